@@ -1,0 +1,176 @@
+#include "App.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/render/Display.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+namespace updraft {
+namespace {
+
+Key keyOf(SDL_Keycode code) {
+    switch (code) {
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_DELETE: return Key::Delete;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_END: return Key::End;
+    case SDLK_TAB: return Key::Tab;
+    default: return Key::Other;
+    }
+}
+
+// Screen pixels with the origin at the lower-left corner, in the renderer's pixels.
+Vec2 toScreen(const Display& display, float windowX, float windowY) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(display.window(), &ww, &wh);
+    Vec2 pixels = display.pixelSize();
+    float sx = pixels.x / static_cast<float>(ww), sy = pixels.y / static_cast<float>(wh);
+    return {windowX * sx, pixels.y - windowY * sy};
+}
+
+void pumpEvents(Engine& engine, const Display& display) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: engine.requestQuit(); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                Input::push({e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp,
+                             PointerSource::Mouse,
+                             toScreen(display, static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                Input::push({InputEvent::Type::PointerMove, PointerSource::Mouse,
+                             toScreen(display, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
+            break;
+        case SDL_MOUSEWHEEL: {
+            InputEvent wheel{InputEvent::Type::Wheel};
+            wheel.wheel = e.wheel.preciseY;
+            Input::push(wheel);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // The first finger down is the primary pointer until it lifts.
+            static SDL_FingerID primary = -1;
+            Vec2 pixels = display.pixelSize();
+            Vec2 at{e.tfinger.x * pixels.x, (1.0f - e.tfinger.y) * pixels.y};
+            if (e.type == SDL_FINGERDOWN && primary == -1) {
+                primary = e.tfinger.fingerId;
+                Input::push({InputEvent::Type::PointerDown, PointerSource::Touch, at});
+            } else if (e.tfinger.fingerId == primary) {
+                if (e.type == SDL_FINGERUP) primary = -1;
+                Input::push({e.type == SDL_FINGERUP ? InputEvent::Type::PointerUp : InputEvent::Type::PointerMove,
+                             PointerSource::Touch, at});
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) {
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym != SDLK_SPACE) {
+                    InputEvent key{InputEvent::Type::KeyDown};
+                    key.key = keyOf(e.key.keysym.sym);
+                    Input::push(key);
+                }
+                break;
+            }
+            if (e.key.keysym.sym == SDLK_SPACE)
+                Input::push({e.type == SDL_KEYDOWN ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp,
+                             PointerSource::SpaceBar, Input::pointerPosition()});
+            if (e.type == SDL_KEYDOWN) {
+                InputEvent key{InputEvent::Type::KeyDown};
+                key.key = keyOf(e.key.keysym.sym);
+                Input::push(key);
+            }
+            break;
+        case SDL_TEXTINPUT: {
+            InputEvent text{InputEvent::Type::Text};
+            text.text = e.text.text;
+            Input::push(text);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.postApplicationFocus(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.postApplicationFocus(false);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: engine.postApplicationPause(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: engine.postApplicationPause(false); break;
+        default: break;
+        }
+    }
+    Input::setScreenSize(display.pixelSize());
+}
+
+} // namespace
+
+App::App(Options opts) : options(std::move(opts)) {}
+
+int App::run(const std::function<void(Engine&)>& afterFrame) {
+    std::unique_ptr<Display> display;
+    if (!options.headless || options.draw) {
+        Display::Options displayOptions;
+        displayOptions.width = options.width;
+        displayOptions.height = options.height;
+        displayOptions.offscreen = options.headless;
+        try {
+            display = std::make_unique<Display>(displayOptions);
+        } catch (const std::exception& e) {
+            logLine(e.what());
+            return 1;
+        }
+    }
+    Engine engine;
+    Input::setScreenSize(display ? display->pixelSize()
+                                 : Vec2{static_cast<float>(options.width), static_cast<float>(options.height)});
+    try {
+        engine.loadFirstScene(options.firstScene);
+    } catch (const std::exception& e) {
+        logLine(e.what());
+        return 1;
+    }
+
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const auto targetTicks = static_cast<Uint64>(static_cast<double>(frequency) * frameSeconds);
+    Uint64 last = SDL_GetPerformanceCounter();
+    for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        double delta = frameSeconds;
+        if (!options.headless) {
+            pumpEvents(engine, *display);
+            Uint64 now = SDL_GetPerformanceCounter();
+            delta = static_cast<double>(now - last) / static_cast<double>(frequency);
+            last = now;
+        }
+        if (display) display->clear(Color::fromHex(0x000E3F)); // the game's navy, until a camera draws
+        engine.frame(delta);
+        if (display) display->present();
+        if (afterFrame) afterFrame(engine);
+        if (engine.quitRequested()) break;
+        if (!options.headless) {
+            // Hold 60 frames per second: sleep most of what is left, then yield the rest.
+            Uint64 spent = SDL_GetPerformanceCounter() - last;
+            if (spent < targetTicks) {
+                auto remainingMs = static_cast<Uint32>((targetTicks - spent) * 1000 / frequency);
+                if (remainingMs > 1) SDL_Delay(remainingMs - 1);
+                while (SDL_GetPerformanceCounter() - last < targetTicks) SDL_Delay(0);
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace updraft

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace updraft {
+
+class Engine;
+
+// Runs the engine: a window at 60 frames per second, or headless with a fixed delta of
+// 1/60 s as fast as the machine goes (no window, no audio device).
+class App {
+public:
+    struct Options {
+        bool headless = false;
+        int64_t frames = -1;       // stop after this many frames; -1: until quit
+        std::string firstScene = "Boot";
+        int width = 540;
+        int height = 960;
+        bool draw = true;          // headless: open an offscreen display anyway (screenshots)
+    };
+
+    static constexpr double frameSeconds = 1.0 / 60.0;
+
+    explicit App(Options options);
+    // Builds the first scene and runs frames until the frame count is reached, the window is
+    // closed or the game asks to quit. `afterFrame` (optional) runs after every frame.
+    int run(const std::function<void(Engine&)>& afterFrame = {});
+
+private:
+    Options options;
+};
+
+} // namespace updraft

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace updraft {
+
+enum class Key { Space, Return, Backspace, Delete, Escape, Left, Right, Home, End, Tab, Other };
+
+// Where pointer input comes from. The mouse's left button, the first touch and the space bar
+// all act as the one primary pointer: it is held while any of them is held.
+enum class PointerSource : uint8_t { Mouse = 1, Touch = 2, SpaceBar = 4, Script = 8 };
+
+// One raw input event, in the order the platform reported it. Positions are screen pixels
+// with the origin at the lower-left corner.
+struct InputEvent {
+    enum class Type { PointerDown, PointerUp, PointerMove, Wheel, Text, KeyDown };
+    Type type;
+    PointerSource source = PointerSource::Mouse;
+    Vec2 position;
+    float wheel = 0;
+    Key key = Key::Other;
+    std::string text;
+};
+
+// The primary pointer as the frame sees it: what went down or up since the last frame and
+// what is held. Read anywhere on the main thread through the static accessors.
+class Input {
+public:
+    static bool pointerDown() { return state().down; }  // went down this frame
+    static bool pointerHeld() { return state().held; }  // held this frame
+    static bool pointerUp() { return state().up; }      // went up this frame
+    static Vec2 pointerPosition() { return state().position; }
+    static float wheelDelta() { return state().wheel; }  // lines scrolled this frame, up > 0
+    static const std::string& typedText() { return state().text; }
+    static bool keyDown(Key key);
+    static Vec2 screenSize() { return state().screen; }
+
+    // The platform (or a script) reports events; they take effect at the next frame's start.
+    static void push(InputEvent event);
+    static void setScreenSize(Vec2 pixels) { state().screen = pixels; }
+    // Applies queued events for a new frame. A press and a release queued for one frame are
+    // spread over two frames, so that no tap is lost.
+    static void beginFrame();
+    static void reset();
+
+private:
+    struct State {
+        bool down = false, held = false, up = false;
+        uint8_t heldSources = 0;
+        Vec2 position;
+        Vec2 screen{540, 960};
+        float wheel = 0;
+        std::string text;
+        std::vector<Key> keys;
+        std::deque<InputEvent> queue;
+    };
+    static State& state();
+};
+
+// Scripted pointer input for tests, tools and the bot: actions at a frame number or at a
+// moment of real time, fed to Input at the start of the frame they are due.
+class InputScript {
+public:
+    void pressAtFrame(uint64_t frame, Vec2 position = {270, 480});
+    void releaseAtFrame(uint64_t frame);
+    void moveAtFrame(uint64_t frame, Vec2 position);
+    void pressAtTime(double realSeconds, Vec2 position = {270, 480});
+    void releaseAtTime(double realSeconds);
+    // Presses now (taking effect at the next frame) and releases after `frames` frames.
+    void tap(uint64_t currentFrame, Vec2 position = {270, 480}, uint64_t frames = 1);
+    bool empty() const { return actions.empty(); }
+    void clear() { actions.clear(); }
+
+    // Pushes the events due by this frame and real time into Input. Called by the engine.
+    void feed(uint64_t frame, double realSeconds);
+
+private:
+    struct Action {
+        bool byFrame;
+        uint64_t frame;
+        double seconds;
+        InputEvent event;
+    };
+    std::vector<Action> actions;
+};
+
+} // namespace updraft

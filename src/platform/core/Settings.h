@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace updraft {
+
+// The game's settings: one JSON file of string values with environment overrides.
+// A key "backend_url" is overridden by UPDRAFT_BACKEND_URL. Every key the game reads is
+// declared in the table in Settings.cpp with its built-in (local) default; secret keys
+// are never written to the log.
+class Settings {
+public:
+    // The process-wide settings. Starts with the defaults and the environment; load() adds a file.
+    static Settings& instance();
+
+    // Reads the settings file (missing is fine, unreadable or malformed is logged and skipped).
+    // Order of precedence: values set in code, environment, file, built-in default.
+    void load(const std::filesystem::path& file);
+    // Where the settings file lives unless --settings names one: $UPDRAFT_SETTINGS, else
+    // $XDG_CONFIG_HOME/updraft/settings.json (or ~/.config/updraft/settings.json).
+    static std::filesystem::path defaultFile();
+
+    std::string get(std::string_view key) const;
+    bool getBool(std::string_view key) const;
+    long long getInt(std::string_view key, long long fallback) const;
+    bool isSecret(std::string_view key) const;
+
+    // Overrides a value for this process (command-line flags, tests).
+    void set(std::string_view key, std::string value);
+    // Drops values set in code and from a file, keeping the defaults and the environment.
+    void reset();
+
+    // The effective settings, one "key = value" line each, secrets shown as "(set)".
+    std::string describe() const;
+
+private:
+    Settings();
+    std::optional<std::string> fromEnvironment(std::string_view key) const;
+
+    std::map<std::string, std::string, std::less<>> fileValues;
+    std::map<std::string, std::string, std::less<>> codeValues;
+};
+
+} // namespace updraft

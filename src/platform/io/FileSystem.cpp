@@ -1,0 +1,110 @@
+#include "FileSystem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace updraft {
+namespace {
+
+std::string errnoText(const char* what, const std::filesystem::path& path) {
+    return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+}
+
+class PosixFileSystem final : public FileSystem {
+public:
+    std::string openForWrite(const std::filesystem::path& path, Handle& handle) override {
+        handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        return handle < 0 ? errnoText("cannot create", path) : std::string();
+    }
+    std::string write(Handle handle, const char* data, size_t size, size_t& written) override {
+        ssize_t n;
+        do {
+            n = ::write(handle, data, size);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            written = 0;
+            return std::string("write failed: ") + std::strerror(errno);
+        }
+        written = static_cast<size_t>(n);
+        return {};
+    }
+    std::string sync(Handle handle) override {
+        return ::fsync(handle) != 0 ? std::string("sync failed: ") + std::strerror(errno) : std::string();
+    }
+    std::string close(Handle handle) override {
+        return ::close(handle) != 0 ? std::string("close failed: ") + std::strerror(errno) : std::string();
+    }
+    std::string rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return ::rename(from.c_str(), to.c_str()) != 0 ? errnoText("cannot rename over", to) : std::string();
+    }
+    std::string syncFolder(const std::filesystem::path& folder) override {
+        int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return errnoText("cannot open folder", folder);
+        int rc = ::fsync(fd);
+        std::string error = rc != 0 ? errnoText("cannot sync folder", folder) : std::string();
+        ::close(fd);
+        return error;
+    }
+    void remove(const std::filesystem::path& path) override { ::unlink(path.c_str()); }
+};
+
+} // namespace
+
+FileSystem& FileSystem::real() {
+    static PosixFileSystem fs;
+    return fs;
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = errnoText("cannot open", path);
+        return std::nullopt;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) {
+        if (error) *error = "cannot read " + path.string();
+        return std::nullopt;
+    }
+    return std::move(content).str();
+}
+
+std::string writeFileAtomically(const std::filesystem::path& path, std::string_view data, FileSystem& fs) {
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    FileSystem::Handle handle = -1;
+    if (std::string error = fs.openForWrite(temp, handle); !error.empty()) return error;
+
+    auto abandon = [&](std::string error) {
+        fs.close(handle);
+        fs.remove(temp);
+        return error;
+    };
+    size_t done = 0;
+    while (done < data.size()) {
+        size_t written = 0;
+        if (std::string error = fs.write(handle, data.data() + done, data.size() - done, written); !error.empty())
+            return abandon(error);
+        if (written == 0) return abandon("write made no progress (disk full?)");
+        done += written;
+    }
+    if (std::string error = fs.sync(handle); !error.empty()) return abandon(error);
+    if (std::string error = fs.close(handle); !error.empty()) {
+        fs.remove(temp);
+        return error;
+    }
+    if (std::string error = fs.rename(temp, path); !error.empty()) {
+        fs.remove(temp);
+        return error;
+    }
+    // The new content is in place; a failed folder sync means the rename might not last a
+    // power cut, which the caller must hear about.
+    return fs.syncFolder(path.parent_path());
+}
+
+} // namespace updraft

@@ -1,0 +1,55 @@
+#include "Display.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+
+namespace updraft {
+
+Display::Display(const Options& options) : offscreen(options.offscreen) {
+    if (offscreen) {
+        // The fast headless set-up: offscreen driver drawing with the software renderer.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches are read as touches, not as a mouse
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    sdlWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                 options.height, flags);
+    if (!sdlWindow) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    Uint32 rendererFlags = offscreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, rendererFlags | SDL_RENDERER_TARGETTEXTURE);
+    if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer) {
+        SDL_DestroyWindow(sdlWindow);
+        throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+    }
+    SDL_SetRenderDrawBlendMode(sdlRenderer, SDL_BLENDMODE_BLEND);
+    open = this;
+}
+
+Display::~Display() {
+    if (open == this) open = nullptr;
+    if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
+    if (sdlWindow) SDL_DestroyWindow(sdlWindow);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Display::clear(Color color) {
+    auto channel = [](float v) { return static_cast<Uint8>(SDL_clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    SDL_SetRenderDrawColor(sdlRenderer, channel(color.r), channel(color.g), channel(color.b), channel(color.a));
+    SDL_RenderClear(sdlRenderer);
+}
+
+void Display::present() { SDL_RenderPresent(sdlRenderer); }
+
+Vec2 Display::pixelSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+} // namespace updraft

@@ -1,0 +1,12 @@
+#include "Scenes.h"
+
+#include "platform/core/Scene.h"
+
+namespace updraft {
+
+void registerGameContent() {
+    // The boot scene: the splash and the sign-in live here once the boot flow exists.
+    SceneManager::registerScene("Boot", [](Scene&) {});
+}
+
+} // namespace updraft
