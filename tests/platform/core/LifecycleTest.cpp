@@ -250,3 +250,23 @@ TEST_F(Lifecycle, applicationFocusReachesActiveComponents) {
 }
 
 } // namespace
+
+namespace {
+
+struct Service : PersistentSingleton<Service> {
+    void awake() override { claimInstance(); }
+};
+
+TEST_F(Lifecycle, persistentSingletonIsMadeOnceAndSurvivesLoads) {
+    SceneManager::registerScene("WithService", [](Scene&) { GameObject::create("Stray").addComponent<Service>(); });
+    EngineHarness h;
+    Service& first = Service::ensure("Service");
+    EXPECT_EQ(&Service::ensure("Service"), &first);
+    h.loadScene("WithService"); // a scene that brings its own copy: the copy goes
+    h.step();
+    EXPECT_EQ(Service::Instance, &first);
+    EXPECT_EQ(h.engine().find("Stray"), nullptr);
+    EXPECT_TRUE(first.gameObject().survivesSceneLoads());
+}
+
+} // namespace
