@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+struct _TTF_Font;
+typedef struct _TTF_Font TTF_Font;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace updraft {
+
+// The interface's typefaces: a heavy geometric face for titles and numbers, a rounded face
+// for text, each with a DejaVu fallback. Fonts come from Debian font packages and are found
+// at run time; a machine with none of them gets a clear error.
+enum class FontFace { Title, TitleHeavy, Text, TextBold };
+
+class FontLibrary {
+public:
+    static FontLibrary& instance();
+
+    // The font at a pixel size, opened once and kept. Throws std::runtime_error naming the
+    // packages to install when no file for the face exists.
+    TTF_Font* font(FontFace face, int pixelSize);
+    // The file that serves a face on this machine ("" if none).
+    static std::string fileFor(FontFace face);
+
+    ~FontLibrary();
+
+private:
+    FontLibrary();
+    struct Impl;
+    Impl* impl;
+};
+
+} // namespace updraft
+
+namespace updraft {
+
+// Textures of rendered text, white so that any colour can tint them, drawn once and reused
+// while they are asked for; dropped after a few seconds unused. Owned by the interface system,
+// so they go before the renderer that made them.
+class TextTextureCache {
+public:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+    };
+    explicit TextTextureCache(SDL_Renderer* renderer) : renderer(renderer) {}
+    ~TextTextureCache();
+    TextTextureCache(const TextTextureCache&) = delete;
+    TextTextureCache& operator=(const TextTextureCache&) = delete;
+
+    // Empty entry for empty text.
+    Entry get(FontFace face, int pixelSize, const std::string& text);
+    // Frees what has not been used for a while. Called once per frame.
+    void endFrame();
+    size_t size() const { return entries.size(); }
+    SDL_Renderer* target() const { return renderer; }
+
+private:
+    struct Key {
+        FontFace face;
+        int size;
+        std::string text;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    struct Cached {
+        Entry entry;
+        uint64_t lastUsed;
+    };
+    SDL_Renderer* renderer;
+    std::unordered_map<Key, Cached, KeyHash> entries;
+    uint64_t lastSweep = 0;
+};
+
+} // namespace updraft

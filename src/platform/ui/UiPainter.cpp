@@ -1,0 +1,124 @@
+#include "UiPainter.h"
+
+#include "platform/core/Transform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace updraft {
+namespace {
+
+SDL_Color toSdl(Color c) {
+    auto channel = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+} // namespace
+
+UiPainter::UiPainter(SDL_Renderer* renderer, Vec2 screenPixels, TextTextureCache* textTextures)
+    : sdl(renderer), screen(screenPixels), texts(textTextures) {}
+
+void UiPainter::fillQuad(const Quad& q, Color color) {
+    if (color.a <= 0 || isClippedAway(q)) return;
+    SDL_Color c = toSdl(color);
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = {{q[static_cast<size_t>(i)].x, screen.y - q[static_cast<size_t>(i)].y}, c, {0, 0}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl, nullptr, v, 4, indices, 6);
+}
+
+void UiPainter::fillPolygon(const std::vector<Vec2>& points, Color color) {
+    if (color.a <= 0 || points.size() < 3) return;
+    SDL_Color c = toSdl(color);
+    std::vector<SDL_Vertex> v(points.size());
+    for (size_t i = 0; i < points.size(); ++i) v[i] = {{points[i].x, screen.y - points[i].y}, c, {0, 0}};
+    std::vector<int> indices;
+    for (size_t i = 1; i + 1 < points.size(); ++i) {
+        indices.push_back(0);
+        indices.push_back(static_cast<int>(i));
+        indices.push_back(static_cast<int>(i + 1));
+    }
+    SDL_RenderGeometry(sdl, nullptr, v.data(), static_cast<int>(v.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+void UiPainter::fillRoundedRect(const Transform& t, Rect r, float radius, Color color) {
+    radius = std::min({radius, r.width * 0.5f, r.height * 0.5f});
+    if (radius <= 0.5f) {
+        fillQuad({t.transformPoint({r.x, r.y, 0}).xy(), t.transformPoint({r.x, r.y + r.height, 0}).xy(),
+                  t.transformPoint({r.x + r.width, r.y + r.height, 0}).xy(), t.transformPoint({r.x + r.width, r.y, 0}).xy()},
+                 color);
+        return;
+    }
+    // A convex outline: eight segments per corner are smooth at phone sizes.
+    constexpr int segments = 8;
+    std::vector<Vec2> outline;
+    outline.reserve(4 * (segments + 1));
+    const Vec2 centres[4] = {{r.x + r.width - radius, r.y + r.height - radius},
+                             {r.x + radius, r.y + r.height - radius},
+                             {r.x + radius, r.y + radius},
+                             {r.x + r.width - radius, r.y + radius}};
+    for (int corner = 0; corner < 4; ++corner)
+        for (int s = 0; s <= segments; ++s) {
+            float angle = (static_cast<float>(corner) * 90.0f + static_cast<float>(s) * 90.0f / segments) * degToRad;
+            Vec2 p = centres[corner] + Vec2{std::cos(angle), std::sin(angle)} * radius;
+            outline.push_back(t.transformPoint({p.x, p.y, 0}).xy());
+        }
+    fillPolygon(outline, color);
+}
+
+void UiPainter::drawTexture(SDL_Texture* texture, Rect uv, const Quad& q, Color color) {
+    if (!texture || color.a <= 0 || isClippedAway(q)) return;
+    SDL_Color c = toSdl(color);
+    // uv has its origin at the lower left; SDL's texture coordinates start at the top.
+    const SDL_FPoint tex[4] = {{uv.x, 1 - uv.y}, {uv.x, 1 - (uv.y + uv.height)},
+                               {uv.x + uv.width, 1 - (uv.y + uv.height)}, {uv.x + uv.width, 1 - uv.y}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = {{q[static_cast<size_t>(i)].x, screen.y - q[static_cast<size_t>(i)].y}, c, tex[i]};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl, texture, v, 4, indices, 6);
+}
+
+void UiPainter::pushClip(Rect r) {
+    if (!clips.empty()) {
+        const Rect& o = clips.back();
+        float x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
+        float x1 = std::min(r.x + r.width, o.x + o.width), y1 = std::min(r.y + r.height, o.y + o.height);
+        r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    clips.push_back(r);
+    applyClip();
+}
+
+void UiPainter::popClip() {
+    if (!clips.empty()) clips.pop_back();
+    applyClip();
+}
+
+void UiPainter::applyClip() {
+    if (clips.empty()) {
+        SDL_RenderSetClipRect(sdl, nullptr);
+        return;
+    }
+    const Rect& r = clips.back();
+    SDL_Rect clip{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(screen.y - (r.y + r.height))),
+                  static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height))};
+    SDL_RenderSetClipRect(sdl, &clip);
+}
+
+bool UiPainter::isClippedAway(const Quad& q) const {
+    float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+    for (auto& p : q) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    Rect bounds = clips.empty() ? Rect{0, 0, screen.x, screen.y} : clips.back();
+    return x1 < bounds.x || x0 > bounds.x + bounds.width || y1 < bounds.y || y0 > bounds.y + bounds.height;
+}
+
+} // namespace updraft
