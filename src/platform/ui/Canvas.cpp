@@ -5,6 +5,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace updraft {
 
@@ -21,7 +22,12 @@ void Canvas::onEnable() { UiSystem::instance().addCanvas(*this); }
 
 void Canvas::onDisable() { UiSystem::instance().removeCanvas(*this); }
 
-RectTransform& Canvas::rectTransform() const { return *gameObject().getComponent<RectTransform>(); }
+RectTransform& Canvas::rectTransform() const {
+    // awake() adds one; only removing it by hand leaves a canvas without.
+    auto* rt = gameObject().getComponent<RectTransform>();
+    if (!rt) throw std::logic_error("canvas \"" + gameObject().name() + "\" has no RectTransform");
+    return *rt;
+}
 
 void Canvas::fitScreen(Vec2 pixels) {
     if (renderMode != RenderMode::ScreenSpaceOverlay) return;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace updraft {
 namespace {
@@ -13,6 +14,17 @@ namespace {
 SDL_Color toSdl(Color c) {
     auto channel = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+// The corners (lower left, upper left, upper right, lower right) of an upright rectangle
+// as an SDL rectangle, or nothing when the quad is turned or mirrored. Upright quads take
+// SDL's rectangle calls, which the software renderer runs many times faster than geometry.
+std::optional<SDL_FRect> uprightRect(const UiPainter::Quad& q, float screenHeight) {
+    constexpr float eps = 1e-3f;
+    bool upright = std::abs(q[0].x - q[1].x) < eps && std::abs(q[2].x - q[3].x) < eps &&
+                   std::abs(q[0].y - q[3].y) < eps && std::abs(q[1].y - q[2].y) < eps;
+    if (!upright || q[3].x <= q[0].x || q[1].y <= q[0].y) return std::nullopt;
+    return SDL_FRect{q[0].x, screenHeight - q[1].y, q[3].x - q[0].x, q[1].y - q[0].y};
 }
 
 } // namespace
@@ -23,6 +35,12 @@ UiPainter::UiPainter(SDL_Renderer* renderer, Vec2 screenPixels, TextTextureCache
 void UiPainter::fillQuad(const Quad& q, Color color) {
     if (color.a <= 0 || isClippedAway(q)) return;
     SDL_Color c = toSdl(color);
+    if (auto rect = uprightRect(q, screen.y)) {
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(sdl, &*rect);
+        return;
+    }
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {{q[static_cast<size_t>(i)].x, screen.y - q[static_cast<size_t>(i)].y}, c, {0, 0}};
     const int indices[6] = {0, 1, 2, 0, 2, 3};
@@ -72,6 +90,18 @@ void UiPainter::fillRoundedRect(const Transform& t, Rect r, float radius, Color 
 void UiPainter::drawTexture(SDL_Texture* texture, Rect uv, const Quad& q, Color color) {
     if (!texture || color.a <= 0 || isClippedAway(q)) return;
     SDL_Color c = toSdl(color);
+    if (auto rect = uprightRect(q, screen.y)) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        SDL_Rect source{static_cast<int>(std::lround(uv.x * static_cast<float>(w))),
+                        static_cast<int>(std::lround((1 - uv.y - uv.height) * static_cast<float>(h))),
+                        static_cast<int>(std::lround(uv.width * static_cast<float>(w))),
+                        static_cast<int>(std::lround(uv.height * static_cast<float>(h)))};
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        SDL_RenderCopyF(sdl, texture, &source, &*rect);
+        return;
+    }
     // uv has its origin at the lower left; SDL's texture coordinates start at the top.
     const SDL_FPoint tex[4] = {{uv.x, 1 - uv.y}, {uv.x, 1 - (uv.y + uv.height)},
                                {uv.x + uv.width, 1 - (uv.y + uv.height)}, {uv.x + uv.width, 1 - uv.y}};
