@@ -5,6 +5,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -16,7 +18,10 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -29,6 +34,36 @@ const Color gemCyan = Color::fromHex(0x1CEBFF);
 const Color panelBlue = Color::fromHex(0x16307A);
 const Color warmOrange = Color::fromHex(0xFF8A3D);
 const Color softWhite = Color::fromHex(0xF4F7FF);
+
+// A white rounded frame with a lighter rim, 64 × 64 pixels with 20-pixel corners: tinted and
+// nine-sliced it makes any panel; whole, it makes a tile.
+std::shared_ptr<Texture> frameTexture() {
+    static std::shared_ptr<Texture> made = [] {
+        constexpr int size = 64;
+        constexpr float radius = 20;
+        std::vector<uint8_t> rgba(size * size * 4);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                // Distance outside the rounded square (negative inside), for an antialiased edge.
+                float cx = std::clamp(static_cast<float>(x) + 0.5f, radius, size - radius);
+                float cy = std::clamp(static_cast<float>(y) + 0.5f, radius, size - radius);
+                float d = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy) - radius;
+                float alpha = std::clamp(0.5f - d, 0.0f, 1.0f);
+                float shade = d > -5 ? 1.0f : 0.82f; // the rim is lighter than the face
+                uint8_t* p = &rgba[static_cast<size_t>((y * size + x) * 4)];
+                p[0] = p[1] = p[2] = static_cast<uint8_t>(255 * shade);
+                p[3] = static_cast<uint8_t>(255 * alpha);
+            }
+        return Texture::fromPixels(size, size, rgba.data(), "gallery-frame");
+    }();
+    return made;
+}
+
+Sprite frameSprite(bool sliced) {
+    Sprite sprite = Sprite::of(frameTexture());
+    if (sliced) sprite.border = {24, 24, 24, 24};
+    return sprite;
+}
 
 // Places a new element under `parent`: anchored at `anchor` with the same pivot, at
 // `position` from it, `size` big.
@@ -231,11 +266,16 @@ void buildLists(Transform& root) {
     const Color tiles[] = {gemCyan, warmOrange, softWhite, panelBlue, warmOrange, gemCyan};
     for (int i = 0; i < 6; ++i) {
         auto& tile = element("Tile", grid.transform(), {0, 1}, {0, 0}, {130, 130});
-        roundedPanel(tile, tiles[i], 28);
+        auto& picture = tile.addComponent<Image>();
+        picture.sprite = frameSprite(false);
+        picture.preserveAspect = true;
+        picture.color = tiles[i];
     }
 
     auto& view = element("ScrollView", root, {0, 1}, {540, -1490}, {480, 400});
-    roundedPanel(view, panelBlue, 24);
+    auto& frame = view.addComponent<Image>();
+    frame.sprite = frameSprite(true);
+    frame.color = panelBlue;
     view.addComponent<RectMask>();
     auto& scroll = view.addComponent<ScrollRect>();
     auto& content = element("Content", view.transform(), {0.5f, 1}, {0, 0}, {480, 0});

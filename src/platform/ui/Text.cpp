@@ -1,5 +1,8 @@
 #include "Text.h"
 
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -12,9 +15,12 @@ namespace updraft {
 namespace {
 
 float pixelsPerUnitOf(const Transform& t) {
-    // The world (screen) length of one unit of this label, from its transform's scale.
+    // The screen length of one unit of this label: its transform's scale, and for a canvas in
+    // the world the camera's pixels per world unit too.
     Vec2 axis = t.transformVector({0, 1});
     float length = axis.length();
+    if (auto* canvas = t.gameObject().getComponentInParent<Canvas>())
+        if (auto map = UiSystem::canvasToScreen(*canvas)) length *= Vec2{map->c, map->d}.length();
     return length > 0.0001f ? length : 1;
 }
 

@@ -32,7 +32,23 @@ std::optional<SDL_FRect> uprightRect(const UiPainter::Quad& q, float screenHeigh
 UiPainter::UiPainter(SDL_Renderer* renderer, Vec2 screenPixels, TextTextureCache* textTextures)
     : sdl(renderer), screen(screenPixels), texts(textTextures) {}
 
-void UiPainter::fillQuad(const Quad& q, Color color) {
+void UiPainter::setView(const Affine2& worldToScreen) {
+    viewMap = worldToScreen;
+    identityView = viewMap.a == 1 && viewMap.b == 0 && viewMap.c == 0 && viewMap.d == 1 && viewMap.tx == 0 &&
+                   viewMap.ty == 0;
+}
+
+float UiPainter::viewScale() const { return Vec2{viewMap.c, viewMap.d}.length(); }
+
+Vec2 UiPainter::viewed(Vec2 p) const { return identityView ? p : viewMap.apply({p.x, p.y, 0}).xy(); }
+
+UiPainter::Quad UiPainter::viewed(const Quad& q) const {
+    if (identityView) return q;
+    return {viewed(q[0]), viewed(q[1]), viewed(q[2]), viewed(q[3])};
+}
+
+void UiPainter::fillQuad(const Quad& given, Color color) {
+    const Quad q = viewed(given);
     if (color.a <= 0 || isClippedAway(q)) return;
     SDL_Color c = toSdl(color);
     if (auto rect = uprightRect(q, screen.y)) {
@@ -51,7 +67,10 @@ void UiPainter::fillPolygon(const std::vector<Vec2>& points, Color color) {
     if (color.a <= 0 || points.size() < 3) return;
     SDL_Color c = toSdl(color);
     std::vector<SDL_Vertex> v(points.size());
-    for (size_t i = 0; i < points.size(); ++i) v[i] = {{points[i].x, screen.y - points[i].y}, c, {0, 0}};
+    for (size_t i = 0; i < points.size(); ++i) {
+        Vec2 p = viewed(points[i]);
+        v[i] = {{p.x, screen.y - p.y}, c, {0, 0}};
+    }
     std::vector<int> indices;
     for (size_t i = 1; i + 1 < points.size(); ++i) {
         indices.push_back(0);
@@ -87,7 +106,8 @@ void UiPainter::fillRoundedRect(const Transform& t, Rect r, float radius, Color 
     fillPolygon(outline, color);
 }
 
-void UiPainter::drawTexture(SDL_Texture* texture, Rect uv, const Quad& q, Color color) {
+void UiPainter::drawTexture(SDL_Texture* texture, Rect uv, const Quad& given, Color color) {
+    const Quad q = viewed(given);
     if (!texture || color.a <= 0 || isClippedAway(q)) return;
     SDL_Color c = toSdl(color);
     if (auto rect = uprightRect(q, screen.y)) {
@@ -112,7 +132,37 @@ void UiPainter::drawTexture(SDL_Texture* texture, Rect uv, const Quad& q, Color 
     SDL_RenderGeometry(sdl, texture, v, 4, indices, 6);
 }
 
-void UiPainter::pushClip(Rect r) {
+void UiPainter::drawTexturedFan(SDL_Texture* texture, const std::vector<Vec2>& points, const std::vector<Vec2>& uvs,
+                                Color color) {
+    if (!texture || points.size() < 3 || points.size() != uvs.size() || color.a <= 0) return;
+    SDL_Color c = toSdl(color);
+    std::vector<SDL_Vertex> v;
+    v.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        Vec2 p = viewed(points[i]);
+        v.push_back({{p.x, screen.y - p.y}, c, {uvs[i].x, 1 - uvs[i].y}});
+    }
+    std::vector<int> indices;
+    for (size_t i = 1; i + 1 < points.size(); ++i) {
+        indices.push_back(0);
+        indices.push_back(static_cast<int>(i));
+        indices.push_back(static_cast<int>(i + 1));
+    }
+    SDL_RenderGeometry(sdl, texture, v.data(), static_cast<int>(v.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+void UiPainter::pushClip(Rect given) {
+    Rect r = given;
+    if (!identityView) {
+        Quad q = viewed(Quad{Vec2{given.x, given.y}, Vec2{given.x, given.y + given.height},
+                             Vec2{given.x + given.width, given.y + given.height}, Vec2{given.x + given.width, given.y}});
+        float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+        for (auto& p : q) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        r = {x0, y0, x1 - x0, y1 - y0};
+    }
     if (!clips.empty()) {
         const Rect& o = clips.back();
         float x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/core/Transform.h"
 
 #include <array>
 #include <vector>
@@ -29,11 +30,21 @@ public:
     void fillPolygon(const std::vector<Vec2>& points, Color color);
     // Draws `texture` (its region uv, fractions of the texture, lower-left origin) into the quad.
     void drawTexture(SDL_Texture* texture, Rect uv, const Quad& corners, Color color);
+    // A textured fan from points[0]; uvs as fractions of the texture, lower-left origin.
+    void drawTexturedFan(SDL_Texture* texture, const std::vector<Vec2>& points, const std::vector<Vec2>& uvs,
+                         Color color);
 
-    // Limits drawing to a screen rectangle (intersected with any limit in force).
+    // Limits drawing to a rectangle (given like the points; intersected with any limit in force).
     void pushClip(Rect screen);
     void popClip();
     bool isClippedAway(const Quad& corners) const;
+
+    // Maps the points given to screen pixels: identity for overlay canvases, the camera's
+    // world-to-screen map for a canvas that lives in the world.
+    void setView(const Affine2& worldToScreen);
+    const Affine2& view() const { return viewMap; }
+    // Screen pixels per unit of the points given.
+    float viewScale() const;
 
     SDL_Renderer* renderer() const { return sdl; }
     TextTextureCache* textCache() const { return texts; }
@@ -41,8 +52,12 @@ public:
 
 private:
     void applyClip();
+    Vec2 viewed(Vec2 p) const;
+    Quad viewed(const Quad& q) const;
     SDL_Renderer* sdl;
     Vec2 screen;
+    Affine2 viewMap;
+    bool identityView = true;
     TextTextureCache* texts;
     std::vector<Rect> clips;
 };

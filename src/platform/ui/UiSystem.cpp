@@ -2,7 +2,9 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
-#include "platform/render/Display.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DrawContext.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FontLibrary.h"
 #include "platform/ui/Graphic.h"
@@ -18,8 +20,33 @@
 
 namespace updraft {
 
-UiSystem::UiSystem() = default;
-UiSystem::~UiSystem() = default;
+namespace {
+constexpr const char* passName = "interface";
+}
+
+UiSystem::UiSystem() {
+    RenderSystem::addPass(passName, RenderSystem::uiPassOrder, [this](DrawContext& context) { draw(context); });
+}
+
+UiSystem::~UiSystem() { RenderSystem::removePass(passName); }
+
+std::optional<Affine2> UiSystem::canvasToScreen(const Canvas& canvas) {
+    if (canvas.renderMode != Canvas::RenderMode::WorldSpace) return Affine2{};
+    Camera* camera = Camera::main();
+    if (!camera) return std::nullopt;
+    // An orthographic camera maps the world affinely: three points fix the map.
+    Vec3 origin = camera->worldToScreenPoint({0, 0, 0});
+    Vec3 x = camera->worldToScreenPoint({1, 0, 0});
+    Vec3 y = camera->worldToScreenPoint({0, 1, 0});
+    Affine2 map;
+    map.a = x.x - origin.x;
+    map.b = x.y - origin.y;
+    map.c = y.x - origin.x;
+    map.d = y.y - origin.y;
+    map.tx = origin.x;
+    map.ty = origin.y;
+    return map;
+}
 
 UiSystem& UiSystem::instance() { return Engine::current().ownedSystem<UiSystem>(); }
 
@@ -91,7 +118,11 @@ Graphic* UiSystem::raycastIn(Transform& node, Vec2 point, bool insideMasks) {
 Graphic* UiSystem::raycast(Vec2 screen) {
     for (Canvas* c : sortedCanvases(true)) {
         Vec2 point = screen;
-        if (c->renderMode == Canvas::RenderMode::WorldSpace && screenToWorld) point = screenToWorld(screen).xy();
+        if (c->renderMode == Canvas::RenderMode::WorldSpace) {
+            auto map = canvasToScreen(*c);
+            if (!map) continue;
+            point = map->inverse().apply({screen.x, screen.y, 0}).xy();
+        }
         if (Graphic* hit = raycastIn(c->transform(), point, true)) return hit;
     }
     return nullptr;
@@ -210,17 +241,22 @@ void UiSystem::drawTree(Transform& node, UiPainter& painter, float alpha) {
 
 void UiSystem::drawAll(UiPainter& painter) {
     layoutNow();
-    for (Canvas* c : sortedCanvases(false)) drawTree(c->transform(), painter, 1);
+    for (Canvas* c : sortedCanvases(false)) {
+        auto map = canvasToScreen(*c);
+        if (!map) continue;
+        painter.setView(*map);
+        drawTree(c->transform(), painter, 1);
+    }
+    painter.setView(Affine2{});
 }
 
-void UiSystem::render() {
-    Display* display = Display::current();
-    if (!display) return;
-    if (!textTextures || textTextures->target() != display->renderer())
-        textTextures = std::make_unique<TextTextureCache>(display->renderer());
-    UiPainter painter(display->renderer(), display->pixelSize(), textTextures.get());
+void UiSystem::draw(DrawContext& context) {
+    SDL_Renderer* renderer = context.sdlRenderer();
+    if (!textTextures || textTextures->target() != renderer) textTextures = std::make_unique<TextTextureCache>(renderer);
+    UiPainter painter(renderer, context.pixelSize(), textTextures.get());
     drawAll(painter);
     textTextures->endFrame();
+    context.setClip(std::nullopt);
 }
 
 } // namespace updraft

@@ -4,13 +4,16 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
-#include <functional>
+#include "platform/core/Transform.h"
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace updraft {
 
 class Canvas;
+class DrawContext;
 class Graphic;
 class InputField;
 class RectTransform;
@@ -40,8 +43,6 @@ public:
     void removeCanvas(Canvas& canvas);
 
     void beginFrame() override;
-    void render() override;
-    int renderOrder() const override { return 100; }
 
     // Places every element from its canvas down (done each frame; tests may call it).
     void layoutNow();
@@ -56,12 +57,13 @@ public:
     void clearFocus(InputField* field);
     InputField* focusedField() const;
 
-    // Maps world points to screen points for world-space canvases (set by the renderer).
-    std::function<Vec2(Vec3)> worldToScreen;
-    std::function<Vec3(Vec2)> screenToWorld;
-
-    // Draws into a renderer (tests and the gallery call it directly).
+    // Draws every canvas: the interface's render pass, after the world.
+    void draw(DrawContext& context);
+    // Draws into a painter (tests call it directly).
     void drawAll(UiPainter& painter);
+    // The map from a canvas's world to screen pixels: identity for overlays, the main
+    // camera's for a canvas in the world (nullopt when no camera shows it).
+    static std::optional<Affine2> canvasToScreen(const Canvas& canvas);
 
 private:
     void routePointer();
