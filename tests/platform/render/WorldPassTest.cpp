@@ -6,6 +6,7 @@
 #include "platform/render/DrawContext.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture.h"
+#include "platform/render/WorldText.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,35 @@ TEST_F(WorldPass, laterPassesDrawOverTheWorld) {
     RenderSystem::removePass("Overlay");
     EXPECT_TRUE(nearColor(screen.pixel(5, 5), {0, 1, 0, 1}));
     EXPECT_TRUE(nearColor(at({0, 0}), {1, 0, 0, 1}));
+}
+
+TEST_F(WorldPass, worldTextDrawsInItsMaterialsColourAboveLowerSortingOrders) {
+    auto& backdrop = square("Backdrop", {0, 0, 0}, {0, 0, 1, 1});
+    backdrop.transform().setLocalScale({4, 2, 1});
+    auto& object = h.object("Near Miss");
+    auto& text = object.addComponent<WorldText>("+5", FontFace::Heavy);
+    text.setLineHeight(1.5f);
+    text.setSortingOrder(1000);
+    auto palette = std::make_shared<Material>("Text", Color{1, 0, 0, 1});
+    text.setMaterial(palette);
+    h.step();
+    Rect bounds = text.worldBounds();
+    EXPECT_NEAR(bounds.height, 1.5f, 1e-4f);
+    EXPECT_GT(bounds.width, 0.5f);
+    EXPECT_NEAR(bounds.x + bounds.width / 2, 0, 1e-4f) << "centred on its object";
+    // Somewhere along the middle of the line a glyph covers the backdrop in full red.
+    auto redAlongMiddle = [&] {
+        int hits = 0;
+        for (float x = bounds.x; x < bounds.x + bounds.width; x += 0.02f)
+            hits += nearColor(at({x, 0}), {1, 0, 0, 1}, 0.05f) ? 1 : 0;
+        return hits;
+    };
+    EXPECT_GT(redAlongMiddle(), 3);
+    text.setText("+55");
+    EXPECT_GT(text.worldBounds().width, bounds.width) << "a longer text is wider";
+    text.setSortingOrder(-1);
+    h.step();
+    EXPECT_EQ(redAlongMiddle(), 0) << "under the backdrop now";
 }
 
 TEST_F(WorldPass, screenshotHoldsTheFrameAsDrawn) {
