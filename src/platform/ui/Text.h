@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/FontLibrary.h"
+#include "platform/ui/TextTextureCache.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/TextLayout.h"

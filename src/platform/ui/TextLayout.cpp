@@ -19,12 +19,12 @@ int pixelSizeFor(float units, float pixelsPerUnit) {
 float measureWidth(FontFace face, int pixelSize, const std::string& text, float pixelsPerUnit) {
     if (text.empty()) return 0;
     int w = 0, h = 0;
-    TTF_SizeUTF8(FontLibrary::instance().font(face, pixelSize), text.c_str(), &w, &h);
+    TTF_SizeUTF8(Font::get(face, pixelSize).ttf(), text.c_str(), &w, &h);
     return static_cast<float>(w) / pixelsPerUnit;
 }
 
 float lineHeightOf(FontFace face, int pixelSize, float pixelsPerUnit) {
-    return static_cast<float>(TTF_FontLineSkip(FontLibrary::instance().font(face, pixelSize))) / pixelsPerUnit;
+    return static_cast<float>(TTF_FontLineSkip(Font::get(face, pixelSize).ttf())) / pixelsPerUnit;
 }
 
 // A word (or the space after it) in one style, the unit of line breaking.

@@ -6,7 +6,7 @@
 #include "platform/render/DrawContext.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/FontLibrary.h"
+#include "platform/ui/TextTextureCache.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"

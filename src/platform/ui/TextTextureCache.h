@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/render/Font.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -8,33 +10,6 @@ struct _TTF_Font;
 typedef struct _TTF_Font TTF_Font;
 struct SDL_Renderer;
 struct SDL_Texture;
-
-namespace updraft {
-
-// The interface's typefaces: a heavy geometric face for titles and numbers, a rounded face
-// for text, each with a DejaVu fallback. Fonts come from Debian font packages and are found
-// at run time; a machine with none of them gets a clear error.
-enum class FontFace { Title, TitleHeavy, Text, TextBold };
-
-class FontLibrary {
-public:
-    static FontLibrary& instance();
-
-    // The font at a pixel size, opened once and kept. Throws std::runtime_error naming the
-    // packages to install when no file for the face exists.
-    TTF_Font* font(FontFace face, int pixelSize);
-    // The file that serves a face on this machine ("" if none).
-    static std::string fileFor(FontFace face);
-
-    ~FontLibrary();
-
-private:
-    FontLibrary();
-    struct Impl;
-    Impl* impl;
-};
-
-} // namespace updraft
 
 namespace updraft {
 
