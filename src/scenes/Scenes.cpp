@@ -1,6 +1,7 @@
 #include "Scenes.h"
 
 #include "EffectsDemo.h"
+#include "Game3.h"
 #include "UiGallery.h"
 
 #include "platform/core/Scene.h"
@@ -12,6 +13,7 @@ void registerGameContent() {
     SceneManager::registerScene("Boot", [](Scene&) {});
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
+    SceneManager::registerScene("Game3", buildGame3);
 }
 
 } // namespace updraft
