@@ -73,6 +73,11 @@ public:
     virtual void onApplicationFocus(bool hasFocus) {}
     virtual void onApplicationPause(bool paused) {}
 
+protected:
+    // Runs once the component is fully built and attached to its object, before awake.
+    // For engine base classes (singletons); game components use awake.
+    virtual void attached() {}
+
 private:
     friend class GameObject;
     friend class Engine;

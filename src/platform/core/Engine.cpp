@@ -26,6 +26,8 @@ Engine::~Engine() {
     objects.clear();
     scene.reset();
     persistent.reset();
+    systems.clear();
+    ownedSystems.clear();
     running = nullptr;
 }
 
@@ -45,7 +47,11 @@ void Engine::reportFailure(Component& component, const char* step, std::exceptio
     logLine(component.typeName() + " on \"" + component.gameObject().name() + "\": " + step + " failed: " + what);
 }
 
-void Engine::addSystem(EngineSystem& system) { systems.push_back(&system); }
+void Engine::addSystem(EngineSystem& system) {
+    systems.push_back(&system);
+    std::stable_sort(systems.begin(), systems.end(),
+                     [](EngineSystem* a, EngineSystem* b) { return a->renderOrder() < b->renderOrder(); });
+}
 
 void Engine::removeSystem(EngineSystem& system) { std::erase(systems, &system); }
 

@@ -28,6 +28,8 @@ public:
     // The old scene's objects are about to go / the new scene has been built and awoken.
     virtual void sceneUnloading(Scene& scene) {}
     virtual void sceneLoaded(Scene& scene) {}
+    // Systems render in increasing order (the world pass before the interface).
+    virtual int renderOrder() const { return 0; }
 };
 
 // The engine: owns the objects, the scenes, the routines and the frame loop. One engine
@@ -59,6 +61,17 @@ public:
 
     void addSystem(EngineSystem& system);
     void removeSystem(EngineSystem& system);
+    // A system owned by the engine, made and registered on first use (the interface system).
+    template <class T>
+    T& ownedSystem() {
+        for (auto& owned : ownedSystems)
+            if (auto* typed = dynamic_cast<T*>(owned.get())) return *typed;
+        auto made = std::make_unique<T>();
+        T& ref = *made;
+        ownedSystems.push_back(std::move(made));
+        addSystem(ref);
+        return ref;
+    }
 
     // Active objects only, in creation order, like a scene search.
     GameObject* find(std::string_view name) const;
@@ -128,6 +141,7 @@ private:
     std::vector<GameObject*> destroyObjects;
     std::vector<Component*> destroyComponents;
     std::vector<EngineSystem*> systems;
+    std::vector<std::unique_ptr<EngineSystem>> ownedSystems;
     std::vector<std::pair<int, bool>> focusEvents; // 0: focus, 1: pause
     std::unique_ptr<Scene> scene;
     std::unique_ptr<Scene> persistent;

@@ -16,6 +16,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.owner = this;
     componentList.push_back(std::move(component));
+    c.attached();
     Engine::current().registerComponent(c);
 }
 

@@ -11,6 +11,12 @@
 
 namespace updraft {
 
+namespace {
+// Clocks are sums of frame deltas: a wait of exactly n frames must not miss its frame by
+// a rounding error.
+constexpr double timeTolerance = 1e-6;
+} // namespace
+
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
@@ -113,8 +119,8 @@ bool RoutineScheduler::isDue(const RoutineState& s, bool endOfFrame) const {
     switch (s.wait) {
     case WaitKind::EndOfFrame: return endOfFrame;
     case WaitKind::NextFrame: return !endOfFrame;
-    case WaitKind::GameTime: return !endOfFrame && Time::time() >= s.until;
-    case WaitKind::RealTime: return !endOfFrame && Time::realtimeSinceStartup() >= s.until;
+    case WaitKind::GameTime: return !endOfFrame && Time::time() >= s.until - timeTolerance;
+    case WaitKind::RealTime: return !endOfFrame && Time::realtimeSinceStartup() >= s.until - timeTolerance;
     case WaitKind::Condition: return !endOfFrame && s.condition && s.condition();
     case WaitKind::None: return false;
     }

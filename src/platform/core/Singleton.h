@@ -15,10 +15,19 @@ public:
     static inline T* Instance = nullptr;
 
 protected:
-    SceneSingleton() { Instance = static_cast<T*>(this); }
     ~SceneSingleton() override {
-        if (Instance == static_cast<T*>(this)) Instance = nullptr;
+        if (published == this) {
+            Instance = nullptr;
+            published = nullptr;
+        }
     }
+    void attached() override {
+        Instance = static_cast<T*>(this);
+        published = this;
+    }
+
+private:
+    static inline Component* published = nullptr;
 };
 
 // A singleton that survives scene loads: made once on an object of its own, marked to survive.
@@ -37,14 +46,14 @@ public:
     }
 
 protected:
-    PersistentSingleton() {
+    ~PersistentSingleton() override {
+        if (isPrimary) Instance = nullptr;
+    }
+    void attached() override {
         if (!Instance) {
             Instance = static_cast<T*>(this);
             isPrimary = true;
         }
-    }
-    ~PersistentSingleton() override {
-        if (isPrimary) Instance = nullptr;
     }
     // Call first from a subclass's awake; false for a duplicate, which is then being destroyed.
     bool claimInstance() {
