@@ -20,10 +20,7 @@ extern char** environ;
 namespace updraft::server::test {
 namespace {
 
-std::string serverBinary() {
-    const char* dir = std::getenv("UPDRAFT_TEST_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/server/updraft-server";
-}
+std::string serverBinary() { return UPDRAFT_SERVER_BINARY; }
 
 // The real updraft-server binary, started on a free loopback port.
 class ServerProcess {
