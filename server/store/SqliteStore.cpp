@@ -337,29 +337,38 @@ bool SqliteStore::rememberSignature(SqliteConnection& c, int64_t accountId, cons
     return c.changes() == 1;
 }
 
+int64_t SqliteStore::insertScore(SqliteConnection& c, int64_t accountId, const std::string& mode, int64_t value,
+                                 int64_t at) {
+    c.query("INSERT INTO scores(account_id, mode, value, submitted_at) VALUES (?1, ?2, ?3, ?4)")
+        ->bind(1, accountId)
+        .bind(2, mode)
+        .bind(3, value)
+        .bind(4, at)
+        .run();
+    return c.lastInsertId();
+}
+
+void SqliteStore::raiseBest(SqliteConnection& c, const std::string& mode, int64_t period, int64_t accountId,
+                            int64_t value, int64_t reached) {
+    // An equal score keeps its earlier place: only a higher one replaces the best.
+    c.query("INSERT INTO best_scores(mode, period, account_id, value, reached) VALUES (?1, ?2, ?3, ?4, ?5) "
+            "ON CONFLICT(mode, period, account_id) DO UPDATE SET value = excluded.value, "
+            "reached = excluded.reached WHERE excluded.value > best_scores.value")
+        ->bind(1, mode)
+        .bind(2, period)
+        .bind(3, accountId)
+        .bind(4, value)
+        .bind(5, reached)
+        .run();
+}
+
 SignedWrite SqliteStore::submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
                                      const std::string& signature, int64_t now) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     if (!rememberSignature(*writer, accountId, signature, now)) return SignedWrite::Replayed;
-    writer->query("INSERT INTO scores(account_id, mode, value, submitted_at) VALUES (?1, ?2, ?3, ?4)")
-        ->bind(1, accountId)
-        .bind(2, mode)
-        .bind(3, value)
-        .bind(4, now)
-        .run();
-    int64_t reached = writer->lastInsertId();
-    // An equal score keeps its earlier place: only a higher one replaces the best.
-    for (int64_t period : {allTimePeriod, weekStart})
-        writer->query("INSERT INTO best_scores(mode, period, account_id, value, reached) VALUES (?1, ?2, ?3, ?4, ?5) "
-                      "ON CONFLICT(mode, period, account_id) DO UPDATE SET value = excluded.value, "
-                      "reached = excluded.reached WHERE excluded.value > best_scores.value")
-            ->bind(1, mode)
-            .bind(2, period)
-            .bind(3, accountId)
-            .bind(4, value)
-            .bind(5, reached)
-            .run();
+    int64_t reached = insertScore(*writer, accountId, mode, value, now);
+    for (int64_t period : {allTimePeriod, weekStart}) raiseBest(*writer, mode, period, accountId, value, reached);
     transaction.commit();
     return SignedWrite::Stored;
 }
@@ -456,21 +465,9 @@ void SqliteStore::seedForLoad(int players, int scores, const std::vector<TokenHa
         int64_t value = scoreOf(random);
         bool thisWeek = i % 4 == 0;
         int64_t at = thisWeek ? weekStart + 60 : weekStart - 86400;
-        writer->query("INSERT INTO scores(account_id, mode, value, submitted_at) VALUES (?1, 'single', ?2, ?3)")
-            ->bind(1, account)
-            .bind(2, value)
-            .bind(3, at)
-            .run();
-        int64_t reached = writer->lastInsertId();
+        int64_t reached = insertScore(*writer, account, "single", value, at);
         for (int64_t period : {allTimePeriod, thisWeek ? weekStart : weekStart - 7 * 86400})
-            writer->query("INSERT INTO best_scores(mode, period, account_id, value, reached) "
-                          "VALUES ('single', ?1, ?2, ?3, ?4) ON CONFLICT(mode, period, account_id) DO UPDATE SET "
-                          "value = excluded.value, reached = excluded.reached WHERE excluded.value > best_scores.value")
-                ->bind(1, period)
-                .bind(2, account)
-                .bind(3, value)
-                .bind(4, reached)
-                .run();
+            raiseBest(*writer, "single", period, account, value, reached);
     }
     transaction.commit();
 }

@@ -70,6 +70,11 @@ private:
     void addToken(SqliteConnection& c, int64_t accountId, const TokenHash& token, int64_t now);
     bool rememberSignature(SqliteConnection& c, int64_t accountId, const std::string& signature, int64_t now);
     void tieIdentity(SqliteConnection& c, const AssociationRequest& request);
+    // Records one score and returns its id, which orders equal scores by who reached them first.
+    static int64_t insertScore(SqliteConnection& c, int64_t accountId, const std::string& mode, int64_t value,
+                               int64_t at);
+    static void raiseBest(SqliteConnection& c, const std::string& mode, int64_t period, int64_t accountId,
+                          int64_t value, int64_t reached);
 
     Options options;
     std::mutex writeLock;
