@@ -127,7 +127,12 @@ LoadingItemPtr ServerComponent::sendRequest(const std::string& service, const st
 
 Routine ServerComponent::waitForCallback(std::shared_ptr<HttpTransfer> www, BodyCallback callback,
                                          ErrorCallback onError) {
-    co_await waitUntil([www] { return www->isDone(); });
+    // The condition holds a plain pointer (this frame's `www` keeps the transfer alive) and the
+    // awaiter is a named local: GCC 12 destroys temporaries of a co_await expression twice,
+    // which would release a captured shared_ptr one time too many.
+    const HttpTransfer* transfer = www.get();
+    auto finished = waitUntil([transfer] { return transfer->isDone(); });
+    co_await finished;
 
     auto entry = loadingDictionary.find(www.get());
     if (entry == loadingDictionary.end() || entry->second->completed) co_return;
