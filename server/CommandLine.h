@@ -29,7 +29,7 @@ struct CommandLine {
 };
 
 // The signing key the game's default "enc_str" setting holds; a deployment sets its own.
-inline constexpr const char* localSigningKey = "updraft-local-signing-key";
+inline constexpr const char* localSigningKey = "updraft-local-sign-0001";
 
 // Parses argv; nullopt with `error` set on a bad flag or value.
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments, std::string& error);

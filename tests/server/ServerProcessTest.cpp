@@ -2,6 +2,8 @@
 
 #include "server/CommandLine.h"
 
+#include "platform/core/Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -156,6 +158,13 @@ TEST(ServerProcess, helpDocumentsEveryFlag) {
     ASSERT_TRUE(line) << error;
     EXPECT_EQ(line->store.file, "x.sqlite");
     EXPECT_EQ(line->http.threads, 32u);
+}
+
+TEST(ServerProcess, theDefaultSigningKeyIsTheGamesDefault) {
+    // The play command starts a server with no key given: the game must sign with the same one.
+    Settings::instance().reset();
+    EXPECT_EQ(Settings::instance().get("enc_str"), localSigningKey);
+    EXPECT_EQ(std::string(localSigningKey).size(), 23u);
 }
 
 // Opens a connection, sends one keep-alive request and reads its answer, leaving the
