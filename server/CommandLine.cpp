@@ -32,11 +32,11 @@ On start the server prints "updraft-server listening on URL" on standard output.
 )";
 }
 
-std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments, std::string& error) {
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &arguments, std::string &error) {
     CommandLine line;
     line.store.file = "server.sqlite";
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& flag = arguments[i];
+        const std::string &flag = arguments[i];
         auto value = [&]() -> std::optional<std::string> {
             if (i + 1 >= arguments.size()) {
                 error = flag + " needs a value";
@@ -72,7 +72,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
                     error = "--durability is normal or full";
                     return std::nullopt;
                 }
-                line.store.durability = *text == "full" ? SqliteStore::Durability::Full : SqliteStore::Durability::Normal;
+                line.store.durability =
+                    *text == "full" ? SqliteStore::Durability::Full : SqliteStore::Durability::Normal;
             }
             if (flag == "--set-config") {
                 size_t equals = text->find('=');

@@ -18,7 +18,7 @@ using namespace updraft::server;
 
 namespace {
 
-bool readSigningKey(const CommandLine& line, std::string& key, std::string& error) {
+bool readSigningKey(const CommandLine &line, std::string &key, std::string &error) {
     if (!line.signingKeyFile.empty()) {
         std::ifstream in(line.signingKeyFile);
         if (!in || !std::getline(in, key) || key.empty()) {
@@ -27,19 +27,19 @@ bool readSigningKey(const CommandLine& line, std::string& key, std::string& erro
         }
         return true;
     }
-    const char* fromEnvironment = std::getenv("UPDRAFT_SERVER_SIGNING_KEY");
+    const char *fromEnvironment = std::getenv("UPDRAFT_SERVER_SIGNING_KEY");
     key = fromEnvironment && *fromEnvironment ? fromEnvironment : localSigningKey;
     return true;
 }
 
-bool isConfigValue(const std::string& value) {
+bool isConfigValue(const std::string &value) {
     if (value.size() > 1024) return false;
     for (char c : value)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
     return true;
 }
 
-int runAdminCommand(const CommandLine& line, SqliteStore& store) {
+int runAdminCommand(const CommandLine &line, SqliteStore &store) {
     std::vector<std::pair<std::string, std::string>> changes = line.setConfig;
     if (!line.configFile.empty()) {
         std::ifstream in(line.configFile);
@@ -48,7 +48,7 @@ int runAdminCommand(const CommandLine& line, SqliteStore& store) {
             std::cerr << "updraft-server: " << line.configFile << " is not a JSON object" << std::endl;
             return 2;
         }
-        for (const auto& [key, value] : file.items()) {
+        for (const auto &[key, value] : file.items()) {
             if (!value.is_string()) {
                 std::cerr << "updraft-server: the value of " << key << " is not a string" << std::endl;
                 return 2;
@@ -56,23 +56,26 @@ int runAdminCommand(const CommandLine& line, SqliteStore& store) {
             changes.emplace_back(key, value.get<std::string>());
         }
     }
-    for (const auto& [key, value] : changes) {
+    for (const auto &[key, value] : changes) {
         if (!isWord(key, 64) || !isConfigValue(value)) {
             std::cerr << "updraft-server: bad configuration entry " << key << std::endl;
             return 2;
         }
     }
-    for (const auto& [key, value] : changes) store.setConfig(key, value);
-    for (const auto& key : line.removeConfig)
-        if (!store.removeConfig(key)) std::cerr << "updraft-server: no configuration key " << key << std::endl;
+    for (const auto &[key, value] : changes)
+        store.setConfig(key, value);
+    for (const auto &key : line.removeConfig)
+        if (!store.removeConfig(key))
+            std::cerr << "updraft-server: no configuration key " << key << std::endl;
     if (line.listConfig)
-        for (const auto& entry : store.config()) std::cout << entry.key << " = " << entry.value << "\n";
+        for (const auto &entry : store.config())
+            std::cout << entry.key << " = " << entry.value << "\n";
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     std::string error;
     auto line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!line) {
@@ -114,14 +117,14 @@ int main(int argc, char** argv) {
             server.stop();
         });
         bool secure = !line->http.certificateFile.empty();
-        std::cout << "updraft-server listening on " << (secure ? "https://" : "http://") << line->http.host << ":"
-                  << server.port() << std::endl;
+        std::cout << "updraft-server listening on " << (secure ? "https://" : "http://") << line->http.host
+                  << ":" << server.port() << std::endl;
         bool served = server.run();
         // The stopper is still waiting when serving failed on its own: wake it.
         pthread_kill(stopper.native_handle(), SIGTERM);
         stopper.join();
         return served ? 0 : 1;
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         std::cerr << "updraft-server: " << e.what() << std::endl;
         return 1;
     }

@@ -10,7 +10,7 @@
 namespace updraft::server {
 namespace {
 
-std::string hex(const unsigned char* bytes, size_t size) {
+std::string hex(const unsigned char *bytes, size_t size) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(size * 2);
@@ -21,12 +21,12 @@ std::string hex(const unsigned char* bytes, size_t size) {
     return out;
 }
 
-std::string digest(const EVP_MD* type, std::string_view text) {
+std::string digest(const EVP_MD *type, std::string_view text) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     if (EVP_Digest(text.data(), text.size(), out, &size, type, nullptr) != 1)
         throw std::runtime_error("digest failed");
-    return std::string(reinterpret_cast<const char*>(out), size);
+    return std::string(reinterpret_cast<const char *>(out), size);
 }
 
 } // namespace
@@ -38,7 +38,9 @@ std::string randomHex(size_t bytes) {
     return hex(buffer.data(), buffer.size());
 }
 
-std::string newToken() { return randomHex(32); }
+std::string newToken() {
+    return randomHex(32);
+}
 
 bool looksLikeToken(std::string_view text) {
     if (text.size() != 64) return false;
@@ -47,11 +49,13 @@ bool looksLikeToken(std::string_view text) {
     return true;
 }
 
-std::string sha256(std::string_view text) { return digest(EVP_sha256(), text); }
+std::string sha256(std::string_view text) {
+    return digest(EVP_sha256(), text);
+}
 
 std::string md5Hex(std::string_view text) {
     std::string raw = digest(EVP_md5(), text);
-    return hex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+    return hex(reinterpret_cast<const unsigned char *>(raw.data()), raw.size());
 }
 
 bool constantTimeEquals(std::string_view a, std::string_view b) {

@@ -2,12 +2,16 @@
 
 namespace updraft::server {
 
-ElasticThreadPool::ElasticThreadPool(size_t minThreads, size_t maxCount) : maxThreads(std::max(minThreads, maxCount)) {
+ElasticThreadPool::ElasticThreadPool(size_t minThreads, size_t maxCount)
+    : maxThreads(std::max(minThreads, maxCount)) {
     std::lock_guard guard(lock);
-    for (size_t i = 0; i < minThreads; ++i) addThread();
+    for (size_t i = 0; i < minThreads; ++i)
+        addThread();
 }
 
-ElasticThreadPool::~ElasticThreadPool() { shutdown(); }
+ElasticThreadPool::~ElasticThreadPool() {
+    shutdown();
+}
 
 void ElasticThreadPool::addThread() {
     threads.emplace_back([this] { work(); });
@@ -35,7 +39,8 @@ void ElasticThreadPool::shutdown() {
         std::lock_guard guard(lock);
         running.swap(threads);
     }
-    for (auto& thread : running) thread.join();
+    for (auto &thread : running)
+        thread.join();
 }
 
 void ElasticThreadPool::work() {

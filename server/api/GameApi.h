@@ -38,36 +38,36 @@ public:
         int64_t associationPromptSeconds = 600; // how long a refused association waits for the answer
         int failedAuthLimit = 30;               // failed authentications per address and window
         int64_t failedAuthWindowSeconds = 60;
-        std::function<int64_t()> clock;         // Unix seconds; the system clock when empty
+        std::function<int64_t()> clock; // Unix seconds; the system clock when empty
     };
 
-    GameApi(Store& store, Options options);
+    GameApi(Store &store, Options options);
 
-    ApiResponse handle(const ApiRequest& request);
+    ApiResponse handle(const ApiRequest &request);
 
 private:
     struct Call;
-    using Handler = ApiResponse (GameApi::*)(Call&);
+    using Handler = ApiResponse (GameApi::*)(Call &);
 
-    ApiResponse anonymousLogin(Call& call);
-    ApiResponse retrieveAccount(Call& call);
-    ApiResponse associateAccount(Call& call);
-    ApiResponse setName(Call& call);
-    ApiResponse profile(Call& call);
-    ApiResponse setPushId(Call& call);
-    ApiResponse submitScore(Call& call);
-    ApiResponse topByMode(Call& call);
-    ApiResponse getProgress(Call& call);
-    ApiResponse saveProgress(Call& call);
-    ApiResponse config(Call& call);
-    ApiResponse configByKey(Call& call);
-    ApiResponse configByKeys(Call& call);
+    ApiResponse anonymousLogin(Call &call);
+    ApiResponse retrieveAccount(Call &call);
+    ApiResponse associateAccount(Call &call);
+    ApiResponse setName(Call &call);
+    ApiResponse profile(Call &call);
+    ApiResponse setPushId(Call &call);
+    ApiResponse submitScore(Call &call);
+    ApiResponse topByMode(Call &call);
+    ApiResponse getProgress(Call &call);
+    ApiResponse saveProgress(Call &call);
+    ApiResponse config(Call &call);
+    ApiResponse configByKey(Call &call);
+    ApiResponse configByKeys(Call &call);
 
-    std::optional<ApiResponse> authenticate(Call& call);
-    std::optional<ApiResponse> checkSignature(Call& call);
+    std::optional<ApiResponse> authenticate(Call &call);
+    std::optional<ApiResponse> checkSignature(Call &call);
     int64_t now() const;
 
-    Store& store;
+    Store &store;
     Options options;
     RateLimiter failedAuthentications;
 };

@@ -18,7 +18,7 @@ class HttpServer {
 public:
     struct Options {
         std::string host = "127.0.0.1";
-        int port = 8787; // 0: any free port (see port())
+        int port = 8787;             // 0: any free port (see port())
         std::string certificateFile; // both set: HTTPS
         std::string keyFile;
         size_t threads = 16;          // always running
@@ -31,13 +31,13 @@ public:
         size_t maxBodyBytes = 256 * 1024; // larger bodies get 413
     };
 
-    HttpServer(GameApi& api, Options options);
+    HttpServer(GameApi &api, Options options);
     ~HttpServer();
-    HttpServer(const HttpServer&) = delete;
-    HttpServer& operator=(const HttpServer&) = delete;
+    HttpServer(const HttpServer &) = delete;
+    HttpServer &operator=(const HttpServer &) = delete;
 
     // Binds the listening socket; false (with `error` set) when that fails.
-    bool bind(std::string& error);
+    bool bind(std::string &error);
     // The bound port.
     int port() const { return boundPort; }
     // Serves until stop(); returns false if serving failed.
@@ -45,7 +45,7 @@ public:
     void stop();
 
 private:
-    GameApi& api;
+    GameApi &api;
     Options options;
     std::unique_ptr<httplib::Server> http;
     int boundPort = 0;

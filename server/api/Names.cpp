@@ -9,11 +9,11 @@ namespace updraft::server {
 namespace {
 
 constexpr std::array<std::string_view, 16> adjectives = {
-    "Calm", "Brave", "Swift", "Sunny", "Lucky", "Bold", "Quiet", "Bright",
+    "Calm",  "Brave",  "Swift",  "Sunny",  "Lucky",  "Bold",   "Quiet",  "Bright",
     "Merry", "Gentle", "Nimble", "Steady", "Daring", "Breezy", "Golden", "Jolly"};
 constexpr std::array<std::string_view, 16> nouns = {
-    "Kestrel", "Falcon", "Comet", "Cloud", "Drifter", "Pilot", "Swallow", "Zephyr",
-    "Lark", "Gust", "Skylark", "Voyager", "Nimbus", "Heron", "Glider", "Breeze"};
+    "Kestrel", "Falcon", "Comet",   "Cloud",   "Drifter", "Pilot", "Swallow", "Zephyr",
+    "Lark",    "Gust",   "Skylark", "Voyager", "Nimbus",  "Heron", "Glider",  "Breeze"};
 
 } // namespace
 

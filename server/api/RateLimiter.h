@@ -13,8 +13,8 @@ class RateLimiter {
 public:
     RateLimiter(int limit, int64_t windowSeconds) : limit(limit), windowSeconds(windowSeconds) {}
 
-    bool isBlocked(const std::string& address, int64_t now);
-    void recordFailure(const std::string& address, int64_t now);
+    bool isBlocked(const std::string &address, int64_t now);
+    void recordFailure(const std::string &address, int64_t now);
 
 private:
     struct Window {

@@ -6,7 +6,7 @@
 namespace updraft::server {
 namespace {
 
-constexpr const char* schema = R"sql(
+constexpr const char *schema = R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS accounts (
     id INTEGER PRIMARY KEY,
@@ -66,14 +66,14 @@ CREATE TABLE IF NOT EXISTS config (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
 
 // The pacing values a new store starts with; an admin changes them with --set-config or a file.
-constexpr std::pair<const char*, const char*> defaultConfig[] = {
+constexpr std::pair<const char *, const char *> defaultConfig[] = {
     {"show_ads", "5"},
     {"show_ads_time_seconds", "120"},
     {"show_ads_non_skippable", "2"},
     {"show_ads_skippable", "10"},
 };
 
-Account accountFrom(SqliteStatement& row) {
+Account accountFrom(SqliteStatement &row) {
     Account account;
     account.id = row.integer(0);
     account.name = row.text(1);
@@ -89,17 +89,17 @@ Account accountFrom(SqliteStatement& row) {
 // A reader connection borrowed from the pool for one call.
 class SqliteStore::ReadLease {
 public:
-    ReadLease(SqliteStore& s, std::unique_ptr<SqliteConnection> c) : store(s), connection(std::move(c)) {}
-    ReadLease(ReadLease&&) = default;
+    ReadLease(SqliteStore &s, std::unique_ptr<SqliteConnection> c) : store(s), connection(std::move(c)) {}
+    ReadLease(ReadLease &&) = default;
     ~ReadLease() {
         if (!connection) return;
         std::lock_guard guard(store.poolLock);
         store.idleReaders.push_back(std::move(connection));
     }
-    SqliteConnection& operator*() { return *connection; }
+    SqliteConnection &operator*() { return *connection; }
 
 private:
-    SqliteStore& store;
+    SqliteStore &store;
     std::unique_ptr<SqliteConnection> connection;
 };
 
@@ -115,7 +115,7 @@ std::unique_ptr<SqliteConnection> SqliteStore::openConnection(bool readOnly) con
     if (!readOnly) {
         connection->exec("PRAGMA journal_mode=WAL");
         connection->exec(options.durability == Durability::Full ? "PRAGMA synchronous=FULL"
-                                                                 : "PRAGMA synchronous=NORMAL");
+                                                                : "PRAGMA synchronous=NORMAL");
         connection->exec("PRAGMA foreign_keys=ON");
     } else {
         connection->exec("PRAGMA query_only=1");
@@ -132,8 +132,11 @@ void SqliteStore::createSchema() {
         seeded = row->step();
     }
     if (!seeded) {
-        for (const auto& [key, value] : defaultConfig)
-            writer->query("INSERT OR IGNORE INTO config(key, value) VALUES (?1, ?2)")->bind(1, key).bind(2, value).run();
+        for (const auto &[key, value] : defaultConfig)
+            writer->query("INSERT OR IGNORE INTO config(key, value) VALUES (?1, ?2)")
+                ->bind(1, key)
+                .bind(2, value)
+                .run();
         writer->query("INSERT INTO meta(key, value) VALUES ('config_seeded', '1')")->run();
         writer->query("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema_version', '1')")->run();
     }
@@ -152,15 +155,16 @@ SqliteStore::ReadLease SqliteStore::reader() {
     return ReadLease(*this, openConnection(true));
 }
 
-std::optional<Account> SqliteStore::loadAccount(SqliteConnection& c, int64_t accountId) {
-    auto row = c.query("SELECT id, name, name_chosen, changed_name, push_id, progress IS NOT NULL AND progress <> '' "
-                       "FROM accounts WHERE id = ?1");
+std::optional<Account> SqliteStore::loadAccount(SqliteConnection &c, int64_t accountId) {
+    auto row = c.query(
+        "SELECT id, name, name_chosen, changed_name, push_id, progress IS NOT NULL AND progress <> '' "
+        "FROM accounts WHERE id = ?1");
     row->bind(1, accountId);
     if (!row->step()) return std::nullopt;
     return accountFrom(*row);
 }
 
-void SqliteStore::addToken(SqliteConnection& c, int64_t accountId, const TokenHash& token, int64_t now) {
+void SqliteStore::addToken(SqliteConnection &c, int64_t accountId, const TokenHash &token, int64_t now) {
     c.query("INSERT INTO tokens(hash, account_id, created_at) VALUES (?1, ?2, ?3)")
         ->bindBlob(1, token)
         .bind(2, accountId)
@@ -173,7 +177,7 @@ void SqliteStore::addToken(SqliteConnection& c, int64_t accountId, const TokenHa
         .run();
 }
 
-Account SqliteStore::createAccount(const std::string& name, const TokenHash& token, int64_t now) {
+Account SqliteStore::createAccount(const std::string &name, const TokenHash &token, int64_t now) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     writer->query("INSERT INTO accounts(name, created_at) VALUES (?1, ?2)")->bind(1, name).bind(2, now).run();
@@ -186,7 +190,7 @@ Account SqliteStore::createAccount(const std::string& name, const TokenHash& tok
     return account;
 }
 
-std::optional<Account> SqliteStore::accountForToken(const TokenHash& token) {
+std::optional<Account> SqliteStore::accountForToken(const TokenHash &token) {
     ReadLease lease = reader();
     auto row = (*lease).query("SELECT a.id, a.name, a.name_chosen, a.changed_name, a.push_id, "
                               "a.progress IS NOT NULL AND a.progress <> '' "
@@ -196,13 +200,14 @@ std::optional<Account> SqliteStore::accountForToken(const TokenHash& token) {
     return accountFrom(*row);
 }
 
-std::optional<Account> SqliteStore::retrieve(const std::string& platform, const std::string& platformId,
-                                             const TokenHash& token, int64_t now) {
+std::optional<Account> SqliteStore::retrieve(const std::string &platform, const std::string &platformId,
+                                             const TokenHash &token, int64_t now) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     int64_t accountId = 0;
     {
-        auto row = writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
+        auto row =
+            writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
         row->bind(1, platform).bind(2, platformId);
         if (!row->step()) return std::nullopt;
         accountId = row->integer(0);
@@ -213,7 +218,7 @@ std::optional<Account> SqliteStore::retrieve(const std::string& platform, const 
     return account;
 }
 
-void SqliteStore::tieIdentity(SqliteConnection& c, const AssociationRequest& request) {
+void SqliteStore::tieIdentity(SqliteConnection &c, const AssociationRequest &request) {
     // An account holds at most one identity of each platform.
     c.query("DELETE FROM identities WHERE account_id = ?1 AND platform = ?2 AND platform_id <> ?3")
         ->bind(1, request.accountId)
@@ -234,12 +239,13 @@ void SqliteStore::tieIdentity(SqliteConnection& c, const AssociationRequest& req
     addToken(c, request.accountId, request.newToken, request.now);
 }
 
-AssociationResult SqliteStore::associate(const AssociationRequest& request) {
+AssociationResult SqliteStore::associate(const AssociationRequest &request) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     std::optional<int64_t> owner;
     {
-        auto row = writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
+        auto row =
+            writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
         row->bind(1, request.platform).bind(2, request.platformId);
         if (row->step()) owner = row->integer(0);
     }
@@ -259,8 +265,10 @@ AssociationResult SqliteStore::associate(const AssociationRequest& request) {
             asked = row->step() && row->integer(0) > request.now;
         }
         if (!asked) {
-            writer->query("INSERT OR REPLACE INTO association_prompts(account_id, platform, platform_id, expires_at) "
-                          "VALUES (?1, ?2, ?3, ?4)")
+            writer
+                ->query("INSERT OR REPLACE INTO association_prompts(account_id, platform, platform_id, "
+                        "expires_at) "
+                        "VALUES (?1, ?2, ?3, ?4)")
                 ->bind(1, request.accountId)
                 .bind(2, request.platform)
                 .bind(3, request.platformId)
@@ -268,7 +276,9 @@ AssociationResult SqliteStore::associate(const AssociationRequest& request) {
                 .run();
             result.outcome = AssociationOutcome::Conflict;
         } else {
-            writer->query("DELETE FROM association_prompts WHERE account_id = ?1 AND platform = ?2 AND platform_id = ?3")
+            writer
+                ->query("DELETE FROM association_prompts WHERE account_id = ?1 AND platform = ?2 AND "
+                        "platform_id = ?3")
                 ->bind(1, request.accountId)
                 .bind(2, request.platform)
                 .bind(3, request.platformId)
@@ -282,7 +292,8 @@ AssociationResult SqliteStore::associate(const AssociationRequest& request) {
             }
         }
     }
-    int64_t endsWith = result.outcome == AssociationOutcome::SwitchedToExisting ? ownerAccount->id : request.accountId;
+    int64_t endsWith =
+        result.outcome == AssociationOutcome::SwitchedToExisting ? ownerAccount->id : request.accountId;
     std::optional<Account> account = loadAccount(*writer, endsWith);
     if (!account) throw std::runtime_error("associate: the account vanished");
     result.account = *account;
@@ -290,7 +301,7 @@ AssociationResult SqliteStore::associate(const AssociationRequest& request) {
     return result;
 }
 
-RenameResult SqliteStore::rename(int64_t accountId, const std::string& name) {
+RenameResult SqliteStore::rename(int64_t accountId, const std::string &name) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     std::optional<Account> account = loadAccount(*writer, accountId);
@@ -301,7 +312,10 @@ RenameResult SqliteStore::rename(int64_t accountId, const std::string& name) {
         writer->query("UPDATE accounts SET name_chosen = 1 WHERE id = ?1")->bind(1, accountId).run();
     } else if (!account->nameChosen) {
         result.outcome = RenameOutcome::Renamed;
-        writer->query("UPDATE accounts SET name = ?2, name_chosen = 1 WHERE id = ?1")->bind(1, accountId).bind(2, name).run();
+        writer->query("UPDATE accounts SET name = ?2, name_chosen = 1 WHERE id = ?1")
+            ->bind(1, accountId)
+            .bind(2, name)
+            .run();
     } else if (account->changedName == 0) {
         result.outcome = RenameOutcome::Renamed;
         writer->query("UPDATE accounts SET name = ?2, changed_name = 1 WHERE id = ?1")
@@ -316,20 +330,23 @@ RenameResult SqliteStore::rename(int64_t accountId, const std::string& name) {
     return result;
 }
 
-void SqliteStore::setPushId(int64_t accountId, const std::string& pushId) {
+void SqliteStore::setPushId(int64_t accountId, const std::string &pushId) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     writer->query("UPDATE accounts SET push_id = ?2 WHERE id = ?1")->bind(1, accountId).bind(2, pushId).run();
     transaction.commit();
 }
 
-bool SqliteStore::rememberSignature(SqliteConnection& c, int64_t accountId, const std::string& signature,
+bool SqliteStore::rememberSignature(SqliteConnection &c, int64_t accountId, const std::string &signature,
                                     int64_t now) {
     if (now - lastSignaturePrune >= 60) {
-        c.query("DELETE FROM used_signatures WHERE seen_at < ?1")->bind(1, now - options.signatureRetentionSeconds).run();
+        c.query("DELETE FROM used_signatures WHERE seen_at < ?1")
+            ->bind(1, now - options.signatureRetentionSeconds)
+            .run();
         lastSignaturePrune = now;
     }
-    c.query("INSERT INTO used_signatures(account_id, signature, seen_at) VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING")
+    c.query("INSERT INTO used_signatures(account_id, signature, seen_at) VALUES (?1, ?2, ?3) ON CONFLICT DO "
+            "NOTHING")
         ->bind(1, accountId)
         .bind(2, signature)
         .bind(3, now)
@@ -337,8 +354,8 @@ bool SqliteStore::rememberSignature(SqliteConnection& c, int64_t accountId, cons
     return c.changes() == 1;
 }
 
-int64_t SqliteStore::insertScore(SqliteConnection& c, int64_t accountId, const std::string& mode, int64_t value,
-                                 int64_t at) {
+int64_t SqliteStore::insertScore(SqliteConnection &c, int64_t accountId, const std::string &mode,
+                                 int64_t value, int64_t at) {
     c.query("INSERT INTO scores(account_id, mode, value, submitted_at) VALUES (?1, ?2, ?3, ?4)")
         ->bind(1, accountId)
         .bind(2, mode)
@@ -348,7 +365,7 @@ int64_t SqliteStore::insertScore(SqliteConnection& c, int64_t accountId, const s
     return c.lastInsertId();
 }
 
-void SqliteStore::raiseBest(SqliteConnection& c, const std::string& mode, int64_t period, int64_t accountId,
+void SqliteStore::raiseBest(SqliteConnection &c, const std::string &mode, int64_t period, int64_t accountId,
                             int64_t value, int64_t reached) {
     // An equal score keeps its earlier place: only a higher one replaces the best.
     c.query("INSERT INTO best_scores(mode, period, account_id, value, reached) VALUES (?1, ?2, ?3, ?4, ?5) "
@@ -362,19 +379,20 @@ void SqliteStore::raiseBest(SqliteConnection& c, const std::string& mode, int64_
         .run();
 }
 
-SignedWrite SqliteStore::submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
-                                     const std::string& signature, int64_t now) {
+SignedWrite SqliteStore::submitScore(int64_t accountId, const std::string &mode, int64_t value,
+                                     int64_t weekStart, const std::string &signature, int64_t now) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     if (!rememberSignature(*writer, accountId, signature, now)) return SignedWrite::Replayed;
     int64_t reached = insertScore(*writer, accountId, mode, value, now);
-    for (int64_t period : {allTimePeriod, weekStart}) raiseBest(*writer, mode, period, accountId, value, reached);
+    for (int64_t period : {allTimePeriod, weekStart})
+        raiseBest(*writer, mode, period, accountId, value, reached);
     transaction.commit();
     return SignedWrite::Stored;
 }
 
-SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string& progressJson,
-                                      const std::string& signature, int64_t now) {
+SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string &progressJson,
+                                      const std::string &signature, int64_t now) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     if (!rememberSignature(*writer, accountId, signature, now)) return SignedWrite::Replayed;
@@ -387,14 +405,16 @@ SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string& prog
     return SignedWrite::Stored;
 }
 
-std::vector<BoardRow> SqliteStore::topScores(const std::string& mode, int64_t period, int limit) {
+std::vector<BoardRow> SqliteStore::topScores(const std::string &mode, int64_t period, int limit) {
     ReadLease lease = reader();
-    auto row = (*lease).query("SELECT b.account_id, a.name, b.value FROM best_scores b "
-                              "JOIN accounts a ON a.id = b.account_id "
-                              "WHERE b.mode = ?1 AND b.period = ?2 ORDER BY b.value DESC, b.reached LIMIT ?3");
+    auto row =
+        (*lease).query("SELECT b.account_id, a.name, b.value FROM best_scores b "
+                       "JOIN accounts a ON a.id = b.account_id "
+                       "WHERE b.mode = ?1 AND b.period = ?2 ORDER BY b.value DESC, b.reached LIMIT ?3");
     row->bind(1, mode).bind(2, period).bind(3, static_cast<int64_t>(limit));
     std::vector<BoardRow> rows;
-    while (row->step()) rows.push_back({row->integer(0), row->text(1), row->integer(2)});
+    while (row->step())
+        rows.push_back({row->integer(0), row->text(1), row->integer(2)});
     return rows;
 }
 
@@ -410,21 +430,24 @@ std::vector<ConfigEntry> SqliteStore::config() {
     ReadLease lease = reader();
     auto row = (*lease).query("SELECT key, value FROM config ORDER BY key");
     std::vector<ConfigEntry> entries;
-    while (row->step()) entries.push_back({row->text(0), row->text(1)});
+    while (row->step())
+        entries.push_back({row->text(0), row->text(1)});
     return entries;
 }
 
-void SqliteStore::setConfig(const std::string& key, const std::string& value) {
+void SqliteStore::setConfig(const std::string &key, const std::string &value) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
-    writer->query("INSERT INTO config(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+    writer
+        ->query("INSERT INTO config(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+                "excluded.value")
         ->bind(1, key)
         .bind(2, value)
         .run();
     transaction.commit();
 }
 
-bool SqliteStore::removeConfig(const std::string& key) {
+bool SqliteStore::removeConfig(const std::string &key) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     writer->query("DELETE FROM config WHERE key = ?1")->bind(1, key).run();
@@ -439,8 +462,8 @@ std::string SqliteStore::journalMode() {
     return row->step() ? row->text(0) : std::string();
 }
 
-void SqliteStore::seedForLoad(int players, int scores, const std::vector<TokenHash>& tokenHashes, int64_t weekStart,
-                              int64_t now, uint64_t seed) {
+void SqliteStore::seedForLoad(int players, int scores, const std::vector<TokenHash> &tokenHashes,
+                              int64_t weekStart, int64_t now, uint64_t seed) {
     std::lock_guard guard(writeLock);
     std::mt19937_64 random(seed);
     std::uniform_int_distribution<int64_t> scoreOf(1, 100000);

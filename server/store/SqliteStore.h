@@ -34,22 +34,22 @@ public:
     explicit SqliteStore(Options options);
     ~SqliteStore() override;
 
-    Account createAccount(const std::string& name, const TokenHash& token, int64_t now) override;
-    std::optional<Account> accountForToken(const TokenHash& token) override;
-    std::optional<Account> retrieve(const std::string& platform, const std::string& platformId, const TokenHash& token,
-                                    int64_t now) override;
-    AssociationResult associate(const AssociationRequest& request) override;
-    RenameResult rename(int64_t accountId, const std::string& name) override;
-    void setPushId(int64_t accountId, const std::string& pushId) override;
-    SignedWrite submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
-                            const std::string& signature, int64_t now) override;
-    SignedWrite saveProgress(int64_t accountId, const std::string& progress, const std::string& signature,
+    Account createAccount(const std::string &name, const TokenHash &token, int64_t now) override;
+    std::optional<Account> accountForToken(const TokenHash &token) override;
+    std::optional<Account> retrieve(const std::string &platform, const std::string &platformId,
+                                    const TokenHash &token, int64_t now) override;
+    AssociationResult associate(const AssociationRequest &request) override;
+    RenameResult rename(int64_t accountId, const std::string &name) override;
+    void setPushId(int64_t accountId, const std::string &pushId) override;
+    SignedWrite submitScore(int64_t accountId, const std::string &mode, int64_t value, int64_t weekStart,
+                            const std::string &signature, int64_t now) override;
+    SignedWrite saveProgress(int64_t accountId, const std::string &progress, const std::string &signature,
                              int64_t now) override;
-    std::vector<BoardRow> topScores(const std::string& mode, int64_t period, int limit) override;
+    std::vector<BoardRow> topScores(const std::string &mode, int64_t period, int limit) override;
     std::optional<std::string> progress(int64_t accountId) override;
     std::vector<ConfigEntry> config() override;
-    void setConfig(const std::string& key, const std::string& value) override;
-    bool removeConfig(const std::string& key) override;
+    void setConfig(const std::string &key, const std::string &value) override;
+    bool removeConfig(const std::string &key) override;
 
     // The journal mode in effect ("wal").
     std::string journalMode();
@@ -57,7 +57,7 @@ public:
     // Fills the store for load tests: `players` accounts with random best scores built from
     // `scores` submissions spread over them, this week and earlier. The first `tokens.size()`
     // accounts get the given tokens (their hashes are stored).
-    void seedForLoad(int players, int scores, const std::vector<TokenHash>& tokenHashes, int64_t weekStart,
+    void seedForLoad(int players, int scores, const std::vector<TokenHash> &tokenHashes, int64_t weekStart,
                      int64_t now, uint64_t seed);
 
 private:
@@ -66,14 +66,14 @@ private:
     std::unique_ptr<SqliteConnection> openConnection(bool readOnly) const;
     void createSchema();
     ReadLease reader();
-    std::optional<Account> loadAccount(SqliteConnection& c, int64_t accountId);
-    void addToken(SqliteConnection& c, int64_t accountId, const TokenHash& token, int64_t now);
-    bool rememberSignature(SqliteConnection& c, int64_t accountId, const std::string& signature, int64_t now);
-    void tieIdentity(SqliteConnection& c, const AssociationRequest& request);
+    std::optional<Account> loadAccount(SqliteConnection &c, int64_t accountId);
+    void addToken(SqliteConnection &c, int64_t accountId, const TokenHash &token, int64_t now);
+    bool rememberSignature(SqliteConnection &c, int64_t accountId, const std::string &signature, int64_t now);
+    void tieIdentity(SqliteConnection &c, const AssociationRequest &request);
     // Records one score and returns its id, which orders equal scores by who reached them first.
-    static int64_t insertScore(SqliteConnection& c, int64_t accountId, const std::string& mode, int64_t value,
+    static int64_t insertScore(SqliteConnection &c, int64_t accountId, const std::string &mode, int64_t value,
                                int64_t at);
-    static void raiseBest(SqliteConnection& c, const std::string& mode, int64_t period, int64_t accountId,
+    static void raiseBest(SqliteConnection &c, const std::string &mode, int64_t period, int64_t accountId,
                           int64_t value, int64_t reached);
 
     Options options;

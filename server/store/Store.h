@@ -78,29 +78,29 @@ public:
     virtual ~Store() = default;
 
     // A new anonymous account with its first token.
-    virtual Account createAccount(const std::string& name, const TokenHash& token, int64_t now) = 0;
-    virtual std::optional<Account> accountForToken(const TokenHash& token) = 0;
+    virtual Account createAccount(const std::string &name, const TokenHash &token, int64_t now) = 0;
+    virtual std::optional<Account> accountForToken(const TokenHash &token) = 0;
     // The account tied to an identity, which gets `token` as a new token; empty if none is tied.
-    virtual std::optional<Account> retrieve(const std::string& platform, const std::string& platformId,
-                                            const TokenHash& token, int64_t now) = 0;
-    virtual AssociationResult associate(const AssociationRequest& request) = 0;
-    virtual RenameResult rename(int64_t accountId, const std::string& name) = 0;
-    virtual void setPushId(int64_t accountId, const std::string& pushId) = 0;
+    virtual std::optional<Account> retrieve(const std::string &platform, const std::string &platformId,
+                                            const TokenHash &token, int64_t now) = 0;
+    virtual AssociationResult associate(const AssociationRequest &request) = 0;
+    virtual RenameResult rename(int64_t accountId, const std::string &name) = 0;
+    virtual void setPushId(int64_t accountId, const std::string &pushId) = 0;
 
     // Signed writes: Replayed (and nothing changed) when this account already sent this signature.
-    virtual SignedWrite submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
-                                    const std::string& signature, int64_t now) = 0;
-    virtual SignedWrite saveProgress(int64_t accountId, const std::string& progress, const std::string& signature,
-                                     int64_t now) = 0;
+    virtual SignedWrite submitScore(int64_t accountId, const std::string &mode, int64_t value,
+                                    int64_t weekStart, const std::string &signature, int64_t now) = 0;
+    virtual SignedWrite saveProgress(int64_t accountId, const std::string &progress,
+                                     const std::string &signature, int64_t now) = 0;
 
     // Best score per account for `mode` in `period`: higher first; of equal scores, the one
     // reached first ranks first.
-    virtual std::vector<BoardRow> topScores(const std::string& mode, int64_t period, int limit) = 0;
+    virtual std::vector<BoardRow> topScores(const std::string &mode, int64_t period, int limit) = 0;
     virtual std::optional<std::string> progress(int64_t accountId) = 0;
 
     virtual std::vector<ConfigEntry> config() = 0;
-    virtual void setConfig(const std::string& key, const std::string& value) = 0;
-    virtual bool removeConfig(const std::string& key) = 0;
+    virtual void setConfig(const std::string &key, const std::string &value) = 0;
+    virtual bool removeConfig(const std::string &key) = 0;
 };
 
 } // namespace updraft::server

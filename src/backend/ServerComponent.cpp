@@ -16,8 +16,8 @@ constexpr size_t loggedBodyLimit = 2000;
 
 // The failure text of an error answer: the body's "message" member when the body is a JSON
 // object that has one (a body starting with "503" is never read), else the client's text.
-std::string failureText(const HttpResponse& response) {
-    const std::string& body = response.body;
+std::string failureText(const HttpResponse &response) {
+    const std::string &body = response.body;
     if (!body.empty() && !body.starts_with("503")) {
         nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
         if (json.is_object()) {
@@ -30,16 +30,17 @@ std::string failureText(const HttpResponse& response) {
 }
 
 // Login answers carry the player token; the debug log shows every other member.
-void hideTokens(nlohmann::json& json) {
+void hideTokens(nlohmann::json &json) {
     if (json.is_object()) {
-        for (auto& [key, value] : json.items()) {
+        for (auto &[key, value] : json.items()) {
             if (key == "token" && !value.is_null())
                 value = "(hidden)";
             else
                 hideTokens(value);
         }
     } else if (json.is_array()) {
-        for (auto& element : json) hideTokens(element);
+        for (auto &element : json)
+            hideTokens(element);
     }
 }
 
@@ -50,15 +51,19 @@ bool holdsControlCharacters(std::string_view text) {
 
 } // namespace
 
-ServerComponent& ServerComponent::Instance() { return ensure("singlton ServerComponent"); }
+ServerComponent &ServerComponent::Instance() {
+    return ensure("singlton ServerComponent");
+}
 
 int32_t ServerComponent::time() {
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     return static_cast<int32_t>(seconds.count());
 }
 
-std::string ServerComponent::MD5Hash(std::string_view text) { return md5Hex(text); }
+std::string ServerComponent::MD5Hash(std::string_view text) {
+    return md5Hex(text);
+}
 
 ServerComponent::~ServerComponent() {
     if (http && Engine::exists()) Engine::current().removeSystem(*http);
@@ -69,7 +74,7 @@ void ServerComponent::awake() {
     encStr = Settings::instance().get("enc_str");
 }
 
-HttpClient& ServerComponent::client() {
+HttpClient &ServerComponent::client() {
     if (!http) {
         http = std::make_unique<HttpClient>();
         Engine::current().addSystem(*http);
@@ -77,9 +82,9 @@ HttpClient& ServerComponent::client() {
     return *http;
 }
 
-LoadingItemPtr ServerComponent::sendRequest(const std::string& service, const std::string& method,
-                                            Parameters* parameters, BodyCallback callback, ErrorCallback onError,
-                                            bool isSecure) {
+LoadingItemPtr ServerComponent::sendRequest(const std::string &service, const std::string &method,
+                                            Parameters *parameters, BodyCallback callback,
+                                            ErrorCallback onError, bool isSecure) {
     auto item = std::make_shared<LoadingItem>();
     item->stoppable = true;
 
@@ -93,7 +98,7 @@ LoadingItemPtr ServerComponent::sendRequest(const std::string& service, const st
     }
     if (isSecure && parameters) {
         std::string hashInput = encStr;
-        for (const auto& [key, value] : *parameters)
+        for (const auto &[key, value] : *parameters)
             if (key != "hash") hashInput += value;
         (*parameters)["hash"] = MD5Hash(hashInput);
     }
@@ -130,7 +135,7 @@ Routine ServerComponent::waitForCallback(std::shared_ptr<HttpTransfer> www, Body
     // The condition holds a plain pointer (this frame's `www` keeps the transfer alive) and the
     // awaiter is a named local: GCC 12 destroys temporaries of a co_await expression twice,
     // which would release a captured shared_ptr one time too many.
-    const HttpTransfer* transfer = www.get();
+    const HttpTransfer *transfer = www.get();
     auto finished = waitUntil([transfer] { return transfer->isDone(); });
     co_await finished;
 
@@ -141,7 +146,7 @@ Routine ServerComponent::waitForCallback(std::shared_ptr<HttpTransfer> www, Body
     std::erase(loadingItems, item);
     loadingDictionary.erase(entry);
 
-    const HttpResponse& response = www->response();
+    const HttpResponse &response = www->response();
     if (response.isError) {
         if (onError) onError(failureText(response));
         co_return;
@@ -173,7 +178,7 @@ void ServerComponent::stop(LoadingItemPtr item) {
         stopRoutine(item->routine);
         try {
             if (item->www && http) http->cancel(*item->www);
-        } catch (const std::exception&) {
+        } catch (const std::exception &) {
             logLine("error in disposing www item.");
         }
         item->routine = {};

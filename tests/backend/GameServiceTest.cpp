@@ -1,10 +1,10 @@
+#include "backend/GameService.h"
+
 #include "ClientHarness.h"
 
-#include "server/ServerFixture.h"
-
-#include "backend/GameService.h"
 #include "platform/core/Settings.h"
 #include "platform/io/Preferences.h"
+#include "server/ServerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +28,15 @@ protected:
         Settings::instance().set("enc_str", server::test::testSigningKey);
     }
     GameService::Failure onFailure() {
-        return [this](const std::string& text) { failures.push_back(text); };
+        return [this](const std::string &text) { failures.push_back(text); };
     }
-    template <class T>
-    std::optional<T> wait(std::optional<T>& answer) {
+    template <class T> std::optional<T> wait(std::optional<T> &answer) {
         pumpUntil(harness, [&] { return answer.has_value() || !failures.empty(); });
         return answer;
     }
     std::string loginAndStoreToken() {
         std::optional<LoginResponse> login;
-        GameService::anonymousLogin([&](const LoginResponse& r) { login = r; }, onFailure());
+        GameService::anonymousLogin([&](const LoginResponse &r) { login = r; }, onFailure());
         wait(login);
         EXPECT_TRUE(login && login->data) << (failures.empty() ? "" : failures[0]);
         if (!login || !login->data) return {};
@@ -49,19 +48,21 @@ protected:
 TEST_F(GameServiceAgainstServer, aPlayerLogsInNamesThemselvesScoresAndSeesTheirRow) {
     loginAndStoreToken();
     std::optional<PlayerInfo> named;
-    GameService::setPlayerName("Ann Lee", [&](const PlayerInfo& r) { named = r; }, onFailure());
+    GameService::setPlayerName(
+        "Ann Lee", [&](const PlayerInfo &r) { named = r; }, onFailure());
     ASSERT_TRUE(wait(named));
     EXPECT_EQ(named->result, "success");
     EXPECT_EQ(named->data->name, "Ann Lee");
 
     std::optional<ServerResponse> scored;
-    GameService::submitScore("single", "120", [&](const ServerResponse& r) { scored = r; }, onFailure());
+    GameService::submitScore(
+        "single", "120", [&](const ServerResponse &r) { scored = r; }, onFailure());
     ASSERT_TRUE(wait(scored)) << (failures.empty() ? "" : failures[0]);
     EXPECT_EQ(scored->result, "success");
 
     std::optional<LeaderboardResponse> board;
-    GameService::getScores("single", "weekly", "world", "25", [&](const LeaderboardResponse& r) { board = r; },
-                           onFailure());
+    GameService::getScores(
+        "single", "weekly", "world", "25", [&](const LeaderboardResponse &r) { board = r; }, onFailure());
     ASSERT_TRUE(wait(board));
     ASSERT_TRUE(board->data && board->data->users);
     ASSERT_EQ(board->data->users->size(), 1u);
@@ -74,10 +75,10 @@ TEST_F(GameServiceAgainstServer, progressIsSavedSignedAndReadBack) {
     loginAndStoreToken();
     const std::string progress = R"({"currency":40,"dailyRewardDate":"5/3/2019","skinOwned":["MainSkin"]})";
     std::optional<ProgressResponse> saved, read;
-    GameService::saveProgress([&](const ProgressResponse& r) { saved = r; }, onFailure(), progress);
+    GameService::saveProgress([&](const ProgressResponse &r) { saved = r; }, onFailure(), progress);
     ASSERT_TRUE(wait(saved)) << (failures.empty() ? "" : failures[0]);
     EXPECT_EQ(saved->result, "success");
-    GameService::getProgress([&](const ProgressResponse& r) { read = r; }, onFailure());
+    GameService::getProgress([&](const ProgressResponse &r) { read = r; }, onFailure());
     ASSERT_TRUE(wait(read));
     EXPECT_EQ(read->progress, progress);
 }
@@ -86,7 +87,8 @@ TEST_F(GameServiceAgainstServer, aWrongKeyOrAnUnknownTokenFails) {
     loginAndStoreToken();
     ServerComponent::Instance().encStr = "not-the-servers-key-123";
     std::optional<ServerResponse> scored;
-    GameService::submitScore("single", "5", [&](const ServerResponse& r) { scored = r; }, onFailure());
+    GameService::submitScore(
+        "single", "5", [&](const ServerResponse &r) { scored = r; }, onFailure());
     wait(scored);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "bad signature");
@@ -94,7 +96,8 @@ TEST_F(GameServiceAgainstServer, aWrongKeyOrAnUnknownTokenFails) {
     failures.clear();
     Preferences::device().setString("playerToken", std::string(64, '0'));
     std::optional<PlayerInfo> named;
-    GameService::setPlayerName("Bea", [&](const PlayerInfo& r) { named = r; }, onFailure());
+    GameService::setPlayerName(
+        "Bea", [&](const PlayerInfo &r) { named = r; }, onFailure());
     wait(named);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "401 Unauthorized") << "the first-entry flow logs in again on exactly this text";
@@ -102,11 +105,12 @@ TEST_F(GameServiceAgainstServer, aWrongKeyOrAnUnknownTokenFails) {
 
 TEST_F(GameServiceAgainstServer, theConfigurationArrivesWithoutAToken) {
     std::optional<ConfigResponse> config;
-    GameService::getConfig([&](const ConfigResponse& r) { config = r; }, onFailure());
+    GameService::getConfig([&](const ConfigResponse &r) { config = r; }, onFailure());
     ASSERT_TRUE(wait(config));
     ASSERT_TRUE(config->data);
     std::map<std::string, std::string> values;
-    for (const auto& entry : *config->data) values[entry.key] = entry.value;
+    for (const auto &entry : *config->data)
+        values[entry.key] = entry.value;
     EXPECT_EQ(values["show_ads"], "5");
     EXPECT_EQ(values["show_ads_time_seconds"], "120");
 }
@@ -115,21 +119,22 @@ TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
     // Another device tied the identity to an account with progress.
     loginAndStoreToken();
     std::optional<LoginResponse> tied;
-    GameService::associateAccount("google", "g-42", "Old", [&](const LoginResponse& r) { tied = r; }, onFailure(),
-                                  "from_backend");
+    GameService::associateAccount(
+        "google", "g-42", "Old", [&](const LoginResponse &r) { tied = r; }, onFailure(), "from_backend");
     ASSERT_TRUE(wait(tied));
     ASSERT_EQ(tied->result, "success");
     Preferences::device().setString("playerToken", tied->data->token);
     std::optional<ProgressResponse> saved;
-    GameService::saveProgress([&](const ProgressResponse& r) { saved = r; }, onFailure(), R"({"currency":7})");
+    GameService::saveProgress([&](const ProgressResponse &r) { saved = r; }, onFailure(),
+                              R"({"currency":7})");
     ASSERT_TRUE(wait(saved));
 
     // This device: a new account, then the same identity.
     loginAndStoreToken();
-    auto associate = [&](const std::string& replace) {
+    auto associate = [&](const std::string &replace) {
         std::optional<LoginResponse> answer;
-        GameService::associateAccount("google", "g-42", "New", [&](const LoginResponse& r) { answer = r; },
-                                      onFailure(), replace);
+        GameService::associateAccount(
+            "google", "g-42", "New", [&](const LoginResponse &r) { answer = r; }, onFailure(), replace);
         return wait(answer);
     };
     auto first = associate("from_backend");

@@ -1,9 +1,9 @@
 #include "ClientHarness.h"
+#include "support/LogCapture.h"
 
 #include "backend/GameService.h"
 #include "platform/core/Settings.h"
 #include "platform/io/Preferences.h"
-#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -24,7 +24,7 @@ public:
     };
 
     RecordingServer() {
-        auto record = [this](const httplib::Request& req, httplib::Response& res) {
+        auto record = [this](const httplib::Request &req, httplib::Response &res) {
             std::lock_guard guard(lock);
             seen.push_back({req.method, req.target, req.body, req.get_header_value("Authorization"),
                             req.has_header("Authorization")});
@@ -76,18 +76,20 @@ protected:
         Settings::instance().set("backend_url", stub.url());
         Settings::instance().set("enc_str", "abcdefghijklmnopqrstuvw");
     }
-    ServerComponent& server() { return ServerComponent::Instance(); }
-    LoadingItemPtr send(const std::string& method, ServerComponent::Parameters* fields, bool isSecure = false) {
+    ServerComponent &server() { return ServerComponent::Instance(); }
+    LoadingItemPtr send(const std::string &method, ServerComponent::Parameters *fields,
+                        bool isSecure = false) {
         return server().send<ServerResponse>(
-            stub.url() + "/svc", method, fields, [this](const ServerResponse& r) { successes.push_back(r.result); },
-            [this](const std::string& text) { failures.push_back(text); }, isSecure);
+            stub.url() + "/svc", method, fields,
+            [this](const ServerResponse &r) { successes.push_back(r.result); },
+            [this](const std::string &text) { failures.push_back(text); }, isSecure);
     }
     void settle() { pumpUntilIdle(harness); }
 };
 
 TEST_F(Transport, configurationRequestCarriesTimeButNoAuthorization) {
     Preferences::device().setString("playerToken", "stored-token");
-    GameService::getConfig([](const ConfigResponse&) {}, [](const std::string&) {});
+    GameService::getConfig([](const ConfigResponse &) {}, [](const std::string &) {});
     settle();
     auto seen = stub.last();
     EXPECT_EQ(seen.method, "POST");
@@ -99,7 +101,8 @@ TEST_F(Transport, configurationRequestCarriesTimeButNoAuthorization) {
 }
 
 TEST_F(Transport, aSignedScoreCoversKeyModeTimeAndValue) {
-    ServerComponent::Parameters fields{{"mode", "single"}, {"value", "120"}, {"time", "1766577600"}, {"token", "tok"}};
+    ServerComponent::Parameters fields{
+        {"mode", "single"}, {"value", "120"}, {"time", "1766577600"}, {"token", "tok"}};
     send("POST", &fields, true);
     settle();
     std::string expected = ServerComponent::MD5Hash("abcdefghijklmnopqrstuvwsingle1766577600120");
@@ -133,16 +136,17 @@ TEST_F(Transport, failureTextsComeFromTheMessageOrTheStatus) {
         int status;
         std::string body;
         std::string text;
-        const char* why;
+        const char *why;
     } cases[] = {
-        {400, R"({"result":"fail","message":"the name is empty"})", "the name is empty", "the message member"},
+        {400, R"({"result":"fail","message":"the name is empty"})", "the name is empty",
+         "the message member"},
         {400, R"({"message":null})", "400 Bad Request", "a null message"},
         {400, R"({"result":"fail"})", "400 Bad Request", "no message"},
         {401, "", "401 Unauthorized", "an empty body"},
         {500, R"(503 {"message":"x"})", "500 Internal Server Error", "a body starting with 503 is not read"},
         {404, "not json", "404 Not Found", "a body that is not JSON"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         stub.answer(c.status, c.body);
         failures.clear();
         ServerComponent::Parameters fields{{"time", "1"}};
@@ -201,7 +205,7 @@ TEST_F(Transport, debugLogNeverShowsAToken) {
     LogCapture log;
     stub.answer(200, R"({"result":"success","data":{"token":"s3cr3t-token","user":{"name":"Ann"}}})");
     std::optional<LoginResponse> login;
-    GameService::anonymousLogin([&](const LoginResponse& r) { login = r; }, [](const std::string&) {});
+    GameService::anonymousLogin([&](const LoginResponse &r) { login = r; }, [](const std::string &) {});
     settle();
     ASSERT_TRUE(login && login->data);
     EXPECT_EQ(login->data->token, "s3cr3t-token") << "the caller still gets it";
@@ -212,7 +216,7 @@ TEST_F(Transport, debugLogNeverShowsAToken) {
 TEST_F(Transport, aClosedPortFailsWithTheClientsText) {
     Settings::instance().set("backend_url", "http://127.0.0.1:1");
     std::string text;
-    GameService::getConfig([](const ConfigResponse&) {}, [&](const std::string& t) { text = t; });
+    GameService::getConfig([](const ConfigResponse &) {}, [&](const std::string &t) { text = t; });
     settle();
     EXPECT_FALSE(text.empty());
 }

@@ -1,11 +1,13 @@
 #include "ServerFixture.h"
 
-#include "server/CommandLine.h"
-
 #include "platform/core/Settings.h"
+#include "server/CommandLine.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,16 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-
-extern char** environ;
+extern char **environ;
 
 namespace updraft::server::test {
 namespace {
 
-std::string serverBinary() { return UPDRAFT_SERVER_BINARY; }
+std::string serverBinary() {
+    return UPDRAFT_SERVER_BINARY;
+}
 
 // The real updraft-server binary, started on a free loopback port.
 class ServerProcess {
@@ -36,8 +36,9 @@ public:
         posix_spawn_file_actions_addclose(&actions, out[0]);
         std::string binary = serverBinary();
         arguments.insert(arguments.begin(), binary);
-        std::vector<char*> argv;
-        for (auto& a : arguments) argv.push_back(a.data());
+        std::vector<char *> argv;
+        for (auto &a : arguments)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
             throw std::runtime_error("cannot start " + binary);
@@ -77,25 +78,26 @@ public:
 
 private:
     pid_t pid = -1;
-    FILE* output = nullptr;
+    FILE *output = nullptr;
 };
 
-Answer call(int port, const std::string& path, const std::map<std::string, std::string>& fields,
-            const std::string& token = {}) {
+Answer call(int port, const std::string &path, const std::map<std::string, std::string> &fields,
+            const std::string &token = {}) {
     httplib::Client client("127.0.0.1", port);
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     std::string body;
-    for (const auto& [k, v] : fields) body += (body.empty() ? "" : "&") + k + "=" + v;
+    for (const auto &[k, v] : fields)
+        body += (body.empty() ? "" : "&") + k + "=" + v;
     auto result = client.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
     if (!result) throw std::runtime_error("no answer");
     return {result->status, nlohmann::json::parse(result->body, nullptr, false)};
 }
 
 std::string timeNow() {
-    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count());
+    return std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 TEST(ServerProcess, anAnsweredScoreSurvivesSigkill) {
@@ -111,8 +113,9 @@ TEST(ServerProcess, anAnsweredScoreSurvivesSigkill) {
         server.killHard();
     }
     ServerProcess restarted({"--database", database, "--port", "0"});
-    Answer board = call(restarted.port, "/api/v1/score/getTopByMode",
-                        {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "25"}}, token);
+    Answer board =
+        call(restarted.port, "/api/v1/score/getTopByMode",
+             {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "25"}}, token);
     ASSERT_EQ(board.body["data"]["users"].size(), 1u);
     EXPECT_EQ(board.body["data"]["users"][0]["score"], "4242");
     EXPECT_EQ(board.body["data"]["users"][0]["isCurrentUser"], true) << "the token survived too";
@@ -123,12 +126,13 @@ TEST(ServerProcess, adminCommandsSetTheConfiguration) {
     updraft::test::TempDir folder;
     std::string database = (folder / "server.sqlite").string();
     std::string file = (folder / "config.json").string();
-    FILE* out = std::fopen(file.c_str(), "w");
+    FILE *out = std::fopen(file.c_str(), "w");
     std::fputs(R"({"show_ads_skippable": "7"})", out);
     std::fclose(out);
     auto run = [&](std::vector<std::string> args) {
         std::string command = serverBinary() + " --database " + database;
-        for (const auto& a : args) command += " " + a;
+        for (const auto &a : args)
+            command += " " + a;
         return std::system((command + " >/dev/null 2>&1").c_str());
     };
     EXPECT_EQ(run({"--set-config", "show_ads=9"}), 0);
@@ -139,7 +143,7 @@ TEST(ServerProcess, adminCommandsSetTheConfiguration) {
     std::map<std::string, std::string> values;
     Answer answer = call(server.port, "/api/v1/user/config", {{"time", timeNow()}});
     ASSERT_EQ(answer.body["result"], "success") << answer.body.dump();
-    for (const auto& entry : answer.body["data"])
+    for (const auto &entry : answer.body["data"])
         values[entry["key"]] = entry["value"];
     EXPECT_EQ(values["show_ads"], "9");
     EXPECT_EQ(values["show_ads_skippable"], "7");
@@ -148,8 +152,9 @@ TEST(ServerProcess, adminCommandsSetTheConfiguration) {
 
 TEST(ServerProcess, helpDocumentsEveryFlag) {
     std::string text = usage();
-    for (const char* flag : {"--database", "--host", "--port", "--cert", "--key", "--signing-key-file", "--threads",
-                             "--durability", "--set-config", "--remove-config", "--config-file", "--help"})
+    for (const char *flag :
+         {"--database", "--host", "--port", "--cert", "--key", "--signing-key-file", "--threads",
+          "--durability", "--set-config", "--remove-config", "--config-file", "--help"})
         EXPECT_NE(text.find(flag), std::string::npos) << flag;
     std::string error;
     EXPECT_FALSE(parseCommandLine({"--cert", "a.pem"}, error)) << "a certificate without its key";
@@ -175,13 +180,16 @@ int idleKeepAliveConnection(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw std::runtime_error("connect");
-    std::string request = "POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n"
-                          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 6\r\n\r\ntime=1";
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        throw std::runtime_error("connect");
+    std::string request =
+        "POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 6\r\n\r\ntime=1";
     if (write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
         throw std::runtime_error("write");
     char buffer[4096];
-    if (read(fd, buffer, sizeof buffer) <= 0) throw std::runtime_error("no answer on the keep-alive connection");
+    if (read(fd, buffer, sizeof buffer) <= 0)
+        throw std::runtime_error("no answer on the keep-alive connection");
     return fd;
 }
 
@@ -191,14 +199,16 @@ TEST(ServerLoad, aFreshRequestIsServedWhileMoreIdleConnectionsThanThreadsAreOpen
     http.keepAliveSeconds = 5;
     ServerFixture server(http);
     std::vector<int> idle;
-    for (int i = 0; i < 12; ++i) idle.push_back(idleKeepAliveConnection(server.port()));
+    for (int i = 0; i < 12; ++i)
+        idle.push_back(idleKeepAliveConnection(server.port()));
 
     auto started = std::chrono::steady_clock::now();
     Answer answer = server.post("/api/v1/user/config", {{"time", "1"}});
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(answer.body["result"], "success");
     EXPECT_LT(seconds, 1.0);
-    for (int fd : idle) close(fd);
+    for (int fd : idle)
+        close(fd);
 }
 
 } // namespace

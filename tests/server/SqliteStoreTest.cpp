@@ -1,7 +1,8 @@
+#include "server/store/SqliteStore.h"
+
 #include "support/TempDir.h"
 
 #include "server/api/Crypto.h"
-#include "server/store/SqliteStore.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ TEST(SqliteStore, isOneWalFileThatKeepsItsDataAcrossOpens) {
     EXPECT_EQ(account->id, id);
     EXPECT_FALSE(reopened.accountForToken("token-a")) << "a token is found by its digest only";
     bool kept = false;
-    for (const auto& entry : reopened.config()) kept |= entry.key == "show_ads" && entry.value == "1";
+    for (const auto &entry : reopened.config())
+        kept |= entry.key == "show_ads" && entry.value == "1";
     EXPECT_TRUE(kept) << "the defaults do not come back over an admin's value";
 }
 
@@ -37,12 +39,13 @@ TEST(SqliteStore, onlyTheNewestTokensOfAnAccountStayValid) {
     SqliteStore store(options);
     int64_t id = store.createAccount("Ann", sha256("t0"), 1).id;
     AssociationRequest request{.accountId = id, .platform = "google", .platformId = "g", .now = 2};
-    for (const char* token : {"t1", "t2", "t3"}) {
+    for (const char *token : {"t1", "t2", "t3"}) {
         request.newToken = sha256(token);
         store.associate(request);
     }
     EXPECT_FALSE(store.accountForToken(sha256("t0")));
-    for (const char* token : {"t1", "t2", "t3"}) EXPECT_TRUE(store.accountForToken(sha256(token))) << token;
+    for (const char *token : {"t1", "t2", "t3"})
+        EXPECT_TRUE(store.accountForToken(sha256(token))) << token;
 }
 
 } // namespace
