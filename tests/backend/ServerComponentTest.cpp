@@ -131,6 +131,48 @@ TEST_F(Transport, getPutsEscapedFieldsInTheQuery) {
     EXPECT_FALSE(stub.last().hasAuthorization);
 }
 
+TEST_F(Transport, gameServiceOperationsBuildTheirFieldsAsTheProtocolSays) {
+    Preferences::device().setString("playerToken", "tok");
+    auto ignore = [](const std::string &) {};
+    // Fields other than "time", in the order the form carries them (ascending keys).
+    auto fieldsOf = [](std::string text) {
+        std::string kept;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = std::min(text.find('&', start), text.size());
+            std::string pair = text.substr(start, end - start);
+            if (!pair.starts_with("time=")) kept += (kept.empty() ? "" : "&") + pair;
+            start = end + 1;
+        }
+        return kept;
+    };
+
+    GameService::getBoxDetails(
+        7, [](const UserBoxDetailsResponse &) {}, ignore);
+    settle();
+    EXPECT_EQ(stub.last().method, "GET");
+    EXPECT_TRUE(stub.last().target.starts_with("/api/v1/user/userBoxDetails?id=7&time="))
+        << stub.last().target;
+    EXPECT_EQ(stub.last().target.find("tok"), std::string::npos) << "the token never goes in the query";
+    EXPECT_EQ(stub.last().authorization, "Bearer tok");
+
+    GameService::updateMultiplayerScore(
+        true, 12, [](const RankResponse &) {}, ignore, "opp", "duel");
+    settle();
+    EXPECT_EQ(fieldsOf(stub.last().body), "mode=duel&opponent_id=opp&opponent_trophies=12&win=1");
+
+    GameService::getConfigByKeys(
+        {"show_ads", "show_ads_time_seconds"}, [](const ConfigResponse &) {}, ignore);
+    settle();
+    EXPECT_EQ(fieldsOf(stub.last().body), "keys=show_ads%2Cshow_ads_time_seconds");
+
+    GameService::submitScore(
+        "single", "120", [](const ServerResponse &) {}, ignore);
+    settle();
+    EXPECT_EQ(stub.last().target, "/api/v1/user/score");
+    EXPECT_TRUE(stub.last().body.starts_with("hash=")) << "signed";
+    EXPECT_EQ(fieldsOf(stub.last().body).substr(38), "mode=single&value=120");
+}
+
 TEST_F(Transport, failureTextsComeFromTheMessageOrTheStatus) {
     struct Case {
         int status;
