@@ -126,7 +126,11 @@ void Balloon::die() {
 
 void Balloon::showLongPress(int32_t multiplier) {
     if (longPressContainer) longPressContainer->setActive(true);
-    if (longPress) longPress->setText("x" + std::to_string(multiplier));
+    if (longPress) {
+        std::string badge = std::to_string(multiplier);
+        badge.insert(badge.begin(), 'x'); // (GCC 12 warns falsely on "x" + std::to_string)
+        longPress->setText(badge);
+    }
     if (GameManager::Instance && GameManager::Instance->canvas) GameManager::Instance->canvas->animateGems();
 }
 
