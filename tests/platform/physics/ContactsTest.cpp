@@ -255,3 +255,29 @@ TEST_F(Contacts, concavePolygonsCollideWhereTheyHaveArea) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Contacts, aPairThatEndsAndBeginsAgainBetweenTwoStepsReportsNothing) {
+    auto& player = balloon({0, 0});
+    auto& log = player.addComponent<ContactLog>();
+    auto& z = zone("Zone", {0, 0}, {2, 2});
+    h.step(2);
+    ASSERT_EQ(log.events.size(), 1u);
+    // Off and on again within one frame, as a flickering corner contact would.
+    z.getComponent<Collider2D>()->setEnabled(false);
+    z.getComponent<Collider2D>()->setEnabled(true);
+    h.step(5);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"enter Zone"}));
+}
+
+TEST_F(Contacts, entriesOfOneStepArriveInTheOrderTheCollidersWereMade) {
+    zone("Older", {0.3f, 0}, {1, 1});
+    zone("Newer", {-0.3f, 0}, {1, 1});
+    auto& player = balloon({0, 0});
+    auto& log = player.addComponent<ContactLog>();
+    h.step(2);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"enter Older", "enter Newer"}));
+}
+
+} // namespace
