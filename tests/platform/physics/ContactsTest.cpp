@@ -281,3 +281,41 @@ TEST_F(Contacts, entriesOfOneStepArriveInTheOrderTheCollidersWereMade) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Bodies, typesAndConstraintsDecideWhatMoves) {
+    EngineHarness h;
+    auto make = [&](const char* name, BodyType type, Vec2 at) -> RigidBody2D& {
+        auto& object = h.object(name);
+        object.transform().setPosition(Vec3(at));
+        auto& body = object.addComponent<RigidBody2D>(type);
+        object.addComponent<CircleCollider2D>(0.25f);
+        return body;
+    };
+    auto& fixed = make("Static", BodyType::Static, {-5, 0});
+    auto& carried = make("Kinematic", BodyType::Kinematic, {0, 10});
+    carried.setVelocity({1, 0});
+    carried.setAngularVelocity(45);
+    auto& pinned = make("Pinned", BodyType::Dynamic, {5, 0});
+    pinned.setConstraints(FreezePositionX | FreezeRotation);
+    pinned.setVelocity({4, 0});
+    pinned.setAngularVelocity(90);
+    h.step(60); // 50 steps: one second
+
+    EXPECT_EQ(fixed.transform().position(), (Vec3{-5, 0, 0})) << "static bodies ignore gravity";
+    EXPECT_NEAR(carried.transform().position().x, 1, 1e-3f) << "kinematic: its velocity, no gravity";
+    EXPECT_NEAR(carried.transform().position().y, 10, 1e-4f);
+    EXPECT_NEAR(carried.transform().rotation(), 45, 0.1f);
+    EXPECT_FLOAT_EQ(pinned.transform().position().x, 5) << "x frozen";
+    EXPECT_LT(pinned.transform().position().y, -3) << "but it falls";
+    EXPECT_FLOAT_EQ(pinned.transform().rotation(), 0);
+    EXPECT_FLOAT_EQ(pinned.velocity().x, 0);
+
+    // Moving a body's transform from code teleports it.
+    pinned.transform().setPosition({5, 20, 0});
+    h.step(1);
+    EXPECT_GT(pinned.transform().position().y, 19.9f);
+}
+
+} // namespace
