@@ -319,3 +319,23 @@ TEST(Bodies, typesAndConstraintsDecideWhatMoves) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Bodies, objectsKeptAcrossALoadKeepTheirPhysics) {
+    EngineHarness h;
+    auto& keeper = h.object("Keeper");
+    keeper.setTag("Player");
+    keeper.addComponent<RigidBody2D>().setGravityScale(0);
+    keeper.addComponent<CircleCollider2D>(0.5f);
+    auto& log = keeper.addComponent<ContactLog>();
+    dontDestroyOnLoad(keeper);
+    h.loadScene("TestScene");
+    auto& zone = h.object("Zone");
+    zone.setTag("Zone");
+    zone.addComponent<BoxCollider2D>(Vec2{2, 2}).setTrigger(true);
+    h.step(2);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"enter Zone"}));
+}
+
+} // namespace
