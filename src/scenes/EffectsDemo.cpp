@@ -116,7 +116,7 @@ void buildEffectsDemo(Scene&) {
 
     auto& message = GameObject::create("Near Miss");
     message.transform().setPosition({0, -4, 0});
-    auto& text = message.addComponent<WorldText>("Near Miss", FontFace::Heavy);
+    auto& text = message.addComponent<WorldText>("Near Miss", FontFace::TitleHeavy);
     text.setLineHeight(0.8f);
     text.setMaterial(obstacles);
     text.setSortingOrder(1000);

@@ -20,8 +20,10 @@ struct FaceFile {
 
 FaceFile faceFile(FontFace face) {
     switch (face) {
-    case FontFace::Heavy: return {"LeagueSpartan-Bold.otf", "fonts-league-spartan"};
-    case FontFace::Rounded: return {"Comfortaa-Bold.ttf", "fonts-comfortaa"};
+    case FontFace::Title: return {"LeagueSpartan-Bold.otf", "fonts-league-spartan"};
+    case FontFace::TitleHeavy: return {"LeagueSpartan-Black.otf", "fonts-league-spartan"};
+    case FontFace::Text: return {"Comfortaa-Bold.ttf", "fonts-comfortaa"};
+    case FontFace::TextBold: return {"LeagueSpartan-SemiBold.otf", "fonts-league-spartan"};
     case FontFace::Plain: break;
     }
     return {"DejaVuSans.ttf", "fonts-dejavu-core"};

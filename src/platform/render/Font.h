@@ -15,9 +15,11 @@ class Texture;
 
 // The game's typefaces, each from a Debian font package found at run time.
 enum class FontFace {
-    Heavy,   // League Spartan Bold (fonts-league-spartan): the score, big numbers, titles
-    Rounded, // Comfortaa Bold (fonts-comfortaa): buttons, labels, messages
-    Plain,   // DejaVu Sans (fonts-dejavu-core): long texts and any script the others lack
+    Title,      // League Spartan Bold (fonts-league-spartan): titles, numbers
+    TitleHeavy, // League Spartan Black: the score, big buttons, world messages
+    Text,       // Comfortaa Bold (fonts-comfortaa): labels, messages, buttons
+    TextBold,   // League Spartan SemiBold: bold runs inside text
+    Plain,      // DejaVu Sans (fonts-dejavu-core): long texts and any script the others lack
 };
 
 // One typeface at one pixel size, opened once and shared (Font::get). Text is rendered

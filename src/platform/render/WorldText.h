@@ -19,7 +19,7 @@ public:
     enum class Anchor { Left, Centre, Right };
 
     WorldText() = default;
-    explicit WorldText(std::string text, FontFace face = FontFace::Rounded) : content(std::move(text)), fontFace(face) {}
+    explicit WorldText(std::string text, FontFace face = FontFace::Text) : content(std::move(text)), fontFace(face) {}
 
     const std::string& text() const { return content; }
     void setText(std::string value);
@@ -44,7 +44,7 @@ private:
     const std::shared_ptr<Texture>& picture() const;
 
     std::string content;
-    FontFace fontFace = FontFace::Rounded;
+    FontFace fontFace = FontFace::Text;
     float height = 0.5f;
     Anchor anchoredAt = Anchor::Centre;
     Color tint = Color::white();

@@ -136,7 +136,7 @@ TEST_F(WorldPass, worldTextDrawsInItsMaterialsColourAboveLowerSortingOrders) {
     auto& backdrop = square("Backdrop", {0, 0, 0}, {0, 0, 1, 1});
     backdrop.transform().setLocalScale({4, 2, 1});
     auto& object = h.object("Near Miss");
-    auto& text = object.addComponent<WorldText>("+5", FontFace::Heavy);
+    auto& text = object.addComponent<WorldText>("+5", FontFace::TitleHeavy);
     text.setLineHeight(1.5f);
     text.setSortingOrder(1000);
     auto palette = std::make_shared<Material>("Text", Color{1, 0, 0, 1});
