@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,9 +18,24 @@ namespace {
 
 using Polygon = std::vector<Vec2>;
 
-nlohmann::json loadShapes() {
+struct ObstacleShape {
+    std::string name;
+    std::shared_ptr<Texture> art;
+    Vec2 size;
+    Polygon polygon;
+};
+
+std::vector<ObstacleShape> loadShapes() {
     std::ifstream in(Assets::path("data/obstacle_shapes.json"));
-    return nlohmann::json::parse(in);
+    auto document = nlohmann::json::parse(in);
+    std::vector<ObstacleShape> list;
+    for (const auto& [name, shape] : document.items()) {
+        ObstacleShape entry{name, TextureCache::get(shape.at("art").get<std::string>()),
+                            {shape.at("size")[0].get<float>(), shape.at("size")[1].get<float>()}, {}};
+        for (const auto& corner : shape.at("polygon")) entry.polygon.push_back({corner[0].get<float>(), corner[1].get<float>()});
+        list.push_back(std::move(entry));
+    }
+    return list;
 }
 
 float signedArea(const Polygon& p) {
@@ -65,28 +81,22 @@ float alphaAt(const Texture& art, Vec2 size, Vec2 point) {
     return art.pixel(x, y).a;
 }
 
-TEST(ObstacleShapes, namesEveryObstaclePrefabOnce) {
-    auto shapes = loadShapes();
+TEST(ObstacleShapes, namesEveryObstaclePrefab) {
     std::set<std::string> names;
-    for (const auto& [name, shape] : shapes.items()) names.insert(name);
+    for (const auto& shape : loadShapes()) names.insert(shape.name);
     EXPECT_EQ(names, (std::set<std::string>{"Plane", "Missile", "HomingMissile", "Satellite", "Astronaut", "Asteroid",
                                             "AlienSaucer", "AlienBlob"}));
 }
 
 TEST(ObstacleShapes, polygonsAreSimpleCounterClockwiseAndInsideTheirArt) {
-    auto shapes = loadShapes();
-    for (const auto& [name, shape] : shapes.items()) {
+    for (const auto& [name, art, size, polygon] : loadShapes()) {
         SCOPED_TRACE(name);
-        auto art = TextureCache::get(shape.at("art").get<std::string>());
-        Vec2 size{shape.at("size")[0].get<float>(), shape.at("size")[1].get<float>()};
         Vec2 artSize = Sprite::of(art).worldSize();
         EXPECT_NEAR(size.x, artSize.x, 1e-4f);
         EXPECT_NEAR(size.y, artSize.y, 1e-4f);
         EXPECT_GE(size.x, 1.2f);
         EXPECT_LE(size.x, 2.4f);
 
-        Polygon polygon;
-        for (const auto& corner : shape.at("polygon")) polygon.push_back({corner[0].get<float>(), corner[1].get<float>()});
         EXPECT_GE(polygon.size(), 3u);
         EXPECT_LE(polygon.size(), 16u) << "a collider of few corners";
         EXPECT_GT(signedArea(polygon), 0) << "counter-clockwise";
@@ -102,14 +112,8 @@ TEST(ObstacleShapes, polygonsAreSimpleCounterClockwiseAndInsideTheirArt) {
 // Fair and close: hardly any of the collider lies over empty sky, and it covers most of the
 // silhouette (thin tips such as antennae and the rims are left out on purpose).
 TEST(ObstacleShapes, polygonsFollowTheSilhouetteFromJustInside) {
-    auto shapes = loadShapes();
-    for (const auto& [name, shape] : shapes.items()) {
+    for (const auto& [name, art, size, polygon] : loadShapes()) {
         SCOPED_TRACE(name);
-        auto art = TextureCache::get(shape.at("art").get<std::string>());
-        Vec2 size{shape.at("size")[0].get<float>(), shape.at("size")[1].get<float>()};
-        Polygon polygon;
-        for (const auto& corner : shape.at("polygon")) polygon.push_back({corner[0].get<float>(), corner[1].get<float>()});
-
         int insidePolygon = 0, insideAndOpaque = 0, opaque = 0;
         const float step = 0.01f;
         for (float y = -size.y / 2 + step / 2; y < size.y / 2; y += step)
