@@ -5,6 +5,7 @@
 #include "course/ColorPalette.h"
 #include "course/PartsManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
@@ -223,6 +224,36 @@ CanvasScript& makeHud(GameManager& game) {
     return hud;
 }
 
+// A soft ring of sparks where the pointer goes down; the run controller keeps it under the
+// pointer every frame.
+class TouchRipple : public Component {
+public:
+    ParticleSystem* sparks = nullptr;
+    void update() override {
+        if (sparks && Input::pointerDown()) sparks->emit(14);
+    }
+};
+
+GameObject& makeShockwave() {
+    auto& object = GameObject::create("Shockwave");
+    object.transform().setPosition({0, 0, -1});
+    auto& sparks = object.addComponent<ParticleSystem>();
+    sparks.main.playOnAwake = true;
+    sparks.main.startLifetime = 0.35f;
+    sparks.main.startSpeed = 3.5f;
+    sparks.main.startSize = 0.14f;
+    sparks.main.startColor = Color{1, 1, 1, 0.8f};
+    sparks.main.maxParticles = 64;
+    sparks.main.useUnscaledTime = true; // the menu is frozen
+    sparks.shape.angle = 180;
+    sparks.rateOverTime = 0;
+    sparks.endSizeFactor = 0.2f;
+    sparks.setSortingOrder(900);
+    sparks.setMaterial(Material::shared("Glow"));
+    object.addComponent<TouchRipple>().sparks = &sparks;
+    return object;
+}
+
 GameObject& makeMenuCanvas() {
     auto& canvasObject = GameObject::create("GUICanvas");
     canvasObject.addComponent<RectTransform>();
@@ -247,6 +278,7 @@ void buildGame3(Scene&) {
     game.partsManager = &managerObject.addComponent<PartsManager>();
     game.colorPalette = &managerObject.addComponent<ColorPalette>();
     game.GUICanvas = &makeMenuCanvas();
+    game.shockwave = &makeShockwave();
     game.canvas = &makeHud(game);
 }
 
