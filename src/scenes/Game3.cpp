@@ -35,9 +35,6 @@ namespace {
 
 using namespace ui;
 
-const Color navy = Color::fromHex(0x000E3F);
-const Color gemCyan = Color::fromHex(0x1CEBFF);
-const Color warmOrange = Color::fromHex(0xFF8A3D);
 const Color flameGold = Color::fromHex(0xFFC94A);
 
 // The view: 9.6 world units above and below the centre, so a 9:16 screen is 10.8 units wide.
