@@ -1,3 +1,4 @@
+#include "support/FailingFileSystem.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 using namespace updraft;
+using updraft::test::FailingFileSystem;
 using updraft::test::LogCapture;
 using updraft::test::TempDir;
 
@@ -96,35 +98,6 @@ TEST(Preferences, aSavedValueSurvivesSigkillOfTheProcess) {
     }
 }
 
-// A file system whose n-th operation fails, to check that a failed save leaves the old file.
-class FailingFileSystem : public FileSystem {
-public:
-    explicit FailingFileSystem(int failAt) : failAt(failAt) {}
-    int operations = 0;
-
-    std::string openForWrite(const std::filesystem::path& path, Handle& handle) override {
-        return fail() ? "no space left on device" : FileSystem::real().openForWrite(path, handle);
-    }
-    std::string write(Handle handle, const char* data, size_t size, size_t& written) override {
-        if (fail()) return "input/output error";
-        // Short writes: never more than 7 bytes at a time.
-        return FileSystem::real().write(handle, data, std::min<size_t>(size, 7), written);
-    }
-    std::string sync(Handle handle) override { return fail() ? "sync failed" : FileSystem::real().sync(handle); }
-    std::string close(Handle handle) override { return fail() ? "close failed" : FileSystem::real().close(handle); }
-    std::string rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        return fail() ? "rename failed" : FileSystem::real().rename(from, to);
-    }
-    std::string syncFolder(const std::filesystem::path& folder) override {
-        return fail() ? "folder sync failed" : FileSystem::real().syncFolder(folder);
-    }
-    void remove(const std::filesystem::path& path) override { FileSystem::real().remove(path); }
-
-private:
-    bool fail() { return ++operations == failAt; }
-    int failAt;
-};
-
 TEST(AtomicWrite, aFailureAtAnyStepLeavesTheOldContentAndIsReported) {
     TempDir dir;
     auto file = dir / "DataFile.dat";
@@ -140,9 +113,9 @@ TEST(AtomicWrite, aFailureAtAnyStepLeavesTheOldContentAndIsReported) {
             EXPECT_GT(k, 10) << "short writes of 7 bytes make many write calls";
             break;
         }
-        // Only a failed folder sync comes after the rename; then the new content is in place.
-        EXPECT_TRUE(now == oldContent || (error == "folder sync failed" && now == newContent))
-            << "k = " << k << ": " << error;
+        // Only the folder sync comes after the rename, as the last operation; when it fails the
+        // new content is in place.
+        EXPECT_TRUE(now == oldContent || (fs.operations == k && now == newContent)) << "k = " << k << ": " << error;
         EXPECT_FALSE(std::filesystem::exists(dir / "DataFile.dat.tmp")) << "k = " << k;
         ASSERT_LT(k, 100);
     }
