@@ -32,10 +32,16 @@ size_t fixedSize(PrimitiveType type) {
 
 std::string quoted(std::string_view text) {
     constexpr size_t shown = 60;
-    if (text.size() <= shown) return "\"" + std::string(text) + "\"";
-    size_t cut = shown;
-    while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut; // whole characters only
-    return "\"" + std::string(text.substr(0, cut)) + "\"...";
+    size_t cut = text.size();
+    if (cut > shown) {
+        cut = shown;
+        while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut; // whole characters only
+    }
+    std::string result;
+    result.reserve(cut + 5);
+    result.append(1, '"').append(text.substr(0, cut)).append(1, '"');
+    if (cut < text.size()) result.append("...");
+    return result;
 }
 
 bool isClassRecord(uint8_t type) {
@@ -61,7 +67,7 @@ public:
             if (pos == in.size()) fail(at, "the stream ends before its MessageEnd record");
             uint8_t type = byte("a record");
             if (type == static_cast<uint8_t>(RecordType::MessageEnd)) {
-                note(at, RecordType::MessageEnd, 0, {});
+                note(at, RecordType::MessageEnd, 0, [] { return std::string(); });
                 break;
             }
             if (isClassRecord(type))
@@ -94,16 +100,16 @@ private:
         throw FormatError("byte " + std::to_string(at) + ": " + what);
     }
 
-    void need(size_t count, const std::string& what) const {
-        if (in.size() - pos < count) fail(pos, what + " runs past the end of the data");
+    void need(size_t count, std::string_view what) const {
+        if (in.size() - pos < count) fail(pos, std::string(what) + " runs past the end of the data");
     }
 
-    uint8_t byte(const std::string& what) {
+    uint8_t byte(std::string_view what) {
         need(1, what);
         return static_cast<uint8_t>(in[pos++]);
     }
 
-    uint64_t littleEndian(size_t count, const std::string& what) {
+    uint64_t littleEndian(size_t count, std::string_view what) {
         need(count, what);
         uint64_t value = 0;
         for (size_t i = 0; i < count; ++i) value |= uint64_t{static_cast<uint8_t>(in[pos + i])} << (8 * i);
@@ -111,29 +117,32 @@ private:
         return value;
     }
 
-    int32_t int32(const std::string& what) {
+    int32_t int32(std::string_view what) {
         return static_cast<int32_t>(static_cast<uint32_t>(littleEndian(4, what)));
     }
 
     // LengthPrefixedString: the UTF-8 byte count in 7-bit groups, low group first, then the bytes.
-    std::string text(const std::string& what) {
+    std::string text(std::string_view what) {
         size_t at = pos;
         uint32_t length = 0;
         for (int i = 0; i < 5; ++i) {
-            uint8_t b = byte("the length of " + what);
-            if (i == 4 && (b & 0xF8) != 0) fail(at, "the length of " + what + " does not fit 31 bits");
+            if (pos == in.size()) fail(pos, "the length of " + std::string(what) + " runs past the end of the data");
+            auto b = static_cast<uint8_t>(in[pos++]);
+            if (i == 4 && (b & 0xF8) != 0) fail(at, "the length of " + std::string(what) + " does not fit 31 bits");
             length |= uint32_t{b & 0x7Fu} << (7 * i);
             if ((b & 0x80) == 0) break;
         }
         need(length, what);
         std::string_view value = in.substr(pos, length);
-        if (!isValidUtf8(value)) fail(pos, what + " is not valid UTF-8");
+        if (!isValidUtf8(value)) fail(pos, std::string(what) + " is not valid UTF-8");
         pos += length;
         return std::string(value);
     }
 
-    void note(size_t at, RecordType type, int32_t id, std::string detail) {
-        if (records) records->push_back({at, type, id, std::move(detail)});
+    // Lists a record; `detail` makes its text, only when a listing was asked for.
+    template <class Detail>
+    void note(size_t at, RecordType type, int32_t id, Detail detail) {
+        if (records) records->push_back({at, type, id, detail()});
     }
 
     [[noreturn]] void refuseRecord(uint8_t type, size_t at, const std::string& where) const {
@@ -165,9 +174,10 @@ private:
         int32_t headerId = int32("the header");
         int32_t major = int32("the header");
         int32_t minor = int32("the header");
-        note(0, RecordType::SerializedStreamHeader, 0,
-             "root " + std::to_string(root) + ", header " + std::to_string(headerId) + ", version " +
-                 std::to_string(major) + "." + std::to_string(minor));
+        note(0, RecordType::SerializedStreamHeader, 0, [&] {
+            return "root " + std::to_string(root) + ", header " + std::to_string(headerId) + ", version " +
+                   std::to_string(major) + "." + std::to_string(minor);
+        });
         if (major != 1 || minor != 0)
             fail(0, "format version " + std::to_string(major) + "." + std::to_string(minor) + " is not 1.0");
         graph.root = root;
@@ -180,7 +190,7 @@ private:
             std::string name = text("a library name");
             if (id <= 0) fail(at, "library id " + std::to_string(id) + " is not positive");
             if (!libraries.emplace(id, name).second) fail(at, "library id " + std::to_string(id) + " is defined twice");
-            note(at, RecordType::BinaryLibrary, id, quoted(name));
+            note(at, RecordType::BinaryLibrary, id, [&] { return quoted(name); });
         }
     }
 
@@ -190,10 +200,10 @@ private:
         return it->second;
     }
 
-    PrimitiveType primitiveType(const std::string& what) {
+    PrimitiveType primitiveType(std::string_view what) {
         size_t at = pos;
         uint8_t code = byte(what);
-        if (!isValidPrimitive(code)) fail(at, "primitive type " + std::to_string(code) + " is not allowed in " + what);
+        if (!isValidPrimitive(code)) fail(at, "primitive type " + std::to_string(code) + " is not allowed in " + std::string(what));
         return static_cast<PrimitiveType>(code);
     }
 
@@ -212,11 +222,11 @@ private:
         }
     }
 
-    BinaryType binaryType(const std::string& what) {
+    BinaryType binaryType(std::string_view what) {
         size_t at = pos;
         uint8_t code = byte(what);
         if (code > static_cast<uint8_t>(BinaryType::PrimitiveArray))
-            fail(at, "unknown binary type " + std::to_string(code) + " in " + what);
+            fail(at, "unknown binary type " + std::to_string(code) + " in " + std::string(what));
         return static_cast<BinaryType>(code);
     }
 
@@ -240,7 +250,7 @@ private:
                 fail(at, "ClassWithId refers to the class of object " + std::to_string(metadataId) +
                              ", which has not been read");
             metadata = it->second;
-            note(at, recordType, id, "class of " + std::to_string(metadataId) + " " + quoted(metadata->name));
+            note(at, recordType, id, [&] { return "class of " + std::to_string(metadataId) + " " + quoted(metadata->name); });
         } else {
             auto described = std::make_shared<ClassMetadata>();
             described->name = text("a class name");
@@ -250,11 +260,10 @@ private:
             if (recordType == RecordType::SystemClassWithMembersAndTypes ||
                 recordType == RecordType::ClassWithMembersAndTypes)
                 described->memberTypes = readMemberTypes(described->memberNames.size());
-            std::string detail = quoted(described->name) + ", " + std::to_string(count) + " members";
+            int32_t libraryId = 0;
             if (recordType == RecordType::ClassWithMembers || recordType == RecordType::ClassWithMembersAndTypes) {
-                int32_t libraryId = int32("a class record's library id");
+                libraryId = int32("a class record's library id");
                 described->library = library(at, libraryId);
-                detail += ", library " + std::to_string(libraryId);
             }
             if (described->memberTypes) {
                 auto& before = primitivesBefore[described.get()];
@@ -263,7 +272,11 @@ private:
                     before.push_back(before.back() + (member.binary == BinaryType::Primitive ? 1 : 0));
             }
             metadata = std::move(described);
-            note(at, recordType, id, std::move(detail));
+            note(at, recordType, id, [&] {
+                std::string detail = quoted(metadata->name) + ", " + std::to_string(count) + " members";
+                if (libraryId != 0) detail += ", library " + std::to_string(libraryId);
+                return detail;
+            });
         }
         Object object;
         object.kind = Object::Kind::Class;
@@ -326,27 +339,27 @@ private:
         case RecordType::MemberPrimitiveTyped: {
             if (stringItem) break;
             Value value = readPrimitive(primitiveType("a MemberPrimitiveTyped record"));
-            note(at, RecordType::MemberPrimitiveTyped, 0, "primitive type " + std::to_string(static_cast<int>(value.primitive)));
+            note(at, RecordType::MemberPrimitiveTyped, 0, [&] { return "primitive type " + std::to_string(static_cast<int>(value.primitive)); });
             return value;
         }
         case RecordType::MemberReference: {
             int32_t id = int32("a MemberReference record");
             if (id <= 0) fail(at, "a MemberReference to id " + std::to_string(id));
-            note(at, RecordType::MemberReference, 0, "to " + std::to_string(id));
+            note(at, RecordType::MemberReference, 0, [&] { return "to " + std::to_string(id); });
             return Value::objectRef(id);
         }
         case RecordType::BinaryObjectString: return Value::objectRef(readString(at));
-        case RecordType::ObjectNull: note(at, RecordType::ObjectNull, 0, {}); return Value::null(1);
+        case RecordType::ObjectNull: note(at, RecordType::ObjectNull, 0, [] { return std::string(); }); return Value::null(1);
         case RecordType::ObjectNullMultiple256: {
             uint8_t count = byte("an ObjectNullMultiple256 record");
             if (count == 0) fail(at, "a run of zero nulls");
-            note(at, RecordType::ObjectNullMultiple256, 0, std::to_string(count) + " nulls");
+            note(at, RecordType::ObjectNullMultiple256, 0, [&] { return std::to_string(count) + " nulls"; });
             return Value::null(count);
         }
         case RecordType::ObjectNullMultiple: {
             int32_t count = int32("an ObjectNullMultiple record");
             if (count <= 0) fail(at, "a run of " + std::to_string(count) + " nulls");
-            note(at, RecordType::ObjectNullMultiple, 0, std::to_string(count) + " nulls");
+            note(at, RecordType::ObjectNullMultiple, 0, [&] { return std::to_string(count) + " nulls"; });
             return Value::null(count);
         }
         default:
@@ -361,12 +374,12 @@ private:
         Object object;
         object.kind = Object::Kind::String;
         object.text = text("a string");
-        note(at, RecordType::BinaryObjectString, id, quoted(object.text));
+        note(at, RecordType::BinaryObjectString, id, [&] { return quoted(object.text); });
         define(at, id, std::move(object));
         return id;
     }
 
-    int32_t length(size_t at, const std::string& what) {
+    int32_t length(size_t at, std::string_view what) {
         int32_t value = int32(what);
         if (value < 0) fail(at, "array length " + std::to_string(value) + " is negative");
         return value;
@@ -402,8 +415,7 @@ private:
         }
         int64_t items = array.itemCount();
         if (items > INT32_MAX) fail(at, "an array of " + std::to_string(items) + " items is too large");
-        std::string detail = std::to_string(items) + " items";
-        note(at, recordType, id, std::move(detail));
+        note(at, recordType, id, [&] { return std::to_string(items) + " items"; });
         Object& defined = define(at, id, std::move(array));
         readItems(defined, items, recordType == RecordType::ArraySingleString);
     }
