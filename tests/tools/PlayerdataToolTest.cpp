@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <sys/wait.h>
 
 using namespace updraft;
@@ -22,9 +21,7 @@ struct ToolRun {
 // Runs the built tool with a shell command line after its name, `input` (no single quotes) on
 // its standard input.
 ToolRun playerdata(const std::string& arguments, const std::string& input = "") {
-    const char* binaryDir = std::getenv("UPDRAFT_TEST_BINARY_DIR");
-    std::string command = "printf '%s' '" + input + "' | " + std::string(binaryDir ? binaryDir : ".") +
-                          "/tools/playerdata " + arguments + " 2>&1";
+    std::string command = "printf '%s' '" + input + "' | " PLAYERDATA_TOOL " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {-1, "cannot run " + command};
     std::string output;
