@@ -1,5 +1,6 @@
 #include "support/FailingFileSystem.h"
 #include "support/LogCapture.h"
+#include "support/SigkillRounds.h"
 #include "support/TempDir.h"
 
 #include "platform/core/Settings.h"
@@ -12,9 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace updraft;
 using updraft::test::FailingFileSystem;
@@ -149,39 +147,25 @@ TEST_F(DataManagerTest, aSaveThatFailsAtAnyStepLeavesTheOldRecordOrTheNewOne) {
     }
 }
 
-// A child process keeps saving a growing balance and reports each one once Serialize returned;
-// it is killed with SIGKILL at a random moment. The file must always read, and hold at least
-// the last balance the parent saw reported.
+// A child process keeps saving a growing balance and reports each one once Serialize returned.
+// Killed at any moment, it leaves a file that reads and holds at least the last balance reported.
 TEST_F(DataManagerTest, aSaveKilledAtAnyMomentLeavesAReadableFile) {
-    std::mt19937 random(2024);
-    for (int round = 0; round < 25; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
+    test::runSigkillRounds(
+        25, 2024, 30,
+        [](const std::function<void(int32_t)>& reported) {
             PlayerData data = DataManager::Deserialize();
             for (int i = 0; i < 200; ++i) data.skinOwned.add("Skin" + std::to_string(i)); // a few kilobytes
             for (int32_t gems = data.currency + 1;; ++gems) {
                 data.currency = gems;
                 DataManager::Serialize(data);
-                if (write(fds[1], &gems, sizeof gems) != sizeof gems) _exit(1);
+                reported(gems);
             }
-        }
-        close(fds[1]);
-        int32_t last = -1, value;
-        int reports = std::uniform_int_distribution<int>(0, 30)(random);
-        for (int n = 0; n < reports && read(fds[0], &value, sizeof value) == sizeof value; ++n) last = value;
-        if (round % 2) usleep(std::uniform_int_distribution<useconds_t>(0, 2000)(random)); // mid-save, likely
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        close(fds[0]);
-
-        PlayerData after;
-        ASSERT_NO_THROW(after = DataManager::Deserialize()) << "round " << round;
-        EXPECT_GE(after.currency, last) << "round " << round;
-    }
+        },
+        [](int round, int32_t last) {
+            PlayerData after;
+            ASSERT_NO_THROW(after = DataManager::Deserialize()) << "round " << round;
+            EXPECT_GE(after.currency, last) << "round " << round;
+        });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -78,6 +79,10 @@ enum class PrimitiveType : uint8_t {
     Null = 17,
     String = 18,
 };
+
+// The byte count of a primitive value of fixed width; 0 for Char, Decimal, Null and String,
+// whose lengths depend on the value.
+size_t fixedSize(PrimitiveType type);
 
 enum class ArrayShape : uint8_t {
     Single = 0,

@@ -11,25 +11,6 @@ constexpr int32_t maxRank = 32;
 
 bool isValidPrimitive(uint8_t code) { return code >= 1 && code <= 16 && code != 4; }
 
-size_t fixedSize(PrimitiveType type) {
-    switch (type) {
-    case PrimitiveType::Boolean:
-    case PrimitiveType::Byte:
-    case PrimitiveType::SByte: return 1;
-    case PrimitiveType::Int16:
-    case PrimitiveType::UInt16: return 2;
-    case PrimitiveType::Int32:
-    case PrimitiveType::UInt32:
-    case PrimitiveType::Single: return 4;
-    case PrimitiveType::Int64:
-    case PrimitiveType::UInt64:
-    case PrimitiveType::Double:
-    case PrimitiveType::TimeSpan:
-    case PrimitiveType::DateTime: return 8;
-    default: return 0; // Char and Decimal have their own lengths
-    }
-}
-
 std::string quoted(std::string_view text) {
     constexpr size_t shown = 60;
     size_t cut = text.size();

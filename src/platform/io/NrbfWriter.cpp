@@ -8,25 +8,6 @@
 namespace updraft::nrbf {
 namespace {
 
-size_t primitiveSize(PrimitiveType type) {
-    switch (type) {
-    case PrimitiveType::Boolean:
-    case PrimitiveType::Byte:
-    case PrimitiveType::SByte: return 1;
-    case PrimitiveType::Int16:
-    case PrimitiveType::UInt16: return 2;
-    case PrimitiveType::Int32:
-    case PrimitiveType::UInt32:
-    case PrimitiveType::Single: return 4;
-    case PrimitiveType::Int64:
-    case PrimitiveType::UInt64:
-    case PrimitiveType::Double:
-    case PrimitiveType::TimeSpan:
-    case PrimitiveType::DateTime: return 8;
-    default: return 0;
-    }
-}
-
 class Emitter {
 public:
     explicit Emitter(const Graph& source) : graph(source) {}
@@ -163,7 +144,7 @@ private:
     }
 
     void primitive(const Value& value, PrimitiveType type, const std::string& member) {
-        size_t size = primitiveSize(type);
+        size_t size = fixedSize(type);
         if (value.kind != Value::Kind::Primitive || value.primitive != type || size == 0)
             throw FormatError("member \"" + member + "\" cannot be written as its primitive type");
         littleEndian(value.bits, size);

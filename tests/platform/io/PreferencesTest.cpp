@@ -1,5 +1,6 @@
 #include "support/FailingFileSystem.h"
 #include "support/LogCapture.h"
+#include "support/SigkillRounds.h"
 #include "support/TempDir.h"
 
 #include "platform/io/FileSystem.h"
@@ -7,11 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
-#include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace updraft;
 using updraft::test::FailingFileSystem;
@@ -67,35 +64,22 @@ TEST(Preferences, damagedFileGivesAClearLogLineAndAnEmptyStore) {
 // the last value the parent saw reported (the child may have saved a few more since).
 TEST(Preferences, aSavedValueSurvivesSigkillOfTheProcess) {
     TempDir dir;
-    std::mt19937 random(12345);
-    for (int round = 0; round < 20; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
+    test::runSigkillRounds(
+        20, 12345, 40,
+        [&](const std::function<void(int32_t)>& reported) {
             Preferences prefs(dir / "preferences.json");
             prefs.setString("padding", std::string(4000, 'x')); // a file big enough to be caught mid-write
             for (int i = prefs.getInt("counter", 0) + 1;; ++i) {
                 prefs.setInt("counter", i);
-                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+                reported(i);
             }
-        }
-        close(fds[1]);
-        int last = -1, value;
-        auto deadline = std::uniform_int_distribution<int>(1, 40)(random);
-        for (int reads = 0; reads < deadline && read(fds[0], &value, sizeof value) == sizeof value; ++reads) last = value;
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        close(fds[0]);
-
-        LogCapture log;
-        Preferences after(dir / "preferences.json");
-        EXPECT_FALSE(log.contains("damaged")) << "round " << round;
-        int stored = after.getInt("counter", -1);
-        EXPECT_GE(stored, last) << "round " << round;
-    }
+        },
+        [&](int round, int32_t last) {
+            LogCapture log;
+            Preferences after(dir / "preferences.json");
+            EXPECT_FALSE(log.contains("damaged")) << "round " << round;
+            EXPECT_GE(after.getInt("counter", -1), last) << "round " << round;
+        });
 }
 
 TEST(AtomicWrite, aFailureAtAnyStepLeavesTheOldContentAndIsReported) {
