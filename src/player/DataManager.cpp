@@ -7,6 +7,7 @@
 #include "player/PlayerDataFormat.h"
 
 #include <cerrno>
+#include <system_error>
 #include <cstring>
 #include <fstream>
 
@@ -18,11 +19,13 @@ FileSystem* seam = nullptr;
 // The file, or nothing when there is none. Reads at most one byte more than a stream may have,
 // so that a huge file is refused by the reader without being loaded.
 std::optional<std::string> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno == ENOENT) return std::nullopt;
-        throw DataFileError("cannot open " + path.string() + ": " + std::strerror(errno));
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        if (error) throw DataFileError("cannot look for " + path.string() + ": " + error.message());
+        return std::nullopt;
     }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DataFileError("cannot open " + path.string() + ": " + std::strerror(errno));
     std::string content;
     char chunk[4096];
     while (content.size() <= nrbf::NrbfReader::maxInputBytes && in) {
