@@ -20,8 +20,9 @@ namespace {
 constexpr const char* memberNames[] = {"currency", "dailyRewardDate", "skinOwned", "trailOwned", "colorOwned"};
 constexpr std::string_view listClassPrefix = "System.Collections.Generic.List`1[[System.String,";
 
-// ---- writing ----
 
+// Builds the object graph the standard serializer sees for a record: the root, its date string,
+// three lists of one shared class description, each list's item array and the names in it.
 class GraphBuilder {
 public:
     Graph graph;
@@ -89,8 +90,8 @@ private:
     }
 };
 
-// ---- reading ----
 
+// Finds the record in a graph read from any conforming stream, checking each member's shape.
 class GraphReader {
 public:
     explicit GraphReader(const Graph& source) : graph(source) {}

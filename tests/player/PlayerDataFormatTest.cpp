@@ -195,7 +195,9 @@ TEST(PlayerDataFormat, readsOtherConformingFormsOfTheRecord) {
     }
     for (const Case& c : cases) {
         try {
-            EXPECT_EQ(PlayerDataFormat::decode(c.stream), c.expected) << c.why;
+            PlayerData read = PlayerDataFormat::decode(c.stream);
+            EXPECT_EQ(read, c.expected) << c.why;
+            EXPECT_EQ(PlayerDataFormat::decode(PlayerDataFormat::encode(read)), read) << c.why << ", written again";
         } catch (const std::exception& error) {
             ADD_FAILURE() << c.why << ": " << error.what();
         }
