@@ -23,6 +23,7 @@ constexpr const char* usage = R"(usage: updraft [options]
   --data-dir DIR       keep the player's data in DIR (the "data_dir" setting)
   --seed N             seed the shared random generator (repeatable runs)
   --size WxH           window size in pixels (default 540x960)
+  --screenshot FILE    write a PNG of the last frame (with --frames N: after frame N)
   --show-settings      print the effective settings and exit
   --help               this text
 )";
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "updraft: --size takes WIDTHxHEIGHT\n");
                 return 2;
             }
+        } else if (arg == "--screenshot") {
+            options.screenshot = value("--screenshot");
         } else if (arg == "--show-settings") {
             showSettings = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -80,6 +83,13 @@ int main(int argc, char** argv) {
     if (showSettings) {
         std::fputs(Settings::instance().describe().c_str(), stdout);
         return 0;
+    }
+    if (!options.screenshot.empty()) {
+        if (options.frames < 1) {
+            std::fprintf(stderr, "updraft: --screenshot needs --frames N\n");
+            return 2;
+        }
+        options.draw = true; // headless screenshots draw with the software renderer
     }
     if (options.headless && options.frames < 0) {
         std::fprintf(stderr, "updraft: --headless needs --frames N\n");

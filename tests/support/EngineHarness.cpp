@@ -13,6 +13,7 @@ EngineHarness::EngineHarness(const std::string& firstScene) {
     Preferences::reopenDevice();
     if (!SceneManager::isRegistered("TestScene")) SceneManager::registerScene("TestScene", [](Scene&) {});
     running = std::make_unique<Engine>();
+    running->ownedSystem<RenderSystem>();
     running->loadFirstScene(firstScene.empty() ? "TestScene" : firstScene);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/render/RenderSystem.h"
 
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ public:
 
     Engine& engine() { return *running; }
     InputScript& input() { return running->inputScript(); }
+    // Keeps renderers' visibility every frame; draws too while a display is open (OffscreenDisplay).
+    RenderSystem& renderSystem() { return running->ownedSystem<RenderSystem>(); }
     const TempDir& dataDir() const { return data; }
 
     // Creates an active object in the loaded scene.

@@ -4,6 +4,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/render/Display.h"
+#include "platform/render/RenderSystem.h"
 
 #include <SDL.h>
 
@@ -135,6 +136,7 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
         }
     }
     Engine engine;
+    engine.ownedSystem<RenderSystem>();
     Input::setScreenSize(display ? display->pixelSize()
                                  : Vec2{static_cast<float>(options.width), static_cast<float>(options.height)});
     try {
@@ -155,8 +157,11 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
             delta = static_cast<double>(now - last) / static_cast<double>(frequency);
             last = now;
         }
-        if (display) display->clear(Color::fromHex(0x000E3F)); // the game's navy, until a camera draws
         engine.frame(delta);
+        // Read back after every system has drawn and before the picture is presented.
+        if (!options.screenshot.empty() && frame == options.frames - 1 &&
+            !RenderSystem::saveScreenshot(options.screenshot))
+            return 1;
         if (display) display->present();
         if (afterFrame) afterFrame(engine);
         if (engine.quitRequested()) break;

@@ -19,6 +19,7 @@ public:
         int width = 540;
         int height = 960;
         bool draw = true;          // headless: open an offscreen display anyway (screenshots)
+        std::string screenshot;    // write a PNG of the last frame (needs frames) to this file
     };
 
     static constexpr double frameSeconds = 1.0 / 60.0;

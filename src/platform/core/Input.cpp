@@ -16,6 +16,15 @@ bool Input::keyDown(Key key) {
 
 void Input::push(InputEvent event) { state().queue.push_back(std::move(event)); }
 
+Vec2 Input::queuedPointerPosition() {
+    const State& s = state();
+    for (auto it = s.queue.rbegin(); it != s.queue.rend(); ++it)
+        if (it->type != InputEvent::Type::Wheel && it->type != InputEvent::Type::Text &&
+            it->type != InputEvent::Type::KeyDown && it->source != PointerSource::SpaceBar)
+            return it->position;
+    return s.position;
+}
+
 void Input::beginFrame() {
     State& s = state();
     s.down = s.up = false;
@@ -88,7 +97,7 @@ void InputScript::feed(uint64_t frame, double realSeconds) {
     for (auto& a : actions)
         if (due(a)) {
             // The up position of a script release is wherever the pointer is.
-            if (a.event.type == InputEvent::Type::PointerUp) a.event.position = Input::pointerPosition();
+            if (a.event.type == InputEvent::Type::PointerUp) a.event.position = Input::queuedPointerPosition();
             Input::push(a.event);
         }
     std::erase_if(actions, due);

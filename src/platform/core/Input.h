@@ -42,6 +42,8 @@ public:
 
     // The platform (or a script) reports events; they take effect at the next frame's start.
     static void push(InputEvent event);
+    // Where the pointer will be once the queued events are applied.
+    static Vec2 queuedPointerPosition();
     static void setScreenSize(Vec2 pixels) { state().screen = pixels; }
     // Applies queued events for a new frame. A press and a release queued for one frame are
     // spread over two frames, so that no tap is lost.

@@ -28,6 +28,7 @@ Display::Display(const Options& options) : offscreen(options.offscreen) {
         throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
     }
     SDL_SetRenderDrawBlendMode(sdlRenderer, SDL_BLENDMODE_BLEND);
+    number = ++opened;
     open = this;
 }
 
@@ -50,6 +51,16 @@ Vec2 Display::pixelSize() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdlRenderer, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Color Display::readPixel(int x, int y) const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer, &w, &h);
+    SDL_Rect at{x, h - 1 - y, 1, 1};
+    Uint8 rgba[4] = {0, 0, 0, 0};
+    if (x < 0 || y < 0 || x >= w || y >= h) return Color::clear();
+    SDL_RenderReadPixels(sdlRenderer, &at, SDL_PIXELFORMAT_RGBA32, rgba, 4);
+    return {rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f};
 }
 
 } // namespace updraft

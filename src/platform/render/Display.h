@@ -2,6 +2,7 @@
 
 #include "platform/core/Math.h"
 
+#include <cstdint>
 #include <string>
 
 struct SDL_Window;
@@ -33,13 +34,20 @@ public:
     void present();
     // Size of the drawable area in pixels (follows window resizes).
     Vec2 pixelSize() const;
+    // The colour drawn so far this frame at a pixel (origin at the lower-left corner, as
+    // Input uses); read before present() for the frame's final picture.
+    Color readPixel(int x, int y) const;
     bool isOffscreen() const { return offscreen; }
+    // Counts displays opened by this process: textures made for an older renderer are stale.
+    uint64_t generation() const { return number; }
 
     SDL_Window* window() const { return sdlWindow; }
     SDL_Renderer* renderer() const { return sdlRenderer; }
 
 private:
     static inline Display* open = nullptr;
+    static inline uint64_t opened = 0;
+    uint64_t number = 0;
     SDL_Window* sdlWindow = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
     bool offscreen = false;

@@ -1,0 +1,73 @@
+#include "AudioSystem.h"
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+namespace updraft {
+namespace {
+
+constexpr int mixChannels = 32;
+
+} // namespace
+
+AudioSystem::AudioSystem() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logLine(std::string("no sound device: ") + SDL_GetError());
+        return;
+    }
+    if (Mix_OpenAudio(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024) != 0) {
+        logLine(std::string("no sound device: ") + Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    if (rate != AudioClip::sampleRate || format != AUDIO_S16SYS || channels != AudioClip::channels) {
+        // Clips are handed to the mixer as they are; a device in another format would play them wrongly.
+        logLine("sound device format differs from the clips'; playing silently");
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(mixChannels);
+    deviceOpen = true;
+}
+
+AudioSystem::~AudioSystem() {
+    for (AudioSource* source : std::vector<AudioSource*>(playing)) {
+        source->stopDevice();
+        source->system = nullptr;
+    }
+    playing.clear();
+    if (deviceOpen) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+AudioSystem& AudioSystem::get() { return Engine::current().ownedSystem<AudioSystem>(); }
+
+void AudioSystem::add(AudioSource& source) {
+    if (std::find(playing.begin(), playing.end(), &source) == playing.end()) playing.push_back(&source);
+}
+
+void AudioSystem::remove(AudioSource& source) { std::erase(playing, &source); }
+
+void AudioSystem::beginFrame() {
+    auto seconds = static_cast<float>(Time::unscaledDeltaTime());
+    for (AudioSource* source : std::vector<AudioSource*>(playing)) source->advance(seconds);
+}
+
+void AudioSystem::refreshVolumes() {
+    for (AudioSource* source : playing) source->applyVolume();
+}
+
+} // namespace updraft

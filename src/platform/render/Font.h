@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace updraft {
+
+class Texture;
+
+// The game's typefaces, each from a Debian font package found at run time.
+enum class FontFace {
+    Title,      // League Spartan Bold (fonts-league-spartan): titles, numbers
+    TitleHeavy, // League Spartan Black: the score, big buttons, world messages
+    Text,       // Comfortaa Bold (fonts-comfortaa): labels, messages, buttons
+    TextBold,   // League Spartan SemiBold: bold runs inside text
+    Plain,      // DejaVu Sans (fonts-dejavu-core): long texts and any script the others lack
+};
+
+// One typeface at one pixel size, opened once and shared (Font::get). Text is rendered
+// white on transparent, to be tinted when drawn.
+class Font {
+public:
+    // The shared font; throws std::runtime_error naming the package to install when the
+    // face's file is missing.
+    static Font& get(FontFace face, int sizePixels);
+    // Where the face's file is (throws like get()).
+    static std::filesystem::path fileOf(FontFace face);
+
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    FontFace face() const { return fontFace; }
+    int sizePixels() const { return size; }
+    int lineHeight() const;
+    int ascent() const;
+    // Size in pixels of one line of UTF-8 text.
+    Vec2 measure(std::string_view utf8) const;
+    // One line of UTF-8 text, white, antialiased; an empty text gives a 1 x lineHeight texture.
+    std::shared_ptr<Texture> render(std::string_view utf8) const;
+    TTF_Font* ttf() const { return font; }
+
+private:
+    Font(FontFace face, int sizePixels, TTF_Font* font);
+    FontFace fontFace;
+    int size;
+    TTF_Font* font;
+};
+
+} // namespace updraft

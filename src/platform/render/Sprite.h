@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/render/Texture.h"
+
+#include <memory>
+#include <string_view>
+
+namespace updraft {
+
+// A rectangle of a texture in pixels, counted from the texture's top-left corner (as the
+// image file stores it).
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    constexpr bool operator==(const PixelRect&) const = default;
+};
+
+// Borders of a nine-sliced picture in pixels: these strips keep their size when it stretches.
+struct SliceBorder {
+    int left = 0, bottom = 0, right = 0, top = 0;
+    constexpr bool isEmpty() const { return left == 0 && bottom == 0 && right == 0 && top == 0; }
+    constexpr bool operator==(const SliceBorder&) const = default;
+};
+
+// Art is drawn in its SVG source at 100 px per world unit and rasterised at twice that, so a
+// sprite made from it covers one world unit for every 200 of its pixels.
+constexpr float artPixelsPerUnit = 200.0f;
+
+// A picture to draw: a texture, the part of it to show, the pivot the picture turns and
+// scales about, and how many of its pixels make one world unit.
+struct Sprite {
+    std::shared_ptr<Texture> texture;
+    PixelRect rect;
+    Vec2 pivot{0.5f, 0.5f}; // 0..1 across the rectangle, from its lower-left corner
+    float pixelsPerUnit = artPixelsPerUnit;
+    SliceBorder border;     // for nine-sliced drawing (UI panels and buttons)
+
+    // The whole texture, pivot at its centre.
+    static Sprite of(std::shared_ptr<Texture> texture, float pixelsPerUnit = artPixelsPerUnit) {
+        Sprite s;
+        s.rect = {0, 0, texture ? texture->width() : 0, texture ? texture->height() : 0};
+        s.texture = std::move(texture);
+        s.pixelsPerUnit = pixelsPerUnit;
+        return s;
+    }
+    // A whole texture from the shared cache ("art/balloon.png"); throws if the asset is missing.
+    static Sprite load(std::string_view assetName, float pixelsPerUnit = artPixelsPerUnit) {
+        return of(TextureCache::get(assetName), pixelsPerUnit);
+    }
+
+    explicit operator bool() const { return texture != nullptr; }
+    // Size in world units at scale 1.
+    Vec2 worldSize() const {
+        return {static_cast<float>(rect.width) / pixelsPerUnit, static_cast<float>(rect.height) / pixelsPerUnit};
+    }
+};
+
+} // namespace updraft

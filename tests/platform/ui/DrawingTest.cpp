@@ -1,0 +1,83 @@
+#include "UiTestScene.h"
+
+#include "support/OffscreenDisplay.h"
+
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Image.h"
+
+#include <gtest/gtest.h>
+
+using namespace updraft;
+
+namespace {
+
+const Color red{1, 0, 0, 1};
+
+// Draws into a 540 × 960 offscreen display: the 1080 × 1920 reference at half scale.
+struct Drawing : ::testing::Test, test::UiFixture {
+    test::OffscreenDisplay screen{540, 960};
+};
+
+TEST_F(Drawing, aFilledBarShowsOnlyItsFillAmount) {
+    auto& bar = element<Image>("Bar", canvasObject.transform(), {0, 0}, {800, 100});
+    auto& image = *bar.getComponent<Image>();
+    image.color = red;
+    image.type = Image::Type::Filled;
+    image.fillAmount = 0.25f;
+    h.step(1);
+    // The bar spans x 70..470 on screen; a quarter of it reaches x 170.
+    EXPECT_TRUE(test::nearColor(screen.pixel(100, 480), red));
+    EXPECT_FALSE(test::nearColor(screen.pixel(250, 480), red));
+    image.fillFromEnd = true;
+    h.step(1);
+    EXPECT_FALSE(test::nearColor(screen.pixel(100, 480), red));
+    EXPECT_TRUE(test::nearColor(screen.pixel(440, 480), red));
+}
+
+TEST_F(Drawing, aSpriteIsTintedAndFadedByItsGroup) {
+    const uint8_t white[4 * 4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    auto& panel = element<Image>("Panel", canvasObject.transform(), {0, 0}, {400, 400});
+    auto& image = *panel.getComponent<Image>();
+    image.sprite = Sprite::of(Texture::fromPixels(4, 4, white));
+    image.color = red;
+    h.step(1);
+    Color before = screen.pixel(270, 480);
+    EXPECT_TRUE(test::nearColor(before, red));
+    panel.addComponent<CanvasGroup>().alpha = 0;
+    h.step(1);
+    EXPECT_FALSE(test::nearColor(screen.pixel(270, 480), red)) << "a group at alpha 0 hides its branch";
+}
+
+TEST_F(Drawing, aCanvasInTheWorldFollowsTheCameraForDrawingAndClicks) {
+    auto& cameraObject = GameObject::create("Main Camera");
+    cameraObject.setTag("MainCamera");
+    cameraObject.transform().setLocalPosition({0, 0, -10});
+    cameraObject.addComponent<Camera>().setOrthographicSize(5); // 10 world units over 960 pixels
+    auto& worldCanvas = GameObject::create("World Canvas");
+    worldCanvas.addComponent<RectTransform>().setSizeDelta({400, 200});
+    worldCanvas.addComponent<Canvas>().renderMode = Canvas::RenderMode::WorldSpace;
+    worldCanvas.transform().setLocalPosition({2, 0, 0});
+    worldCanvas.transform().setLocalScale({0.01f, 0.01f, 1}); // 4 × 2 world units
+    auto& buttonObject = element<Image, Button>("Sign", worldCanvas.transform(), {0, 0}, {400, 200});
+    buttonObject.getComponent<Image>()->color = red;
+    int clicks = 0;
+    buttonObject.getComponent<Button>()->onClick.addListener([&] { ++clicks; });
+    h.step(1);
+    // x = 2 world units is 96 pixels right of the centre; the sign is 192 × 96 pixels.
+    EXPECT_TRUE(test::nearColor(screen.pixel(270 + 96, 480), red));
+    EXPECT_TRUE(test::nearColor(screen.pixel(270 + 96 + 90, 480 + 40), red));
+    EXPECT_FALSE(test::nearColor(screen.pixel(250, 480), red));
+    h.input().tap(h.frame(), {270 + 96 + 60, 480});
+    h.step(4);
+    EXPECT_EQ(clicks, 1);
+    h.input().tap(h.frame(), {270 - 60, 480});
+    h.step(4);
+    EXPECT_EQ(clicks, 1) << "a press beside the sign is no click";
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/render/Display.h"
+
+#include <memory>
+
+namespace updraft::test {
+
+// An offscreen display with the software renderer, as headless screenshots use, for tests
+// that look at drawn pixels. Sets Input's screen size to match, so open it after the
+// EngineHarness (a new engine resets Input) and keep it alive while frames draw.
+class OffscreenDisplay {
+public:
+    explicit OffscreenDisplay(int width = 540, int height = 960);
+    ~OffscreenDisplay();
+
+    Display& display() { return *open; }
+    // The colour drawn at a screen pixel (origin at the lower-left, as Input and cameras use).
+    Color pixel(int x, int y) const;
+
+private:
+    std::unique_ptr<Display> open;
+};
+
+// True when every channel of two colours lies within `tolerance` (0..1) of each other.
+bool nearColor(Color a, Color b, float tolerance = 0.02f);
+
+} // namespace updraft::test
