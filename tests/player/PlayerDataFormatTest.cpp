@@ -76,7 +76,7 @@ TEST(PlayerDataFormat, nullRunsFollowTheFreeSlots) {
     };
     for (const Case& c : cases) {
         PlayerData data;
-        for (int i = 0; i < c.names; ++i) data.skinOwned.add("S" + std::to_string(i));
+        for (int i = 0; i < c.names; ++i) data.skinOwned.add(std::string("S").append(std::to_string(i)));
         std::string stream = PlayerDataFormat::encode(data);
         // Everything between the last name and the next array record (the trail list's empty array).
         std::string last = NrbfStream().text("S" + std::to_string(c.names - 1)).bytes;

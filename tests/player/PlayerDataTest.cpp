@@ -54,7 +54,7 @@ TEST(NameList, capacityStartsAtFourAndDoublesAndEveryAddCountsAChange) {
     NameList list;
     const int expectedCapacity[] = {4, 4, 4, 4, 8, 8, 8, 8, 16};
     for (int i = 0; i < 9; ++i) {
-        list.add("n" + std::to_string(i));
+        list.add(std::string("n").append(std::to_string(i))); // not "n" + …: GCC 12 -O3 warns falsely
         EXPECT_EQ(list.capacity(), expectedCapacity[i]) << "after " << i + 1 << " adds";
         EXPECT_EQ(list.version(), i + 1);
     }

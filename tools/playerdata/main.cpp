@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,7 +68,9 @@ int show(const std::string& path, bool records) {
 }
 
 int write(const std::string& path) {
-    std::string json{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    std::string json;
+    char chunk[4096];
+    while (size_t n = std::fread(chunk, 1, sizeof chunk, stdin)) json.append(chunk, n);
     std::string bytes;
     try {
         bytes = PlayerDataFormat::encode(PlayerData::fromJson(json));
