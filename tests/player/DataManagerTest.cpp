@@ -79,6 +79,13 @@ TEST_F(DataManagerTest, aDamagedFileFailsEveryReadWithALogLineUntilItIsWrittenAn
     EXPECT_EQ(DataManager::Deserialize().currency, 42);
 }
 
+TEST_F(DataManagerTest, aHugeFileIsRefusedWithoutBeingLoaded) {
+    putFile(std::string(8 << 20, '\0'));
+    LogCapture log;
+    EXPECT_THROW(DataManager::Deserialize(), nrbf::FormatError);
+    EXPECT_TRUE(log.contains("Failed to deserialize. Reason: the data is larger than the 1048576 bytes"));
+}
+
 TEST_F(DataManagerTest, aStreamOfAnotherClassIsATypeErrorWithoutALogLine) {
     std::string other = PlayerDataFormat::encode(PlayerData{});
     other.replace(other.find("PlayerData"), 10, "PlayerDatb");

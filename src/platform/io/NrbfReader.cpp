@@ -144,8 +144,8 @@ private:
 
     void readHeader() {
         if (in.size() > NrbfReader::maxInputBytes)
-            throw FormatError("the data is " + std::to_string(in.size()) + " bytes, more than the " +
-                              std::to_string(NrbfReader::maxInputBytes) + " a stream may have here");
+            throw FormatError("the data is larger than the " + std::to_string(NrbfReader::maxInputBytes) +
+                              " bytes a stream may have here");
         if (in.empty()) throw FormatError("the data is empty");
         uint8_t type = byte("the header");
         if (type != static_cast<uint8_t>(RecordType::SerializedStreamHeader))

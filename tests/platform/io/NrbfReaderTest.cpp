@@ -93,7 +93,7 @@ TEST(NrbfReader, refusesWhatNoObjectGraphHolds) {
     };
     const Case cases[] = {
         {deep, "nest more than 32"},
-        {std::string(NrbfReader::maxInputBytes + 1, '\0'), "more than the"},
+        {std::string(NrbfReader::maxInputBytes + 1, '\0'), "larger than the"},
         {nullsOverPrimitive.bytes, "covers a primitive member"},
         {twoNullsForOneMember.bytes, "past the last member"},
         {badPrimitive.bytes, "primitive type 4 is not allowed"},
