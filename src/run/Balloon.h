@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+#include <string>
+#include <vector>
+
+namespace updraft {
+
+class Animator;
+class GameObject;
+class NearMissDetector;
+class ParticleSystem;
+class RigidBody2D;
+class TrailRenderer;
+class WorldText;
+
+// A cosmetic look: one child object per skin or trail, shown when chosen.
+struct SkinData {
+    std::string skinName;
+    GameObject* object = nullptr;
+};
+struct TrailData {
+    std::string trailName;
+    GameObject* object = nullptr;
+    bool isTrailRender = true;
+};
+
+// The player's hot-air balloon. Holding the touch heats it: it gains upward speed by a fixed
+// step per frame and its glows grow; releasing lets the speed decay and gravity take it down.
+// Touching an obstacle kills it.
+class Balloon : public Component {
+public:
+    static constexpr float velocityStepFactor = 0.049999997f;
+    static constexpr double endDelaySeconds = 0.25;
+
+    float time = 0;
+    GameObject* particles = nullptr;
+    ParticleSystem* fireParticles = nullptr;
+    NearMissDetector* nearMissDetector = nullptr;
+    bool move = false;
+    bool dead = false;
+    RigidBody2D* rg = nullptr;
+    float velocity = 0;
+    Animator* balloonAnimator = nullptr;
+    GameObject* longPressContainer = nullptr;
+    WorldText* longPress = nullptr;
+    float pressTime = 0;
+    GameObject* bigGlow = nullptr;
+    GameObject* smallGlow = nullptr;
+    Vec3 initLightRange;
+    Vec3 initSmallLightRange;
+    bool isTrailRenderer = true;
+    TrailRenderer* trail = nullptr;
+    ParticleSystem* particleObject = nullptr;
+    float trailTime = 0;
+    std::vector<SkinData> skins;
+    std::vector<TrailData> trails;
+
+    void start() override;
+    void update() override;
+    void fixedUpdate() override;
+    void onCollisionEnter2D(Collision2D& collision) override;
+
+    void animateBalloon();
+    void die();
+    void showLongPress(int32_t multiplier);
+    void hideLongPress();
+    void startTrail();
+    void stopTrail();
+    void setSkin(const std::string& skinName);
+    void setTrail(const std::string& trailName);
+    void lightControl(bool lightOn);
+
+private:
+    bool endStepWaiting = false;
+};
+
+} // namespace updraft

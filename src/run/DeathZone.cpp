@@ -1,0 +1,20 @@
+#include "DeathZone.h"
+
+#include "platform/physics/Collider2D.h"
+#include "run/Balloon.h"
+#include "run/GameManager.h"
+#include "run/SoundManager.h"
+
+namespace updraft {
+
+void DeathZone::onTriggerEnter2D(Collider2D& other) {
+    if (other.tag() != "Player") return;
+    GameManager* game = GameManager::Instance;
+    if (!game) return;
+    // Unlike an obstacle contact, the game over comes before the death here.
+    game->gameOver();
+    if (game->balloon) game->balloon->die();
+    if (SoundManager::Instance) SoundManager::Instance->playCrash();
+}
+
+} // namespace updraft

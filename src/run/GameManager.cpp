@@ -1,0 +1,198 @@
+#include "GameManager.h"
+
+#include "course/ColorPalette.h"
+#include "course/PartsManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/io/Preferences.h"
+#include "platform/render/Camera.h"
+#include "run/AchievementManager.h"
+#include "run/Balloon.h"
+#include "run/CameraMovement.h"
+#include "run/CanvasScript.h"
+#include "run/SoundManager.h"
+
+#include <cmath>
+
+namespace updraft {
+
+namespace {
+
+const Level* currentLevelOf(const GameManager& game) {
+    if (!game.partsManager) return nullptr;
+    const auto& levels = game.partsManager->levels;
+    if (game.currentLevel < 0 || static_cast<size_t>(game.currentLevel) >= levels.size()) return nullptr;
+    return &levels[static_cast<size_t>(game.currentLevel)];
+}
+
+void setActive(GameObject* object, bool active) {
+    if (object) object->setActive(active);
+}
+
+} // namespace
+
+void GameManager::start() {
+    Preferences& prefs = Preferences::device();
+    if (prefs.hasKey("NoVibrate")) vibrate = false;
+    if (prefs.hasKey("multiplier")) multiplier = prefs.getFloat("multiplier");
+    if (Camera* camera = Camera::main()) {
+        limitXLeft = camera->viewportToWorldPoint({0, 0, 0}).x - 8;
+        limitXRight = camera->viewportToWorldPoint({1, 0, 0}).x + 8;
+    }
+    Time::setTimeScale(0);
+    time = 0;
+    if (SoundManager::Instance) SoundManager::Instance->playMenuBackground();
+    if (balloon) highestPosition = balloon->transform().position().y;
+    highScoreData();
+    addScore(0);
+    addGem(0);
+}
+
+void GameManager::update() {
+    if (play && Input::pointerHeld()) startGame();
+    if (playing && Time::timeScale() == 1) time += static_cast<float>(Time::deltaTime());
+
+    if (shockwave) {
+        if (Camera* camera = Camera::main()) {
+            Vec2 pointer = Input::pointerPosition();
+            Vec3 world = camera->screenToWorldPoint({pointer.x, pointer.y, 0});
+            Vec3 p = shockwave->transform().position();
+            shockwave->transform().setPosition({world.x, world.y, p.z});
+        }
+    }
+
+    if (!balloon || !playing || balloon->dead) return;
+    float height = balloon->transform().position().y;
+    if (height <= highestPosition) return;
+    // Any rise, however small, scores at least one point.
+    float rise = std::ceil(height - highestPosition);
+    addScore(rise);
+    gemsCounter += rise;
+    if (gemsCounter >= 200) {
+        float pressed = achievements ? static_cast<float>(achievements->pressedScoreMultiplier) : 1.0f;
+        addGem(multiplier * pressed);
+        gemsCounter = 0; // the excess over 200 is dropped
+    }
+    highestPosition = height;
+}
+
+void GameManager::onApplicationFocus(bool focused) {
+    if (!playing) return;
+    Time::setTimeScale(focused ? 1 : 0);
+}
+
+void GameManager::addScore(float value) {
+    score += value;
+    if (canvas) canvas->setScore(static_cast<int32_t>(std::ceil(score)));
+    if (colorPalette) colorPalette->worldColorChange(value);
+}
+
+void GameManager::addGem(float value) {
+    gems += value;
+    if (canvas) canvas->setGems(static_cast<int32_t>(std::floor(gems)));
+}
+
+void GameManager::addRow() { ++rowCount; }
+
+float GameManager::getBalloonSpeed() const {
+    const Level* level = currentLevelOf(*this);
+    return level ? level->balloonSpeed : 0;
+}
+float GameManager::getGlowSpeed() const {
+    const Level* level = currentLevelOf(*this);
+    return level ? level->glowSpeed : 0;
+}
+float GameManager::getBalloonMaxVelocity() const {
+    const Level* level = currentLevelOf(*this);
+    return level ? level->maxVelocity : 0;
+}
+float GameManager::getGlowMaxSize() const {
+    const Level* level = currentLevelOf(*this);
+    return level ? level->maxGlowSize : 0;
+}
+
+void GameManager::highScoreData() {
+    Preferences& prefs = Preferences::device();
+    if (!prefs.hasKey("score")) {
+        prefs.setFloat("score", 0.0f);
+        prefs.save();
+    }
+    highScore = prefs.getFloat("score");
+    if (highScore < score) {
+        highScore = std::ceil(score);
+        prefs.setFloat("score", highScore);
+        prefs.save();
+    }
+    if (canvas) canvas->setHighscore(highScore);
+}
+
+void GameManager::setNumberOfGamesPlayed() {
+    Preferences& prefs = Preferences::device();
+    int n = prefs.hasKey("numberOfGamesPlayed") ? prefs.getInt("numberOfGamesPlayed") + 1 : 1;
+    prefs.setInt("numberOfGamesPlayed", n);
+    prefs.save();
+}
+
+void GameManager::getDailyReward(int32_t coins, float prize) {
+    multiplier = prize;
+    Preferences& prefs = Preferences::device();
+    prefs.setFloat("multiplier", prize);
+    prefs.save();
+    (void)coins; // the gem balance arrives with the player data file
+}
+
+void GameManager::hideLongPress() {
+    if (canvas) setActive(canvas->longPress, false);
+}
+
+void GameManager::playButton() { play = true; }
+
+void GameManager::showBalloon() {
+    Time::setTimeScale(0);
+    if (balloon) balloon->gameObject().setActive(true);
+}
+
+void GameManager::loadScene(const std::string& name) {
+    Preferences& prefs = Preferences::device();
+    prefs.setInt("restart", 0);
+    prefs.save();
+    SceneManager::loadScene(name);
+}
+
+void GameManager::back() { loadScene("Game3"); }
+void GameManager::home() { loadScene("Game3"); }
+void GameManager::profile() { loadScene("Profile"); }
+void GameManager::leaderboard() { loadScene("Leaderboard"); }
+
+void GameManager::startGame() {
+    logLine("Start Game");
+    if (cameraScript) cameraScript->startGame();
+    setActive(tutorialArrows, false);
+    if (SoundManager* sound = SoundManager::Instance) {
+        sound->playMenuSound();
+        sound->playInGameBackground();
+    }
+    if (canvas) {
+        canvas->gameObject().setActive(true);
+        canvas->setCoinsMultiplier(multiplier);
+    }
+    setActive(GUICanvas, false);
+    if (canvas) canvas->startGame();
+    Time::setTimeScale(1);
+    setNumberOfGamesPlayed();
+    if (balloon) balloon->animateBalloon();
+    playing = true;
+    play = false;
+}
+
+void GameManager::gameOver() {
+    if (SoundManager::Instance) SoundManager::Instance->playMenuBackground();
+    highScoreData();
+    hideLongPress();
+}
+
+} // namespace updraft

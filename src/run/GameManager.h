@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/core/Singleton.h"
+
+#include <cstdint>
+#include <string>
+
+namespace updraft {
+
+class Balloon;
+class CameraMovement;
+class CanvasScript;
+class ColorPalette;
+class GameObject;
+class PartsManager;
+class ParticleSystem;
+class achievementManager;
+
+// The run controller of "Game3": holds the run's state, starts it when the player asks, turns
+// the balloon's rise into score and gems, hands the balloon its per-level tuning and keeps the
+// best score. One per load of the scene.
+class GameManager : public SceneSingleton<GameManager> {
+public:
+    // Scene references.
+    PartsManager* partsManager = nullptr;
+    achievementManager* achievements = nullptr;
+    ColorPalette* colorPalette = nullptr;
+    CanvasScript* canvas = nullptr;
+    GameObject* GUICanvas = nullptr;
+    GameObject* tutorialArrows = nullptr;
+    GameObject* shockwave = nullptr;
+    Balloon* balloon = nullptr;
+    CameraMovement* cameraScript = nullptr;
+    int32_t reviveCost = 100;
+
+    // Run state.
+    float highestPosition = 0;
+    float score = 0;
+    float gems = 0;
+    float gemsCounter = 0;
+    float highScore = 0;
+    bool playing = false;
+    bool play = false;
+    bool vibrate = true;
+    int32_t currentLevel = 0;
+    float time = 0;
+    int32_t rowCount = 0;
+    float multiplier = 1;
+    float limitXLeft = 0;
+    float limitXRight = 0;
+    int32_t bonusGems = 0;
+
+    void start() override;
+    void update() override;
+    void onApplicationFocus(bool focused) override;
+
+    void addScore(float value);
+    void addGem(float value);
+    void addRow();
+    float getBalloonSpeed() const;
+    float getGlowSpeed() const;
+    float getBalloonMaxVelocity() const;
+    float getGlowMaxSize() const;
+    void highScoreData();
+    void setNumberOfGamesPlayed();
+    bool checkIfSameDay();
+    void getDailyReward(int32_t coins, float multiplier);
+    void hideLongPress();
+
+    // Bound to controls.
+    void playButton();
+    void showBalloon();
+    void back();
+    void home();
+    void profile();
+    void leaderboard();
+
+    void startGame();
+    // Ends the run (the game-over panel and its offers come with the end-of-run flow).
+    void gameOver();
+
+private:
+    void loadScene(const std::string& name);
+};
+
+} // namespace updraft

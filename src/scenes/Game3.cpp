@@ -1,0 +1,253 @@
+#include "Game3.h"
+
+#include "UiBuild.h"
+
+#include "course/ColorPalette.h"
+#include "course/PartsManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/RigidBody2D.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/render/WorldText.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "run/AchievementManager.h"
+#include "run/Balloon.h"
+#include "run/CameraMovement.h"
+#include "run/CanvasScript.h"
+#include "run/DeathZone.h"
+#include "run/GameManager.h"
+#include "run/SoundManager.h"
+
+namespace updraft {
+
+namespace {
+
+using namespace ui;
+
+const Color navy = Color::fromHex(0x000E3F);
+const Color gemCyan = Color::fromHex(0x1CEBFF);
+const Color warmOrange = Color::fromHex(0xFF8A3D);
+const Color flameGold = Color::fromHex(0xFFC94A);
+
+// The view: 9.6 world units above and below the centre, so a 9:16 screen is 10.8 units wide.
+constexpr float orthographicSize = 9.6f;
+// The camera starts this far above the balloon, so the balloon sits low on the menu screen.
+constexpr float cameraStartHeight = 1.5f;
+
+GameObject& makeCamera() {
+    auto& object = GameObject::create("Main Camera");
+    object.setTag("MainCamera");
+    object.transform().setPosition({0, cameraStartHeight, -10});
+    auto& camera = object.addComponent<Camera>();
+    camera.setOrthographicSize(orthographicSize);
+    camera.setBackgroundColor(Color::fromHex(0x3FA9F5));
+    object.addComponent<CameraMovement>().offset = {0, 0, 0};
+    // The death zone hangs below the view and moves with the camera.
+    auto& zone = GameObject::create("DeathZone", &object.transform());
+    zone.transform().setLocalPosition({0, -orthographicSize - 1.5f, 10});
+    zone.addComponent<BoxCollider2D>(Vec2{40, 2}).setTrigger(true);
+    zone.addComponent<DeathZone>();
+    return object;
+}
+
+Balloon& makeBalloon() {
+    auto glow = Material::shared("Glow");
+    glow->setColor(flameGold);
+    glow->setBlendMode(BlendMode::Additive);
+
+    auto& object = GameObject::create("Balloon");
+    object.setTag("Player");
+    auto& body = object.addComponent<RigidBody2D>();
+    // Strong enough that a balloon at rest sinks about a unit a second (velocity is reset
+    // before every step, so only one step of gravity acts at a time).
+    body.setGravityScale(5);
+    body.setConstraints(FreezeRotation | FreezePositionX);
+    object.addComponent<CircleCollider2D>(0.42f).setOffset({0, 0.15f});
+    auto& balloon = object.addComponent<Balloon>();
+
+    auto& skin = GameObject::create("Skin_Default", &object.transform());
+    skin.addComponent<SpriteRenderer>(Sprite::load("art/balloon.png")).setSortingOrder(20);
+    balloon.skins.push_back({"Default", &skin});
+
+    auto& big = GameObject::create("BigGlow", &object.transform());
+    big.transform().setLocalPosition({0, -0.35f, 0});
+    big.transform().setLocalScale({1.2f, 1.2f, 1.2f});
+    auto& bigSprite = big.addComponent<SpriteRenderer>(Sprite::load("art/glow.png"), Color{1, 1, 1, 0.45f});
+    bigSprite.setMaterial(glow);
+    bigSprite.setSortingOrder(18);
+    balloon.bigGlow = &big;
+    auto& small = GameObject::create("SmallGlow", &object.transform());
+    small.transform().setLocalPosition({0, -0.55f, 0});
+    small.transform().setLocalScale({0.5f, 0.5f, 0.5f});
+    auto& smallSprite = small.addComponent<SpriteRenderer>(Sprite::load("art/glow.png"), Color{1, 1, 1, 0.8f});
+    smallSprite.setMaterial(glow);
+    smallSprite.setSortingOrder(21);
+    balloon.smallGlow = &small;
+
+    auto& flame = GameObject::create("Flame", &object.transform());
+    flame.transform().setLocalPosition({0, -0.6f, 0});
+    auto& fire = flame.addComponent<ParticleSystem>();
+    fire.main.startLifetime = 0.19f;
+    fire.main.startSpeed = 1.2f;
+    fire.main.startSize = 0.22f;
+    fire.main.startColor = flameGold;
+    fire.rateOverTime = 50;
+    fire.endSizeFactor = 0.3f;
+    fire.setMaterial(glow);
+    fire.setSortingOrder(19);
+    balloon.fireParticles = &fire;
+
+    auto& burst = GameObject::create("Burst", &object.transform());
+    auto& pop = burst.addComponent<ParticleSystem>();
+    pop.main.looping = false;
+    pop.main.duration = 0.6f;
+    pop.main.startLifetime = 0.6f;
+    pop.main.startSpeed = 4;
+    pop.main.startSize = 0.3f;
+    pop.main.startColor = warmOrange;
+    pop.shape.angle = 180;
+    pop.rateOverTime = 0;
+    pop.bursts.push_back({0, 30});
+    pop.setSortingOrder(30);
+    burst.setActive(false);
+    balloon.particles = &burst;
+
+    auto& trailObject = GameObject::create("Trail_Default", &object.transform());
+    trailObject.transform().setLocalPosition({0, -0.7f, 0});
+    auto& trail = trailObject.addComponent<TrailRenderer>();
+    trail.time = 1.0f;
+    trail.startWidth = 0.28f;
+    trail.startColor = Color{1, 1, 1, 0.7f};
+    trail.endColor = Color{1, 1, 1, 0};
+    trail.setSortingOrder(15);
+    trail.setEnabled(false);
+    balloon.trail = &trail;
+    balloon.trails.push_back({"Default", &trailObject, true});
+
+    auto& badge = GameObject::create("LongPress", &object.transform());
+    badge.transform().setLocalPosition({0, 1.4f, 0});
+    auto& badgeText = badge.addComponent<WorldText>("", FontFace::TitleHeavy);
+    badgeText.setLineHeight(0.6f);
+    badgeText.setColor(Color::white());
+    badge.setActive(false);
+    balloon.longPressContainer = &badge;
+    balloon.longPress = &badgeText;
+
+    // A gentle sway while the run lasts.
+    auto& animator = object.addComponent<Animator>();
+    AnimationClip sway;
+    sway.name = "Sway";
+    sway.loop = true;
+    sway.track("Skin_Default", AnimatedProperty::Rotation, {{0, -3}, {1, 3}, {2, -3}});
+    animator.addState("Sway", sway);
+    animator.setEnabled(false);
+    balloon.balloonAnimator = &animator;
+    return balloon;
+}
+
+CanvasScript& makeHud(GameManager& game) {
+    auto& canvasObject = GameObject::create("HUD");
+    canvasObject.addComponent<RectTransform>();
+    canvasObject.addComponent<Canvas>().sortingOrder = 10;
+    auto& hud = canvasObject.addComponent<CanvasScript>();
+    Transform& root = canvasObject.transform();
+
+    auto& score = element("Score", root, {0.5f, 1}, {0, -90}, {700, 190});
+    hud.scoreText = &label(score, "0", 170, Color::white(), FontFace::TitleHeavy);
+
+    auto& gemIcon = element("GemIcon", root, {1, 1}, {-60, -80}, {70, 70});
+    auto& gemGlyph = label(gemIcon, "<sprite index=0 color=\"#1CEBFF\">", 70, gemCyan);
+    gemGlyph.raycastTarget = false;
+    auto& gems = element("Gems", root, {1, 1}, {-140, -75}, {300, 80});
+    hud.coinsText = &label(gems, "0", 70, Color::white(), FontFace::TitleHeavy, TextAnchor::MiddleRight);
+    auto& gemsAnimator = gems.addComponent<Animator>();
+    AnimationClip pulse;
+    pulse.name = "Pulse";
+    pulse.track("", AnimatedProperty::ScaleX, {{0, 1}, {0.08f, 1.25f}, {0.2f, 1}})
+        .track("", AnimatedProperty::ScaleY, {{0, 1}, {0.08f, 1.25f}, {0.2f, 1}});
+    AnimationClip rest;
+    rest.name = "Idle";
+    gemsAnimator.addState("Idle", rest).addState("Pulse", pulse);
+    gemsAnimator.addTransition("", "Play", "Pulse").addTransition("Pulse", "", "Idle");
+    gemsAnimator.useRealTime = true;
+    hud.gemsAnimator = &gemsAnimator;
+    auto& multiplier = element("Multiplier", root, {1, 1}, {-60, -160}, {300, 60});
+    hud.coinsMultiplierText = &label(multiplier, "", 48, gemCyan, FontFace::TitleHeavy, TextAnchor::MiddleRight);
+
+    auto& best = element("Best", root, {0.5f, 1}, {0, -300}, {800, 80});
+    hud.highScoreText = &label(best, "BEST : 0", 60, Color{1, 1, 1, 0.85f}, FontFace::Title);
+
+    auto& menu = element("Menu", root, {0.5f, 0}, {0, 200}, {900, 80});
+    label(menu, "Hold to rise, let go to sink", 44, Color::white(), FontFace::Text);
+    hud.menu = &menu;
+
+    Button& start = button(root, "StartButton", {0.5f, 0}, {0, 330}, {520, 170}, "PLAY", warmOrange);
+    start.onClick.addListener([&game] { game.playButton(); });
+    hud.startButton = &start;
+
+    auto& badge = element("LongPressBadge", root, {0.5f, 1}, {0, -420}, {260, 90});
+    roundedPanel(badge, Color{0, 0, 0, 0.25f}, 45).raycastTarget = false;
+    hud.longPressText = &label(stretched("Text", badge.transform()), "", 56, Color::white(), FontFace::TitleHeavy);
+    badge.setActive(false);
+    hud.longPress = &badge;
+
+    auto& flash = stretched("Flash", root);
+    roundedPanel(flash, Color::white(), 0).raycastTarget = false;
+    flash.setActive(false);
+    hud.flickerPanel = &flash;
+
+    auto& cover = stretched("Cover", root);
+    roundedPanel(cover, Color{1, 1, 1, 0.35f}, 0).raycastTarget = false;
+    cover.setActive(false);
+    hud.cover = &cover;
+
+    // The end of the run: the full panel with its offers comes with the game-over flow.
+    auto& panel = element("GameoverPanel", root, {0.5f, 0.5f}, {0, 0}, {860, 700});
+    roundedPanel(panel, Color{navy.r, navy.g, navy.b, 0.92f}, 60);
+    label(element("Title", panel.transform(), {0.5f, 1}, {0, -60}, {760, 120}), "GAME OVER", 100, Color::white(),
+          FontFace::TitleHeavy);
+    Button& again = button(panel.transform(), "HomeButton", {0.5f, 0}, {0, 80}, {520, 150}, "PLAY AGAIN", warmOrange);
+    again.onClick.addListener([&game] { game.home(); });
+    panel.setActive(false);
+    hud.endPanel = &panel;
+    return hud;
+}
+
+GameObject& makeMenuCanvas() {
+    auto& canvasObject = GameObject::create("GUICanvas");
+    canvasObject.addComponent<RectTransform>();
+    canvasObject.addComponent<Canvas>();
+    auto& title = element("Title", canvasObject.transform(), {0.5f, 1}, {0, -470}, {1000, 220});
+    label(title, "UPDRAFT", 200, Color::white(), FontFace::TitleHeavy);
+    return canvasObject;
+}
+
+} // namespace
+
+void buildGame3(Scene&) {
+    SoundManager::create();
+    GameObject& cameraObject = makeCamera();
+    Balloon& balloon = makeBalloon();
+
+    auto& managerObject = GameObject::create("GameManager");
+    auto& game = managerObject.addComponent<GameManager>();
+    game.cameraScript = cameraObject.getComponent<CameraMovement>();
+    game.balloon = &balloon;
+    game.achievements = &managerObject.addComponent<achievementManager>();
+    game.partsManager = &managerObject.addComponent<PartsManager>();
+    game.colorPalette = &managerObject.addComponent<ColorPalette>();
+    game.GUICanvas = &makeMenuCanvas();
+    game.canvas = &makeHud(game);
+}
+
+} // namespace updraft
