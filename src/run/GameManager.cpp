@@ -12,6 +12,7 @@
 #include "platform/render/Camera.h"
 #include "player/CurrencyManager.h"
 #include "player/DataManager.h"
+#include "backend/GameService.h"
 #include "boot/VeloraGame.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
@@ -121,6 +122,13 @@ float GameManager::getGlowMaxSize() const {
 }
 
 void GameManager::highScoreData() {
+    if (score > 0) {
+        // No handlers: the best score is kept on the device whatever the backend answers, and
+        // leaving the scene must not cancel the submission.
+        if (LoadingItemPtr request =
+                GameService::submitScore("single", std::to_string(static_cast<int64_t>(std::ceil(score))), {}, {}))
+            request->stoppable = false;
+    }
     Preferences& prefs = Preferences::device();
     if (!prefs.hasKey("score")) {
         prefs.setFloat("score", 0.0f);
