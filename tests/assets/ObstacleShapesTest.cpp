@@ -101,6 +101,12 @@ TEST(ObstacleShapes, polygonsAreSimpleCounterClockwiseAndInsideTheirArt) {
         EXPECT_LE(polygon.size(), 16u) << "a collider of few corners";
         EXPECT_GT(signedArea(polygon), 0) << "counter-clockwise";
         EXPECT_TRUE(isSimple(polygon));
+        // The collider cuts a concave outline into triangles by clipping convex corners; a corner
+        // on the line through its neighbours can never be clipped and leaves a sliver Box2D rejects.
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            Vec2 before = polygon[(i + polygon.size() - 1) % polygon.size()], after = polygon[(i + 1) % polygon.size()];
+            EXPECT_GT(std::fabs(cross(before, polygon[i], after)), 0.001f) << "corner " << i << " is a straight line";
+        }
         for (Vec2 corner : polygon) {
             EXPECT_LE(std::fabs(corner.x), size.x / 2) << corner.x << ", " << corner.y;
             EXPECT_LE(std::fabs(corner.y), size.y / 2) << corner.x << ", " << corner.y;
