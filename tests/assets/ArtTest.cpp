@@ -64,8 +64,10 @@ TEST(Art, everySvgIsRasterisedAtTwiceItsDrawnSizeAndDrawsSomething) {
         ASSERT_GT(art.width, 0) << "the SVG states its size in pixels";
         ASSERT_TRUE(Assets::exists(art.assetName));
         auto texture = TextureCache::get(art.assetName);
-        EXPECT_EQ(texture->width(), 2 * art.width);
-        EXPECT_EQ(texture->height(), 2 * art.height);
+        // 100 px a world unit in the SVG; rasterised at the art's own resolution.
+        float zoom = pixelsPerUnitOfArt(art.assetName) / 100.0f;
+        EXPECT_EQ(texture->width(), static_cast<int>(zoom * static_cast<float>(art.width)));
+        EXPECT_EQ(texture->height(), static_cast<int>(zoom * static_cast<float>(art.height)));
         // A feature the rasteriser skips leaves the picture empty; the centre row or column
         // always crosses the art.
         int visible = 0;
@@ -96,7 +98,7 @@ TEST(Art, tintedArtIsGreyscaleAndSkinsKeepTheirColour) {
 TEST(Art, sectionBackgroundsStackSeamlesslyInAnyOrder) {
     std::vector<std::shared_ptr<Texture>> sections;
     for (int i = 0; i < 4; ++i) sections.push_back(TextureCache::get("art/sections/section_" + std::to_string(i) + ".png"));
-    Vec2 size = Sprite::of(sections[0]).worldSize();
+    Vec2 size = Sprite::load("art/sections/section_0.png").worldSize();
     EXPECT_FLOAT_EQ(size.x, 10.8f);
     const auto& first = sections[0];
     for (const auto& section : sections) {
