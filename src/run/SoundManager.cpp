@@ -10,7 +10,7 @@
 namespace updraft {
 
 namespace {
-// The backgrounds sit under the effects; the burner is a bed under the music, not over it.
+// Short effects over the music; the burner, heard for seconds at a time, below them.
 constexpr float effectVolume = 0.8f;
 constexpr float hotAirVolume = 0.55f;
 constexpr float backgroundVolume = 0.6f;
@@ -20,6 +20,14 @@ void playSource(AudioSource* source) {
 }
 void stopSource(AudioSource* source) {
     if (source) source->stop();
+}
+// The global switch: every source through the listener, and the choice kept for next time.
+void switchSound(bool& isMuted, bool on) {
+    isMuted = !on;
+    AudioListener::setVolume(on ? 1.0f : 0.0f);
+    Preferences& prefs = Preferences::device();
+    prefs.setInt("music", on ? 1 : 0);
+    prefs.save();
 }
 } // namespace
 
@@ -82,20 +90,7 @@ void SoundManager::playHotAir() { playSource(hotAir); }
 void SoundManager::stopHotAir() { stopSource(hotAir); }
 void SoundManager::playPassedLine() { playSource(passedLine); }
 
-void SoundManager::mute() {
-    isMuted = true;
-    AudioListener::setVolume(0);
-    Preferences& prefs = Preferences::device();
-    prefs.setInt("music", 0);
-    prefs.save();
-}
-
-void SoundManager::unmute() {
-    isMuted = false;
-    AudioListener::setVolume(1);
-    Preferences& prefs = Preferences::device();
-    prefs.setInt("music", 1);
-    prefs.save();
-}
+void SoundManager::mute() { switchSound(isMuted, false); }
+void SoundManager::unmute() { switchSound(isMuted, true); }
 
 } // namespace updraft
