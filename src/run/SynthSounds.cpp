@@ -73,8 +73,8 @@ struct Note {
 };
 
 // Adds one voice of a note's tone into `wave` at `share` of full level. Four phasors (cos,
-// sin), a sample apart and each turned four samples at a time: no sine call per sample, no
-// sample waiting for the one before it, and the four lanes fit one vector register.
+// sin), a sample apart and each turned four samples at a time: no sine call per sample, and
+// four independent chains of sums instead of one that every sample waits on.
 void addVoice(std::vector<float>& wave, double hz, const Note& note, float share) {
     constexpr size_t lanes = 4;
     const double w = twoPi * hz / rate;
@@ -84,7 +84,7 @@ void addVoice(std::vector<float>& wave, double hz, const Note& note, float share
         y[k] = static_cast<float>(std::sin(static_cast<double>(k) * w));
     }
     const auto c = static_cast<float>(std::cos(lanes * w)), s = static_cast<float>(std::sin(lanes * w));
-    // Copies: stores into the wave might otherwise be taken to change the note.
+    // Local copies: the compiler cannot tell that stores into the wave leave the note alone.
     const float second = 2 * note.second * share, third = note.third * share;
     for (size_t i = 0; i + lanes <= wave.size(); i += lanes) {
         float* block = wave.data() + i;

@@ -25,7 +25,8 @@ public:
         std::shared_ptr<AudioClip> menu;
     };
 
-    // All six as clips, made on the first call (a few tens of milliseconds) and shared after.
+    // All six as clips, made on the first call (about 0.15 s in a release build) and shared
+    // after: the first load of the game scene pays for it once.
     static const Clips& clips();
 
     // A pop over a low thud with a short burst of noise.
