@@ -4,8 +4,10 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/io/Preferences.h"
+#include "run/GameManager.h"
 #include "run/SoundManager.h"
 #include "run/SynthSounds.h"
+#include "scenes/Scenes.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,32 @@ TEST(SoundManagerEffects, theBurnerRunsWhileHeldAndTheOneShotsEnd) {
     EXPECT_FALSE(f.sound.crash->isPlaying());
     f.sound.stopHotAir();
     EXPECT_FALSE(f.sound.hotAir->isPlaying());
+}
+
+TEST(SoundManagerInTheGame, theSceneAndTheRunSwitchTracksAndOnePlayerOutlivesReloads) {
+    registerGameContent();
+    EngineHarness h("Game3");
+    h.step(3);
+    SoundManager* sound = SoundManager::Instance;
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->menuBackground->isPlaying());
+    EXPECT_NEAR(sound->menuBackground->time(), 18, 0.1f);
+    EXPECT_EQ(Preferences::device().getInt("music", -1), 1);
+    ASSERT_NE(GameManager::Instance, nullptr);
+    GameManager::Instance->startGame();
+    EXPECT_TRUE(sound->menu->isPlaying()) << "the click";
+    EXPECT_FALSE(sound->menuBackground->isPlaying());
+    EXPECT_TRUE(sound->inGameBackground->isPlaying());
+    h.step(120);
+    GameManager::Instance->gameOver();
+    EXPECT_FALSE(sound->inGameBackground->isPlaying());
+    EXPECT_NEAR(sound->menuBackground->time(), 18, 0.01f);
+    h.step(60);
+    h.loadScene("Game3"); // a restart
+    h.step(2);
+    EXPECT_EQ(SoundManager::Instance, sound) << "made once, it survives the load";
+    EXPECT_NEAR(sound->menuBackground->time(), 18, 0.1f) << "the new scene starts the menu track again";
+    EXPECT_FALSE(sound->inGameBackground->isPlaying());
 }
 
 // The left channel of a clip, from -1 to 1.
