@@ -18,6 +18,13 @@ class Transform;
 // rounded panels, labels and pill buttons.
 namespace ui {
 
+// The interface's colours.
+inline constexpr Color navy = Color::fromHex(0x000E3F);      // panels, dark text, the gem icon's ground
+inline constexpr Color gemCyan = Color::fromHex(0x1CEBFF);   // gems and highlights
+inline constexpr Color panelBlue = Color::fromHex(0x16307A); // tracks and secondary panels
+inline constexpr Color warmOrange = Color::fromHex(0xFF8A3D); // the main buttons
+inline constexpr Color softWhite = Color::fromHex(0xF4F7FF); // text on dark panels
+
 // An element under `parent` anchored at `anchor` with the same pivot, `position` away from
 // it, `size` big.
 GameObject& element(const char* name, Transform& parent, Vec2 anchor, Vec2 position, Vec2 size);
