@@ -66,8 +66,11 @@ Part& buildSection(int number, const CourseParams& params, const std::shared_ptr
     for (int i = 0; i < rowsPerSection; ++i) {
         const bool left = i % 2 == 0;
         const float x = left ? -params.spawnPointX : params.spawnPointX;
+        // Odd sections count their rows from the top, so that every section fills the rows
+        // 0, 2 and 4 from its bottom and filled rows keep one spacing all the way up.
+        const int rowFromBottom = number % 2 == 0 ? i : rowsPerSection - 1 - i;
         GameObject& row = trigger(("SpawnPoint " + std::to_string(i)).c_str(), section.transform(),
-                                  {x, (static_cast<float>(i) + 0.5f) * params.rowSpacing, 0},
+                                  {x, (static_cast<float>(rowFromBottom) + 0.5f) * params.rowSpacing, 0},
                                   {params.triggerWidth, params.rowTriggerHeight}, {-x, 0});
         SpawnPoint& spawnPoint = row.addComponent<SpawnPoint>();
         spawnPoint.side = left ? Side::Left : Side::Right;
