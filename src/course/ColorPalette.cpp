@@ -20,7 +20,9 @@ const ColorSample& sample(const std::vector<ColorSample>& colors, int32_t index)
 
 } // namespace
 
-void ColorPalette::start() { initColorPallete(); }
+void ColorPalette::start() {
+    initColorPallete();
+}
 
 void ColorPalette::initColorPallete() {
     const ColorSample& base = colors.at(0);
@@ -54,7 +56,8 @@ void ColorPalette::worldColorChange(float addedValue) {
     float t = changeRange > 0 ? std::clamp(scoreCounter / static_cast<float>(changeRange), 0.0f, 1.0f) : 1.0f;
     const ColorSample& from = sample(colors, currentColor);
     const ColorSample& to = sample(colors, nextColor);
-    apply(Color::lerp(from.backgroundColor, to.backgroundColor, t), Color::lerp(from.obstacleColor, to.obstacleColor, t));
+    apply(Color::lerp(from.backgroundColor, to.backgroundColor, t),
+          Color::lerp(from.obstacleColor, to.obstacleColor, t));
 }
 
 void ColorPalette::apply(Color background, Color obstacle) {

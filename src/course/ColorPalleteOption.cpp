@@ -26,7 +26,8 @@ ColorPalleteOption ColorPalleteOption::fromJson(std::string_view text, const std
         for (size_t k = 0; k < samples.size(); ++k) {
             ContentNode entry = samples.at(k);
             entry.allowOnly({"obstacleColor", "backgroundColor"});
-            data.colorSample.push_back({entry.member("obstacleColor").color(), entry.member("backgroundColor").color()});
+            data.colorSample.push_back(
+                {entry.member("obstacleColor").color(), entry.member("backgroundColor").color()});
         }
         if (data.colorSample.empty()) samples.fail("needs at least one sample");
         table.colors.push_back(std::move(data));

@@ -77,8 +77,9 @@ Part& buildSection(int number, const CourseParams& params, const std::shared_ptr
         part.spawnPoints.push_back(&spawnPoint);
     }
 
-    GameObject& planSwitch = trigger("PlanSwitch", section.transform(), {0, height - params.planSwitchHeight / 2, 0},
-                                     {params.triggerWidth, params.planSwitchHeight}, {0, 0});
+    GameObject& planSwitch =
+        trigger("PlanSwitch", section.transform(), {0, height - params.planSwitchHeight / 2, 0},
+                {params.triggerWidth, params.planSwitchHeight}, {0, 0});
     planSwitch.addComponent<PlanSwitch>();
     // Off until the section is filled; section 3 keeps it off at the start of a run.
     planSwitch.setActive(false);

@@ -26,8 +26,8 @@ struct CourseParams {
     float triggerWidth = 6.5f;                // width of row triggers and plan switches, on centreX
     float rowTriggerHeight = 0.2f;
     float planSwitchHeight = 0.2f;
-    int32_t scoreLimit = 250;                 // palette: score points per colour cycle
-    int32_t changeRange = 80;                 // palette: points one blend lasts
+    int32_t scoreLimit = 250; // palette: score points per colour cycle
+    int32_t changeRange = 80; // palette: points one blend lasts
     int backgroundSortingOrder = -100;
 };
 

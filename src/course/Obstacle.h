@@ -23,7 +23,7 @@ public:
     Collider2D* myCollider = nullptr; // the active variant's polygon collider
     std::vector<SkinData> skins;      // the variants (template)
     Transform* m_Transform = nullptr;
-    Vec3 direction;                   // this frame's displacement
+    Vec3 direction; // this frame's displacement
 
     void start() override;
     // Moves by speed x game delta, then wraps at GameManager's limits.

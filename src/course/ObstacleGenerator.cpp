@@ -1,9 +1,9 @@
 #include "ObstacleGenerator.h"
 
 #include "course/Obstacle.h"
+#include "course/RandomPick.h"
 #include "course/SpawnPoint.h"
 #include "platform/core/GameObject.h"
-#include "course/RandomPick.h"
 #include "platform/physics/Collider2D.h"
 #include "run/GameManager.h"
 
@@ -34,7 +34,9 @@ void ObstacleGenerator::empty() {
 void ObstacleGenerator::onTriggerExit2D(Collider2D& other) {
     if (other.tag() != "Obstacle") return;
     Obstacle* obstacle = other.gameObject().getComponent<Obstacle>();
-    if (!obstacle) throw std::logic_error("\"" + other.gameObject().name() + "\" is tagged Obstacle but has no Obstacle");
+    if (!obstacle)
+        throw std::logic_error("\"" + other.gameObject().name() +
+                               "\" is tagged Obstacle but has no Obstacle");
     obstacle->replay();
 }
 

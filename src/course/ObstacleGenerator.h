@@ -16,8 +16,8 @@ class SpawnPoint;
 // spawn point. The course generator (PartsManager) does not use it.
 class ObstacleGenerator : public Component {
 public:
-    int32_t partNumber = 0;           // 2 has a start rule
-    std::string cloud;                // obstacle prefab name used for every spawn point
+    int32_t partNumber = 0; // 2 has a start rule
+    std::string cloud;      // obstacle prefab name used for every spawn point
     std::vector<SpawnPoint*> spawnPoints;
     std::vector<Patterns> patterns;
     GameObject* palnSwitch = nullptr; // switched on after filling

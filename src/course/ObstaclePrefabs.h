@@ -12,10 +12,10 @@ namespace updraft {
 
 // The template values of one obstacle kind.
 struct ObstacleKind {
-    const char* name;    // prefab name, used in the level design
-    float speed;         // world units per second (a Right row runs it negated)
-    const char* art;     // art used when the outline file has no entry for the kind
-    Vec2 fallbackSize;   // world size when there is no art at all
+    const char* name;  // prefab name, used in the level design
+    float speed;       // world units per second (a Right row runs it negated)
+    const char* art;   // art used when the outline file has no entry for the kind
+    Vec2 fallbackSize; // world size when there is no art at all
 };
 
 // The obstacle kinds in the order the climb meets them.

@@ -1,19 +1,23 @@
 #include "Part.h"
 
+#include "course/RandomPick.h"
 #include "course/SpawnPoint.h"
 #include "platform/core/GameObject.h"
-#include "course/RandomPick.h"
 #include "run/GameManager.h"
 
 namespace updraft {
 
 namespace {
 
-float runScore() { return GameManager::Instance ? GameManager::Instance->score : 0; }
+float runScore() {
+    return GameManager::Instance ? GameManager::Instance->score : 0;
+}
 
 // The score a continued (revived) run restarted with. The app singleton carries it across the
 // reload; until it exists, no run is ever continued and 0 stands in for it.
-float revivedScore() { return 0; }
+float revivedScore() {
+    return 0;
+}
 
 } // namespace
 

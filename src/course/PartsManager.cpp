@@ -1,8 +1,8 @@
 #include "PartsManager.h"
 
 #include "course/Part.h"
-#include "platform/core/GameObject.h"
 #include "course/RandomPick.h"
+#include "platform/core/GameObject.h"
 #include "platform/render/SpriteRenderer.h"
 #include "run/GameManager.h"
 
@@ -25,7 +25,9 @@ Part& PartsManager::partOf(GameObject* section) {
     return *part;
 }
 
-const Level& PartsManager::currentLevel() const { return levels.at(static_cast<size_t>(levelNumber())); }
+const Level& PartsManager::currentLevel() const {
+    return levels.at(static_cast<size_t>(levelNumber()));
+}
 
 void PartsManager::start() {
     if (levelDesignInfo) levels = levelDesignInfo->levels;
@@ -36,13 +38,15 @@ void PartsManager::start() {
 void PartsManager::startGeneration() {
     const Level& level = currentLevel();
     if (level.obstacles.empty()) return;
-    for (GameObject* section : parts) partOf(section).generate(randomElement(level.obstacles), level.patterns);
+    for (GameObject* section : parts)
+        partOf(section).generate(randomElement(level.obstacles), level.patterns);
 }
 
 void PartsManager::setPatterns() {
     for (Level& level : levels)
         for (const Patterns& pattern : level.patterns)
-            for (int32_t copy = 0; copy < pattern.probability; ++copy) level.patternProbabilities.push_back(pattern);
+            for (int32_t copy = 0; copy < pattern.probability; ++copy)
+                level.patternProbabilities.push_back(pattern);
 }
 
 void PartsManager::levelSeclection() {
@@ -63,13 +67,15 @@ void PartsManager::moveParts() {
     GameObject* lowest = parts.back();
     GameObject* highest = parts.front();
     const SpriteRenderer* background = highest->getComponent<SpriteRenderer>();
-    if (!background) throw std::logic_error("course section \"" + highest->name() + "\" has no background sprite");
+    if (!background)
+        throw std::logic_error("course section \"" + highest->name() + "\" has no background sprite");
     Vec3 top = highest->transform().position();
     lowest->transform().setPosition({top.x, top.y + background->worldBounds().height, top.z});
     parts.pop_back();
     parts.insert(parts.begin(), lowest);
     const Level& level = currentLevel();
-    if (!level.obstacles.empty()) partOf(lowest).generate(randomElement(level.obstacles), level.patternProbabilities);
+    if (!level.obstacles.empty())
+        partOf(lowest).generate(randomElement(level.obstacles), level.patternProbabilities);
 }
 
 } // namespace updraft

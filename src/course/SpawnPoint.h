@@ -17,8 +17,8 @@ class Obstacle;
 class SpawnPoint : public Component {
 public:
     Side side = Side::Left;
-    Patterns myPattern;            // the pattern of the last filling
-    std::string myObstacleName;    // the prefab name of the last filling
+    Patterns myPattern;         // the pattern of the last filling
+    std::string myObstacleName; // the prefab name of the last filling
     bool playerPassed = false;
     bool hadNearMiss = false;
     std::vector<Ref<Obstacle>> obstacles; // placed since the list was last cleared

@@ -1,8 +1,10 @@
+#include "course/ColorPalette.h"
+
+#include "ExpectContentError.h"
 #include "support/EngineHarness.h"
 #include "support/LogCapture.h"
 
 #include "course/ColorController.h"
-#include "course/ColorPalette.h"
 #include "course/ColorPalleteOption.h"
 #include "course/ContentReader.h"
 #include "platform/core/GameObject.h"
@@ -21,7 +23,9 @@ const ColorSample sky{Color(0, 0, 0.2f), Color(0.6f, 0.8f, 1)};
 const ColorSample dusk{Color(0.4f, 0, 0.4f), Color(1, 0.6f, 0.4f)};
 const ColorSample night{Color(1, 1, 0.6f), Color(0, 0, 0.2f)};
 
-Color mean(Color a, Color b) { return {(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, (a.a + b.a) / 2}; }
+Color mean(Color a, Color b) {
+    return {(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, (a.a + b.a) / 2};
+}
 
 void expectColor(Color got, Color want, const std::string& why) {
     EXPECT_NEAR(got.r, want.r, 1e-5) << why;
@@ -78,7 +82,8 @@ TEST_F(Palette, aRunHoldsSampleZeroThenBlendsAtTheStartOfEveryCycle) {
     score(50);
     const ColorSample& target = palette->colors[static_cast<size_t>(palette->nextColor)];
     ASSERT_NE(palette->nextColor, 0);
-    expectColor(background(), mean(sky.backgroundColor, target.backgroundColor), "at 550 every channel is the mean");
+    expectColor(background(), mean(sky.backgroundColor, target.backgroundColor),
+                "at 550 every channel is the mean");
     expectColor(obstacles(), mean(sky.obstacleColor, target.obstacleColor), "obstacles blend alike");
     expectColor(camera->backgroundColor(), background(), "the camera follows");
     expectColor(palette->getForgroundColor(), sky.obstacleColor, "the colour blended from, not the blend");
@@ -92,7 +97,8 @@ TEST_F(Palette, aRunHoldsSampleZeroThenBlendsAtTheStartOfEveryCycle) {
     score(1);
     EXPECT_NE(palette->nextColor, held) << "at 1000 a new blend starts from the held sample";
     score(100);
-    expectColor(background(), palette->colors[static_cast<size_t>(palette->nextColor)].backgroundColor, "1100");
+    expectColor(background(), palette->colors[static_cast<size_t>(palette->nextColor)].backgroundColor,
+                "1100");
 }
 
 TEST_F(Palette, twoSamplesAlternateAndTheTargetIsNeverTheCurrentSample) {
@@ -117,7 +123,8 @@ TEST_F(Palette, aStepOverTheBlendLeavesTheColoursShortAndTheNextBlendStartsFromT
     score(500);
     palette->worldColorChange(50); // 550: halfway
     palette->worldColorChange(80); // 630: past the blend in one step
-    expectColor(background(), mean(sky.backgroundColor, dusk.backgroundColor), "left at the last blended colour");
+    expectColor(background(), mean(sky.backgroundColor, dusk.backgroundColor),
+                "left at the last blended colour");
     EXPECT_EQ(palette->currentColor, 1);
     palette->worldColorChange(370); // 1000: the next cycle starts exactly at the target sample
     expectColor(background(), dusk.backgroundColor, "t = 0 of the next blend");
@@ -206,26 +213,26 @@ struct BadColours {
 TEST(ColorPalleteOption, badFilesNameTheFieldAtFault) {
     const BadColours cases[] = {
         {"syntax", R"({"colors": [)", "colors.json: [json.exception.parse_error"},
-        {"not hex", R"({"colors": [{"color": "A", "colorSample": [{"obstacleColor": "#GG0000", "backgroundColor": "#000000"}]}]})",
+        {"not hex",
+         R"({"colors": [{"color": "A", "colorSample": [{"obstacleColor": "#GG0000", "backgroundColor": "#000000"}]}]})",
          "colors[0].colorSample[0].obstacleColor: \"#GG0000\" is not a hexadecimal colour"},
-        {"channel above 1", R"({"colors": [{"color": "A", "colorSample": [{"obstacleColor": [2, 0, 0], "backgroundColor": "#000000"}]}]})",
+        {"channel above 1",
+         R"({"colors": [{"color": "A", "colorSample": [{"obstacleColor": [2, 0, 0], "backgroundColor": "#000000"}]}]})",
          "colors[0].colorSample[0].obstacleColor[0]: colour channels run from 0 to 1"},
-        {"no samples", R"({"colors": [{"color": "A", "colorSample": []}]})", "colors[0].colorSample: needs at least one sample"},
-        {"a set twice", R"({"colors": [{"color": "A", "colorSample": [{"obstacleColor": "#000000", "backgroundColor": "#000000"}]},
+        {"no samples", R"({"colors": [{"color": "A", "colorSample": []}]})",
+         "colors[0].colorSample: needs at least one sample"},
+        {"a set twice",
+         R"({"colors": [{"color": "A", "colorSample": [{"obstacleColor": "#000000", "backgroundColor": "#000000"}]},
                                        {"color": "A", "colorSample": [{"obstacleColor": "#000000", "backgroundColor": "#000000"}]}]})",
          "colors[1].color: \"A\" is listed twice"},
         {"missing colour", R"({"colors": [{"color": "A", "colorSample": [{"obstacleColor": "#000000"}]}]})",
          "colors[0].colorSample[0].backgroundColor: missing"},
-        {"misspelt field", R"({"colors": [{"color": "A", "colorSamples": []}]})", "colors[0]: unknown field \"colorSamples\""},
+        {"misspelt field", R"({"colors": [{"color": "A", "colorSamples": []}]})",
+         "colors[0]: unknown field \"colorSamples\""},
     };
-    for (const BadColours& c : cases) {
-        try {
-            ColorPalleteOption::fromJson(c.json, "colors.json");
-            ADD_FAILURE() << c.why << ": accepted";
-        } catch (const ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.why << ": " << e.what();
-        }
-    }
+    for (const BadColours& c : cases)
+        test::expectContentError([&] { ColorPalleteOption::fromJson(c.json, "colors.json"); }, c.message,
+                                 c.why);
 }
 
 TEST(ColorPalleteOption, theGamesMainColorSetBlendsThroughSeveralDistinctSamples) {

@@ -2,9 +2,9 @@
 
 #include "support/EngineHarness.h"
 
+#include "course/ContentReader.h"
 #include "course/LevelDesign.h"
 #include "course/ObstaclePrefabs.h"
-#include "course/ContentReader.h"
 #include "platform/core/Time.h"
 #include "run/GameManager.h"
 

@@ -1,7 +1,9 @@
+#include "course/LevelDesign.h"
+
+#include "ExpectContentError.h"
 #include "support/LogCapture.h"
 
 #include "course/ContentReader.h"
-#include "course/LevelDesign.h"
 #include "course/ObstaclePrefabs.h"
 #include "run/Balloon.h"
 
@@ -22,7 +24,8 @@ std::string oneLevel(const std::string& fields) {
 
 TEST(LevelDesign, readsEveryFieldOfALevel) {
     LevelDesign design = LevelDesign::fromJson(
-        oneLevel(R"("score": 120, "patterns": [{"distanceBetweenObstacles": 1.5, "probability": 3, "exist": "X.X"},
+        oneLevel(
+            R"("score": 120, "patterns": [{"distanceBetweenObstacles": 1.5, "probability": 3, "exist": "X.X"},
                                                 {"distanceBetweenObstacles": 2, "probability": 0, "exist": [false, true]}])"),
         "levels.json");
     ASSERT_EQ(design.levels.size(), 1u);
@@ -53,31 +56,31 @@ struct BadLevel {
 };
 
 TEST(LevelDesign, badFilesNameTheFieldAtFault) {
-    const std::string pattern = R"("patterns": [{"distanceBetweenObstacles": 2, "probability": 1, "exist": "..X.."}])";
+    const std::string pattern =
+        R"("patterns": [{"distanceBetweenObstacles": 2, "probability": 1, "exist": "..X.."}])";
     const BadLevel cases[] = {
-        {"syntax error: the line", "{\"levels\": [\n  {\"rowCount\": 9,,}]}", "levels.json: [json.exception.parse_error.101] parse error at line 2"},
+        {"syntax error: the line", "{\"levels\": [\n  {\"rowCount\": 9,,}]}",
+         "levels.json: [json.exception.parse_error.101] parse error at line 2"},
         {"no levels", R"({"levels": []})", "levels.json: levels: needs at least one level"},
         {"missing field", R"({"levels": [{"rowCount": 9}]})", "levels[0].balloonSpeed: missing"},
-        {"wrong type", oneLevel(pattern).replace(oneLevel(pattern).find("9"), 1, "\"9\""), "levels[0].rowCount: expected a whole number"},
-        {"fraction for a whole number", oneLevel(pattern).replace(oneLevel(pattern).find("9"), 1, "9.5"), "levels[0].rowCount: expected a whole number"},
+        {"wrong type", oneLevel(pattern).replace(oneLevel(pattern).find("9"), 1, "\"9\""),
+         "levels[0].rowCount: expected a whole number"},
+        {"fraction for a whole number", oneLevel(pattern).replace(oneLevel(pattern).find("9"), 1, "9.5"),
+         "levels[0].rowCount: expected a whole number"},
         {"misspelt field", oneLevel(pattern + R"(, "rowcount": 3)"), "levels[0]: unknown field \"rowcount\""},
         {"unknown obstacle", oneLevel(pattern).replace(oneLevel(pattern).find("Plane"), 5, "Zeppelin"),
          "levels[0].obstacles[0]: \"Zeppelin\" is not an obstacle prefab"},
-        {"bad slot", oneLevel(R"("patterns": [{"distanceBetweenObstacles": 2, "probability": 1, "exist": "..O.."}])"),
+        {"bad slot",
+         oneLevel(R"("patterns": [{"distanceBetweenObstacles": 2, "probability": 1, "exist": "..O.."}])"),
          "levels[0].patterns[0].exist: slots are"},
-        {"bad slot in a list", oneLevel(R"("patterns": [{"distanceBetweenObstacles": 2, "probability": 1, "exist": [true, 1]}])"),
+        {"bad slot in a list",
+         oneLevel(R"("patterns": [{"distanceBetweenObstacles": 2, "probability": 1, "exist": [true, 1]}])"),
          "levels[0].patterns[0].exist[1]: expected true or false"},
         {"missing probability", oneLevel(R"("patterns": [{"distanceBetweenObstacles": 2, "exist": "X"}])"),
          "levels[0].patterns[0].probability: missing"},
     };
-    for (const BadLevel& c : cases) {
-        try {
-            LevelDesign::fromJson(c.json, "levels.json");
-            ADD_FAILURE() << c.why << ": accepted";
-        } catch (const ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.why << ": " << e.what();
-        }
-    }
+    for (const BadLevel& c : cases)
+        test::expectContentError([&] { LevelDesign::fromJson(c.json, "levels.json"); }, c.message, c.why);
 }
 
 TEST(LevelDesign, levelsTheCourseCannotFillAreLoadedButLogged) {
@@ -93,7 +96,9 @@ TEST(LevelDesign, levelsTheCourseCannotFillAreLoadedButLogged) {
     EXPECT_TRUE(log.contains("levels.json: level 1 has no pattern with a positive probability"));
 }
 
-TEST(LevelDesign, aMissingFileIsAContentError) { EXPECT_THROW(LevelDesign::load("data/no_such_levels.json"), ContentError); }
+TEST(LevelDesign, aMissingFileIsAContentError) {
+    EXPECT_THROW(LevelDesign::load("data/no_such_levels.json"), ContentError);
+}
 
 // The game's own level design, checked against what the climb promises.
 struct GameLevels : ::testing::Test {
@@ -108,7 +113,8 @@ TEST_F(GameLevels, climbsThroughAtLeastSixFillableLevels) {
         for (const Patterns& p : level.patterns) {
             weight += std::max(0, p.probability);
             EXPECT_GT(p.numberOfObstacles(), 0) << "level " << i << ": a pattern without obstacles";
-            EXPECT_GT(p.distanceBetweenObstacles, 1.5f) << "level " << i << ": slots closer than an obstacle is wide";
+            EXPECT_GT(p.distanceBetweenObstacles, 1.5f)
+                << "level " << i << ": slots closer than an obstacle is wide";
         }
         EXPECT_GT(weight, 0) << "level " << i;
         EXPECT_FALSE(level.obstacles.empty()) << "level " << i;

@@ -1,8 +1,9 @@
+#include "course/ObstacleGenerator.h"
+
 #include "CourseWorld.h"
 #include "support/LogCapture.h"
 
 #include "course/Obstacle.h"
-#include "course/ObstacleGenerator.h"
 #include "course/SpawnPoint.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefabs.h"
@@ -84,7 +85,8 @@ TEST_F(Generator, sendsAnObstacleLeavingItsTriggerBackToItsSpawnPoint) {
     generator->transform().setPosition({-4, 0, 0});
     startRun();
     // (The spawn points start after the generator and clear their lists, so take the child.)
-    Obstacle& drifter = *generator->spawnPoints[0]->transform().child(0).gameObject().getComponent<Obstacle>();
+    Obstacle& drifter =
+        *generator->spawnPoints[0]->transform().child(0).gameObject().getComponent<Obstacle>();
     // The left-side copy moves right from x -4 and leaves the 2 wide zone at x -3 + 0.25.
     h.stepSeconds(0.4);
     EXPECT_LT(drifter.transform().position().x, -2.75f);

@@ -1,4 +1,5 @@
 #include "CourseWorld.h"
+#include "ExpectContentError.h"
 #include "support/LogCapture.h"
 
 #include "course/ColorPalette.h"
@@ -89,19 +90,15 @@ TEST(ObstaclePrefabs, badOutlineFilesNameTheFieldAtFault) {
          "Plane.polygon: needs at least three corners"},
         {"no height", R"({"Plane": {"art": "a.png", "size": [1, 0], "polygon": [[0, 0], [1, 0], [0, 1]]}})",
          "Plane.size: needs a positive width and height"},
-        {"a corner of three numbers", R"({"Plane": {"art": "a.png", "size": [1, 1], "polygon": [[0, 0, 0], [1, 0], [0, 1]]}})",
+        {"a corner of three numbers",
+         R"({"Plane": {"art": "a.png", "size": [1, 1], "polygon": [[0, 0, 0], [1, 0], [0, 1]]}})",
          "Plane.polygon[0]: expected [x, y]"},
-        {"misspelt field", R"({"Plane": {"art": "a.png", "size": [1, 1], "outline": []}})", "Plane: unknown field \"outline\""},
+        {"misspelt field", R"({"Plane": {"art": "a.png", "size": [1, 1], "outline": []}})",
+         "Plane: unknown field \"outline\""},
         {"not an object", R"([1, 2])", "top level: expected an object"},
     };
-    for (const Case& c : cases) {
-        try {
-            parseObstacleShapes(c.json, "shapes.json");
-            ADD_FAILURE() << c.why << ": accepted";
-        } catch (const ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.why << ": " << e.what();
-        }
-    }
+    for (const Case& c : cases)
+        test::expectContentError([&] { parseObstacleShapes(c.json, "shapes.json"); }, c.message, c.why);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
+#include "course/Obstacle.h"
+
 #include "CourseWorld.h"
 #include "support/LogCapture.h"
 
-#include "course/Obstacle.h"
 #include "course/SpawnPoint.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefabs.h"
@@ -41,7 +42,9 @@ struct WrapCase {
     float startX;
     float expectedX; // after one frame of 1/60 s
 };
-void PrintTo(const WrapCase& c, std::ostream* out) { *out << c.why; }
+void PrintTo(const WrapCase& c, std::ostream* out) {
+    *out << c.why;
+}
 
 class Wrap : public Obstacles, public ::testing::WithParamInterface<WrapCase> {};
 
