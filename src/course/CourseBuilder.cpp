@@ -65,7 +65,9 @@ Part& buildSection(int number, const CourseParams& params, const std::shared_ptr
     part.partNumber = number;
     for (int i = 0; i < rowsPerSection; ++i) {
         const bool left = i % 2 == 0;
-        const float x = left ? -params.spawnPointX : params.spawnPointX;
+        // Left rows grow towards smaller x and, with the obstacles' negative speeds, fly left:
+        // they queue up behind the right edge. Right rows mirror that from the left edge.
+        const float x = left ? params.spawnPointX : -params.spawnPointX;
         // Odd sections count their rows from the top, so that every section fills the rows
         // 0, 2 and 4 from its bottom and filled rows keep one spacing all the way up.
         const int rowFromBottom = number % 2 == 0 ? i : rowsPerSection - 1 - i;

@@ -20,16 +20,18 @@ namespace updraft {
 namespace {
 
 // Speeds set the pace of each kind: slow, wide drifters (satellites, astronauts) against fast,
-// narrow darts (missiles).
+// narrow darts (missiles). The art faces +x and the speeds are negative: a mirrored Left row
+// flies left, nose first, from the right edge, and a Right row (speed negated) flies right
+// from the left edge.
 constexpr std::array<ObstacleKind, 8> kinds{{
-    {"Plane", 1.6f, "art/obstacles/plane.png", {1.4f, 0.6f}},
-    {"Missile", 2.6f, "art/obstacles/missile.png", {1.2f, 0.35f}},
-    {"HomingMissile", 3.2f, "art/obstacles/homing_missile.png", {1.3f, 0.4f}},
-    {"Satellite", 1.3f, "art/obstacles/satellite.png", {1.6f, 0.7f}},
-    {"Astronaut", 1.1f, "art/obstacles/astronaut.png", {0.8f, 0.9f}},
-    {"Asteroid", 2.0f, "art/obstacles/asteroid.png", {0.9f, 0.8f}},
-    {"AlienSaucer", 2.4f, "art/obstacles/alien_saucer.png", {1.3f, 0.6f}},
-    {"AlienBlob", 1.7f, "art/obstacles/alien_blob.png", {0.9f, 0.9f}},
+    {"Plane", -2.0f, "art/obstacles/plane.png", {1.4f, 0.6f}},
+    {"Missile", -3.0f, "art/obstacles/missile.png", {1.2f, 0.35f}},
+    {"HomingMissile", -3.6f, "art/obstacles/homing_missile.png", {1.3f, 0.4f}},
+    {"Satellite", -1.6f, "art/obstacles/satellite.png", {1.6f, 0.7f}},
+    {"Astronaut", -1.4f, "art/obstacles/astronaut.png", {0.8f, 0.9f}},
+    {"Asteroid", -2.4f, "art/obstacles/asteroid.png", {0.9f, 0.8f}},
+    {"AlienSaucer", -2.8f, "art/obstacles/alien_saucer.png", {1.3f, 0.6f}},
+    {"AlienBlob", -2.0f, "art/obstacles/alien_blob.png", {0.9f, 0.9f}},
 }};
 
 // Pixels a world unit of the plain rectangles that stand in for missing art.

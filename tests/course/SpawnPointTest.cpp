@@ -15,7 +15,7 @@ using namespace updraft::test;
 
 namespace {
 
-constexpr float planeSpeed = 1.6f;
+constexpr float planeSpeed = -2.0f; // the template speed
 
 struct Rows : CourseWorld {
     SpawnPoint& spawnPoint(Side side, Vec3 at, float rotation = 0) {
