@@ -235,15 +235,16 @@ TEST(ColorPalleteOption, badFilesNameTheFieldAtFault) {
                                  c.why);
 }
 
-TEST(ColorPalleteOption, theGamesMainColorSetBlendsThroughSeveralDistinctSamples) {
+TEST(ColorPalleteOption, theGamesMainColorSetKeepsObstaclesClearOfTheSkyThroughEveryBlend) {
     const ColorSetData* set = ColorPalleteOption::load("data/colors.json").getColor("MainColor");
     ASSERT_NE(set, nullptr);
     ASSERT_GE(set->colorSample.size(), 4u);
-    for (const ColorSample& s : set->colorSample) {
-        // Obstacles must stand out from the sky: a clear difference in brightness.
-        auto luma = [](Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
-        EXPECT_GT(std::abs(luma(s.backgroundColor) - luma(s.obstacleColor)), 0.35f);
-    }
+    // Brightness is linear in the channels, so a blend's contrast lies between its two
+    // samples' contrasts: with the sky the brighter one in every sample, no blend between two
+    // of them washes the obstacles out. A dark sky with light obstacles would.
+    auto luma = [](Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    for (const ColorSample& s : set->colorSample)
+        EXPECT_GT(luma(s.backgroundColor) - luma(s.obstacleColor), 0.35f);
 }
 
 } // namespace
