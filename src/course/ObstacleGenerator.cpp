@@ -28,7 +28,7 @@ void ObstacleGenerator::generate() {
 }
 
 void ObstacleGenerator::empty() {
-    for (SpawnPoint* spawnPoint : spawnPoints) spawnPoint->destroyChildren();
+    for (const Ref<SpawnPoint>& spawnPoint : spawnPoints) spawnPoint->destroyChildren();
 }
 
 void ObstacleGenerator::onTriggerExit2D(Collider2D& other) {

@@ -2,13 +2,14 @@
 
 #include "course/LevelDesign.h"
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
 
 #include <string>
 #include <vector>
 
 namespace updraft {
 
-class GameObject;
 class SpawnPoint;
 
 // A self-contained filling for one section: when it starts it fills all its spawn points with
@@ -18,9 +19,9 @@ class ObstacleGenerator : public Component {
 public:
     int32_t partNumber = 0; // 2 has a start rule
     std::string cloud;      // obstacle prefab name used for every spawn point
-    std::vector<SpawnPoint*> spawnPoints;
+    std::vector<Ref<SpawnPoint>> spawnPoints;
     std::vector<Patterns> patterns;
-    GameObject* palnSwitch = nullptr; // switched on after filling
+    Ref<GameObject> palnSwitch;       // switched on after filling
     bool left = false;                // flipped after every filled spawn point; nothing reads it
 
     void start() override;

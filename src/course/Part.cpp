@@ -39,7 +39,7 @@ void Part::generate(const std::string& obstacle, const std::vector<Patterns>& pa
 }
 
 void Part::empty() {
-    for (SpawnPoint* spawnPoint : spawnPoints) {
+    for (const Ref<SpawnPoint>& spawnPoint : spawnPoints) {
         spawnPoint->destroyChildren();
         spawnPoint->obstacles.clear();
     }

@@ -2,13 +2,14 @@
 
 #include "course/LevelDesign.h"
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
 
 #include <string>
 #include <vector>
 
 namespace updraft {
 
-class GameObject;
 class SpawnPoint;
 
 // One section of the stacked course. Its object carries the background sprite whose world
@@ -17,9 +18,9 @@ class SpawnPoint;
 // leaves it.
 class Part : public Component {
 public:
-    std::vector<SpawnPoint*> spawnPoints;
-    int32_t partNumber = 0;           // its parity picks the rows filled; 2 and 3 have start rules
-    GameObject* palnSwitch = nullptr; // carries a trigger collider and a PlanSwitch
+    std::vector<Ref<SpawnPoint>> spawnPoints;
+    int32_t partNumber = 0;     // its parity picks the rows filled; 2 and 3 have start rules
+    Ref<GameObject> palnSwitch; // carries a trigger collider and a PlanSwitch
 
     // Empties the section and fills every spawn point of the section's parity with `obstacle`,
     // each with its own random pick from `patterns`, then switches the plan switch on. At the

@@ -64,18 +64,17 @@ void PartsManager::moveParts() {
     rowCount += 3;
     levelSeclection(); // a new level already fills the section refilled below
     if (parts.empty()) return;
-    GameObject* lowest = parts.back();
-    GameObject* highest = parts.front();
-    const SpriteRenderer* background = highest->getComponent<SpriteRenderer>();
+    Part& lowest = partOf(parts.back());
+    Part& highest = partOf(parts.front());
+    const SpriteRenderer* background = highest.getComponent<SpriteRenderer>();
     if (!background)
-        throw std::logic_error("course section \"" + highest->name() + "\" has no background sprite");
-    Vec3 top = highest->transform().position();
-    lowest->transform().setPosition({top.x, top.y + background->worldBounds().height, top.z});
+        throw std::logic_error("course section \"" + highest.gameObject().name() + "\" has no background sprite");
+    Vec3 top = highest.transform().position();
+    lowest.transform().setPosition({top.x, top.y + background->worldBounds().height, top.z});
     parts.pop_back();
-    parts.insert(parts.begin(), lowest);
+    parts.insert(parts.begin(), &lowest.gameObject());
     const Level& level = currentLevel();
-    if (!level.obstacles.empty())
-        partOf(lowest).generate(randomElement(level.obstacles), level.patternProbabilities);
+    if (!level.obstacles.empty()) lowest.generate(randomElement(level.obstacles), level.patternProbabilities);
 }
 
 } // namespace updraft

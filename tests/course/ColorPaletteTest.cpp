@@ -236,7 +236,8 @@ TEST(ColorPalleteOption, badFilesNameTheFieldAtFault) {
 }
 
 TEST(ColorPalleteOption, theGamesMainColorSetKeepsObstaclesClearOfTheSkyThroughEveryBlend) {
-    const ColorSetData* set = ColorPalleteOption::load("data/colors.json").getColor("MainColor");
+    const ColorPalleteOption table = ColorPalleteOption::load("data/colors.json");
+    const ColorSetData* set = table.getColor("MainColor");
     ASSERT_NE(set, nullptr);
     ASSERT_GE(set->colorSample.size(), 4u);
     // Brightness is linear in the channels, so a blend's contrast lies between its two

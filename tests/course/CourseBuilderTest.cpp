@@ -46,7 +46,7 @@ struct GameCourse : CourseWorld {
     std::vector<std::pair<float, Side>> filledRows() const {
         std::vector<std::pair<float, Side>> rows;
         for (Part* part : course.sections)
-            for (SpawnPoint* s : part->spawnPoints) {
+            for (const Ref<SpawnPoint>& s : part->spawnPoints) {
                 bool filled = false;
                 for (Transform* child : s->transform().children())
                     filled |= !child->gameObject().isBeingDestroyed();

@@ -54,7 +54,7 @@ struct Generator : CourseWorld {
     }
     std::vector<size_t> rows() const {
         std::vector<size_t> counts;
-        for (SpawnPoint* s : generator->spawnPoints) counts.push_back(s->transform().childCount());
+        for (const Ref<SpawnPoint>& s : generator->spawnPoints) counts.push_back(s->transform().childCount());
         return counts;
     }
 };

@@ -45,7 +45,7 @@ struct Course : CourseWorld {
     // Obstacles on the section's rows, leaving out those an emptying is removing.
     static size_t placed(const Part& part) {
         size_t n = 0;
-        for (SpawnPoint* s : part.spawnPoints)
+        for (const Ref<SpawnPoint>& s : part.spawnPoints)
             for (Transform* child : s->transform().children())
                 n += child->gameObject().isBeingDestroyed() ? 0 : 1;
         return n;
@@ -53,7 +53,7 @@ struct Course : CourseWorld {
     // The prefab names on the filled rows of a section, which must all be one.
     static std::set<std::string> templates(const Part& part) {
         std::set<std::string> names;
-        for (SpawnPoint* s : part.spawnPoints)
+        for (const Ref<SpawnPoint>& s : part.spawnPoints)
             for (Transform* child : s->transform().children())
                 if (!child->gameObject().isBeingDestroyed()) names.insert(child->gameObject().prefabName());
         return names;
@@ -200,7 +200,7 @@ TEST_F(Course, weightsDecideTheRecycledSectionsPatternsButNotTheStartsOnes) {
 
     int startNever = 0;
     for (int n : {0, 1, 3})
-        for (SpawnPoint* s : section(n).spawnPoints)
+        for (const Ref<SpawnPoint>& s : section(n).spawnPoints)
             if (s->transform().childCount() > 0 && s->myPattern.distanceBetweenObstacles == 1) ++startNever;
 
     std::map<float, int> drawn;
@@ -248,13 +248,13 @@ TEST_F(Course, theStartDoesNothingWhenTheFirstLevelHasNoObstacles) {
 
 TEST_F(Course, fillingClearsEveryRowsFlagsButSectionTwosAtTheStart) {
     build({level(300, {"Plane"}, {single})});
-    for (SpawnPoint* s : section(2).spawnPoints) s->playerPassed = true;
-    for (SpawnPoint* s : section(1).spawnPoints) s->hadNearMiss = true;
+    for (const Ref<SpawnPoint>& s : section(2).spawnPoints) s->playerPassed = true;
+    for (const Ref<SpawnPoint>& s : section(1).spawnPoints) s->hadNearMiss = true;
     section(2).generate("Plane", {single});
-    for (SpawnPoint* s : section(2).spawnPoints)
+    for (const Ref<SpawnPoint>& s : section(2).spawnPoints)
         EXPECT_TRUE(s->playerPassed) << "section 2 stops before clearing";
     section(1).generate("Plane", {single});
-    for (SpawnPoint* s : section(1).spawnPoints) EXPECT_FALSE(s->hadNearMiss) << "filled or not";
+    for (const Ref<SpawnPoint>& s : section(1).spawnPoints) EXPECT_FALSE(s->hadNearMiss) << "filled or not";
 }
 
 TEST_F(Course, emptyingRemovesEveryObstacleAtTheEndOfTheFrame) {
@@ -262,7 +262,7 @@ TEST_F(Course, emptyingRemovesEveryObstacleAtTheEndOfTheFrame) {
     Part& part = section(0);
     ASSERT_EQ(placed(part), 15u);
     part.empty();
-    for (SpawnPoint* s : part.spawnPoints) EXPECT_TRUE(s->obstacles.empty());
+    for (const Ref<SpawnPoint>& s : part.spawnPoints) EXPECT_TRUE(s->obstacles.empty());
     h.step();
     EXPECT_EQ(placed(part), 0u);
 }
