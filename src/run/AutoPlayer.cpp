@@ -38,18 +38,24 @@ void AutoPlayer::setHeld(bool held) {
     Input::push({held ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp, PointerSource::Script, centre});
 }
 
-bool AutoPlayer::pathAboveIsClear(float balloonX, float balloonTop, float rise) const {
-    // The time the balloon needs to climb through the band, at a cautious speed.
-    const float crossing = lookAhead / std::max(rise, 2.0f);
+bool AutoPlayer::pathAboveIsClear(float balloonX, float balloonBottom, float balloonTop, float rise) const {
+    // Rising on, the balloon would meet each obstacle's height during a window of time; the
+    // path is clear when no obstacle's predicted sweep covers the balloon's column then. The
+    // band reaches past the distance the balloon needs to stop, so letting go is still safe.
+    const float speed = std::max(rise, 1.5f);
+    const float deceleration = 60.0f * stepPerFrame;
+    const float stopping = deceleration > 0 ? rise * rise / (2 * deceleration) : 0;
+    const float band = stopping + lookAhead;
     for (Collider2D* c : Engine::current().findObjectsOfType<Collider2D>()) {
         if (c->isTrigger() || c->tag() != "Obstacle") continue;
         Rect b = c->bounds();
-        if (b.y > balloonTop + lookAhead || b.y + b.height < balloonTop - 1.2f) continue;
-        float speed = 0;
-        if (auto it = speedX.find(c); it != speedX.end()) speed = it->second;
-        // Where the obstacle will sweep while the balloon crosses its height.
-        float shift = speed * crossing;
-        float left = std::min(b.x, b.x + shift), right = std::max(b.x + b.width, b.x + b.width + shift);
+        if (b.y > balloonTop + band || b.y + b.height < balloonBottom) continue;
+        float enter = std::max(0.0f, (b.y - balloonTop) / speed);
+        float leave = std::max(enter, (b.y + b.height - balloonBottom) / speed) + 0.15f;
+        float vx = 0;
+        if (auto it = speedX.find(c); it != speedX.end()) vx = it->second;
+        float left = std::min(b.x + vx * enter, b.x + vx * leave);
+        float right = std::max(b.x + b.width + vx * enter, b.x + b.width + vx * leave);
         if (right > balloonX - clearance && left < balloonX + clearance) return false;
     }
     return true;
@@ -137,7 +143,8 @@ void AutoPlayer::update() {
     }
 
     Vec3 p = balloon.transform().position();
-    setHeld(pathAboveIsClear(p.x, p.y + 0.6f, balloon.velocity));
+    stepPerFrame = game->getBalloonSpeed() * Balloon::velocityStepFactor;
+    setHeld(pathAboveIsClear(p.x, p.y - balloonBelow, p.y + balloonAbove, balloon.velocity));
 }
 
 } // namespace updraft

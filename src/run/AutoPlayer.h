@@ -29,8 +29,10 @@ class AutoPlayer : public PersistentSingleton<AutoPlayer> {
 public:
     int runsWanted = 1;
     double maxRunSeconds = 900;  // a run that lasts longer than this ends as "timeout"
-    float lookAhead = 2.6f;      // world units above the balloon that must be clear to rise
-    float clearance = 0.75f;     // half the balloon's width plus a safety margin
+    float lookAhead = 1.2f;      // world units past the stopping distance that must be clear
+    float clearance = 0.9f;      // half the balloon's width plus a safety margin
+    float balloonAbove = 1.25f;  // the balloon's extent above and below its position
+    float balloonBelow = 0.9f;
     std::function<void(const AutoPlayResult&)> onRunEnded; // default: a JSON line on stdout
 
     int runsFinished() const { return finished; }
@@ -39,10 +41,11 @@ public:
     void update() override;
 
 private:
-    bool pathAboveIsClear(float balloonX, float balloonTop, float rise) const;
+    bool pathAboveIsClear(float balloonX, float balloonBottom, float balloonTop, float rise) const;
     void setHeld(bool held);
     void finishRun(const std::string& ending);
 
+    float stepPerFrame = 0;
     int finished = 0;
     bool holding = false;
     bool reported = false;

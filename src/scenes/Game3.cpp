@@ -3,6 +3,8 @@
 #include "UiBuild.h"
 
 #include "course/ColorPalette.h"
+#include "course/CourseBuilder.h"
+#include "course/ObstaclePrefabs.h"
 #include "course/PartsManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -291,16 +293,26 @@ GameObject& makeMenuCanvas() {
 
 void buildGame3(Scene&) {
     SoundManager::create();
-    GameObject& cameraObject = makeCamera();
-    Balloon& balloon = makeBalloon();
-
+    // The run controller is made first so it updates before the balloon: the touch that
+    // starts the run is then already the burner's first press.
     auto& managerObject = GameObject::create("GameManager");
     auto& game = managerObject.addComponent<GameManager>();
+    GameObject& cameraObject = makeCamera();
+    Balloon& balloon = makeBalloon();
     game.cameraScript = cameraObject.getComponent<CameraMovement>();
     game.balloon = &balloon;
     game.achievements = &managerObject.addComponent<achievementManager>();
-    game.partsManager = &managerObject.addComponent<PartsManager>();
-    game.colorPalette = &managerObject.addComponent<ColorPalette>();
+    // The stacked course; its sections are wider than the view so a shake never shows an edge.
+    static const bool prefabsRegistered = [] {
+        registerObstaclePrefabs();
+        return true;
+    }();
+    (void)prefabsRegistered;
+    CourseParams course;
+    course.sectionWidth = 11.6f;
+    CourseObjects built = buildCourse(course);
+    game.partsManager = built.partsManager;
+    game.colorPalette = built.colorPalette;
     game.GUICanvas = &makeMenuCanvas();
     game.shockwave = &makeShockwave();
     game.canvas = &makeHud(game);
