@@ -128,6 +128,8 @@ struct EndOfRunFixture {
     GameoverPanel& panel() const { return *game().canvas->endPanel->getComponent<GameoverPanel>(); }
     Button& gemRevive() const { return *panel().doubleImage->getComponent<Button>(); }
     Button& videoRevive() const { return *panel().reviveImage->getComponent<Button>(); }
+    // Counts scene loads: a new value means "Game3" was loaded afresh.
+    static uint64_t loads() { return SceneManager::activeScene().loadNumber(); }
     static int balanceInFile() { return DataManager::Deserialize().currency; }
 
     // Arms with the play button and starts with the next touch, then lets go.

@@ -158,10 +158,10 @@ TEST_F(GameOver, aRevivedRunContinuesAndItsGemsAreCreditedOnceInAll) {
     dieAndShowPanel();
     EXPECT_EQ(balanceInFile(), 163) << "150 and the 13 gems of the run";
     ASSERT_TRUE(gemRevive().isInteractableNow());
-    GameManager* before = &game();
+    uint64_t before = loads();
 
     click(gemRevive());
-    ASSERT_NE(&game(), before) << "the revive reloads the scene";
+    ASSERT_NE(loads(), before) << "the revive reloads the scene";
     EXPECT_EQ(balanceInFile(), 63) << "the revive's price is paid";
     EXPECT_TRUE(game().playing) << "the continued run starts without the menu";
     EXPECT_EQ(Time::timeScale(), 1);
@@ -189,9 +189,9 @@ TEST_F(GameOver, aRevivedRunContinuesAndItsGemsAreCreditedOnceInAll) {
     EXPECT_TRUE(isOff(*panel().doubleCoinsContainer));
     EXPECT_TRUE(isOff(*panel().reviveContainer));
 
-    GameManager* second = &game();
+    uint64_t second = loads();
     click(gemRevive());
-    EXPECT_EQ(&game(), second) << "no second revive";
+    EXPECT_EQ(loads(), second) << "no second revive";
     EXPECT_EQ(balanceInFile(), 68);
 }
 
@@ -202,14 +202,14 @@ TEST_F(GameOver, theVideoReviveWaitsForTheRewardedVideoToClose) {
     startRun();
     game().score = 40;
     dieAndShowPanel();
-    GameManager* before = &game();
+    uint64_t before = loads();
     click(videoRevive());
     EXPECT_TRUE(log.contains("revive"));
     EXPECT_EQ(ads.rewardedShown, 1);
-    EXPECT_EQ(&game(), before) << "nothing happens until the video has paid its reward";
+    EXPECT_EQ(loads(), before) << "nothing happens until the video has paid its reward";
     ads.closeAfterReward();
     h.step(2);
-    EXPECT_NE(&game(), before);
+    EXPECT_NE(loads(), before);
     EXPECT_TRUE(game().playing);
     EXPECT_FLOAT_EQ(game().score, 40);
     EXPECT_EQ(balanceInFile(), 0) << "the video revive costs no gems";
