@@ -84,10 +84,11 @@ Offer makeOffer(Transform& panel, const char* name, float top, const char* title
     auto& group = card.addComponent<CanvasGroup>();
 
     Button& button = ui::button(card.transform(), "Button", {0.5f, 1}, {0, -30}, {700, 140}, "", color, navy);
-    auto& titleBox = element("Title", button.transform(), {0, 0.5f}, {50, 0}, {380, 110});
+    auto& titleBox = element("Title", button.transform(), {0, 0.5f}, {50, 0}, {280, 110});
     label(titleBox, title, 58, navy, FontFace::TitleHeavy, TextAnchor::MiddleLeft);
-    auto& sideBox = element("Side", button.transform(), {1, 0.5f}, {-50, 0}, {260, 110});
+    auto& sideBox = element("Side", button.transform(), {1, 0.5f}, {-50, 0}, {320, 110});
     sideText = &label(sideBox, side, 58, navy, FontFace::TitleHeavy, TextAnchor::MiddleRight);
+    sideText->wrap = false;
     button.gameObject().setActive(false);
     pressed = &button;
 
