@@ -63,11 +63,7 @@ void GameoverPanel::update() {
 namespace {
 
 using namespace ui;
-
-const Color navy = Color::fromHex(0x000E3F);
-const Color gemCyan = Color::fromHex(0x1CEBFF);
-const Color warmOrange = Color::fromHex(0xFF8A3D);
-const Color flameGold = Color::fromHex(0xFFC94A);
+using namespace ui::colours;
 
 struct Offer {
     CanvasGroup* container;

@@ -18,6 +18,15 @@ class Transform;
 // rounded panels, labels and pill buttons.
 namespace ui {
 
+// The house colours of the interface: navy panels, the gem's cyan, the warm orange of the
+// main buttons and the flame's gold.
+namespace colours {
+inline constexpr Color navy = Color::fromHex(0x000E3F);
+inline constexpr Color gemCyan = Color::fromHex(0x1CEBFF);
+inline constexpr Color warmOrange = Color::fromHex(0xFF8A3D);
+inline constexpr Color flameGold = Color::fromHex(0xFFC94A);
+} // namespace colours
+
 // An element under `parent` anchored at `anchor` with the same pivot, `position` away from
 // it, `size` big.
 GameObject& element(const char* name, Transform& parent, Vec2 anchor, Vec2 position, Vec2 size);
