@@ -63,7 +63,9 @@ void GameoverPanel::update() {
 namespace {
 
 using namespace ui;
-using namespace ui::colours;
+
+// The video offer wears the flame's gold.
+const Color flameGold = Color::fromHex(0xFFC94A);
 
 struct Offer {
     CanvasGroup* container;

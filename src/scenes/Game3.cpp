@@ -5,6 +5,7 @@
 #include "course/ColorPalette.h"
 #include "course/PartsManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
@@ -13,6 +14,8 @@
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/WorldText.h"
 #include "platform/ui/Button.h"
@@ -34,9 +37,6 @@ namespace {
 
 using namespace ui;
 
-const Color navy = Color::fromHex(0x000E3F);
-const Color gemCyan = Color::fromHex(0x1CEBFF);
-const Color warmOrange = Color::fromHex(0xFF8A3D);
 const Color flameGold = Color::fromHex(0xFFC94A);
 
 // The view: 9.6 world units above and below the centre, so a 9:16 screen is 10.8 units wide.
@@ -64,6 +64,11 @@ Balloon& makeBalloon() {
     auto glow = Material::shared("Glow");
     glow->setColor(flameGold);
     glow->setBlendMode(BlendMode::Additive);
+    auto flameMaterial = Material::shared("Flame");
+    flameMaterial->setTexture(TextureCache::get("art/balloon/flame.png"));
+    flameMaterial->setBlendMode(BlendMode::Additive);
+    auto burstMaterial = Material::shared("Burst");
+    burstMaterial->setTexture(TextureCache::get("art/balloon/burst.png"));
 
     auto& object = GameObject::create("Balloon");
     object.setTag("Player");
@@ -72,30 +77,38 @@ Balloon& makeBalloon() {
     // before every step, so only one step of gravity acts at a time).
     body.setGravityScale(5);
     body.setConstraints(FreezeRotation | FreezePositionX);
-    object.addComponent<CircleCollider2D>(0.42f).setOffset({0, 0.15f});
+    object.addComponent<CircleCollider2D>(0.6f).setOffset({0, 0.3f});
     auto& balloon = object.addComponent<Balloon>();
 
+    // The default skin: the envelope above its basket, in colour (skins are not tinted).
     auto& skin = GameObject::create("Skin_Default", &object.transform());
-    skin.addComponent<SpriteRenderer>(Sprite::load("art/balloon.png")).setSortingOrder(20);
+    skin.transform().setLocalScale({1.3f, 1.3f, 1});
+    auto& envelope = GameObject::create("Envelope", &skin.transform());
+    envelope.transform().setLocalPosition({0, 0.3f, 0});
+    envelope.addComponent<SpriteRenderer>(Sprite::load("art/balloon/envelope.png")).setSortingOrder(20);
+    auto& basket = GameObject::create("Basket", &skin.transform());
+    basket.transform().setLocalPosition({0, -0.52f, 0});
+    basket.addComponent<SpriteRenderer>(Sprite::load("art/balloon/basket.png")).setSortingOrder(20);
     balloon.skins.push_back({"Default", &skin});
 
+    // The burner's light: a wide soft glow behind the balloon and a bright core at the burner.
     auto& big = GameObject::create("BigGlow", &object.transform());
-    big.transform().setLocalPosition({0, -0.35f, 0});
-    big.transform().setLocalScale({1.2f, 1.2f, 1.2f});
-    auto& bigSprite = big.addComponent<SpriteRenderer>(Sprite::load("art/glow.png"), Color{1, 1, 1, 0.45f});
+    big.transform().setLocalPosition({0, -0.1f, 0});
+    big.transform().setLocalScale({1.0f, 1.0f, 1.0f});
+    auto& bigSprite = big.addComponent<SpriteRenderer>(Sprite::load("art/balloon/big_glow.png"), Color{1, 1, 1, 0.5f});
     bigSprite.setMaterial(glow);
     bigSprite.setSortingOrder(18);
     balloon.bigGlow = &big;
     auto& small = GameObject::create("SmallGlow", &object.transform());
-    small.transform().setLocalPosition({0, -0.55f, 0});
+    small.transform().setLocalPosition({0, -0.32f, 0});
     small.transform().setLocalScale({0.5f, 0.5f, 0.5f});
-    auto& smallSprite = small.addComponent<SpriteRenderer>(Sprite::load("art/glow.png"), Color{1, 1, 1, 0.8f});
+    auto& smallSprite = small.addComponent<SpriteRenderer>(Sprite::load("art/balloon/small_glow.png"), Color{1, 1, 1, 0.9f});
     smallSprite.setMaterial(glow);
     smallSprite.setSortingOrder(21);
     balloon.smallGlow = &small;
 
     auto& flame = GameObject::create("Flame", &object.transform());
-    flame.transform().setLocalPosition({0, -0.6f, 0});
+    flame.transform().setLocalPosition({0, -0.36f, 0});
     auto& fire = flame.addComponent<ParticleSystem>();
     fire.main.startLifetime = 0.19f;
     fire.main.startSpeed = 1.2f;
@@ -103,7 +116,7 @@ Balloon& makeBalloon() {
     fire.main.startColor = flameGold;
     fire.rateOverTime = 50;
     fire.endSizeFactor = 0.3f;
-    fire.setMaterial(glow);
+    fire.setMaterial(flameMaterial);
     fire.setSortingOrder(19);
     balloon.fireParticles = &fire;
 
@@ -118,12 +131,13 @@ Balloon& makeBalloon() {
     pop.shape.angle = 180;
     pop.rateOverTime = 0;
     pop.bursts.push_back({0, 30});
+    pop.setMaterial(burstMaterial);
     pop.setSortingOrder(30);
     burst.setActive(false);
     balloon.particles = &burst;
 
     auto& trailObject = GameObject::create("Trail_Default", &object.transform());
-    trailObject.transform().setLocalPosition({0, -0.7f, 0});
+    trailObject.transform().setLocalPosition({0, -0.7f, 0.1f});
     auto& trail = trailObject.addComponent<TrailRenderer>();
     trail.time = 1.0f;
     trail.startWidth = 0.28f;
@@ -135,9 +149,10 @@ Balloon& makeBalloon() {
     balloon.trails.push_back({"Default", &trailObject, true});
 
     auto& badge = GameObject::create("LongPress", &object.transform());
-    badge.transform().setLocalPosition({0, 1.4f, 0});
-    auto& badgeText = badge.addComponent<WorldText>("", FontFace::TitleHeavy);
-    badgeText.setLineHeight(0.6f);
+    badge.transform().setLocalPosition({0, 1.45f, 0});
+    badge.addComponent<SpriteRenderer>(Sprite::load("art/balloon/badge.png")).setSortingOrder(999);
+    auto& badgeText = GameObject::create("Text", &badge.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
+    badgeText.setLineHeight(0.42f);
     badgeText.setColor(Color::white());
     badge.setActive(false);
     balloon.longPressContainer = &badge;
@@ -148,7 +163,7 @@ Balloon& makeBalloon() {
     AnimationClip sway;
     sway.name = "Sway";
     sway.loop = true;
-    sway.track("Skin_Default", AnimatedProperty::Rotation, {{0, -3}, {1, 3}, {2, -3}});
+    sway.track("Skin_Default", AnimatedProperty::Rotation, {{0, -2.5f}, {1.2f, 2.5f}, {2.4f, -2.5f}});
     animator.addState("Sway", sway);
     animator.setEnabled(false);
     balloon.balloonAnimator = &animator;
@@ -165,9 +180,11 @@ CanvasScript& makeHud(GameManager& game) {
     auto& score = element("Score", root, {0.5f, 1}, {0, -90}, {700, 190});
     hud.scoreText = &label(score, "0", 170, Color::white(), FontFace::TitleHeavy);
 
-    auto& gemIcon = element("GemIcon", root, {1, 1}, {-60, -80}, {70, 70});
-    auto& gemGlyph = label(gemIcon, "<sprite index=0 color=\"#1CEBFF\">", 70, gemCyan);
-    gemGlyph.raycastTarget = false;
+    auto& gemIcon = element("GemIcon", root, {1, 1}, {-50, -75}, {80, 80});
+    auto& gemPicture = gemIcon.addComponent<Image>();
+    gemPicture.sprite = Sprite::load("art/ui/gem.png");
+    gemPicture.preserveAspect = true;
+    gemPicture.raycastTarget = false;
     auto& gems = element("Gems", root, {1, 1}, {-140, -75}, {300, 80});
     hud.coinsText = &label(gems, "0", 70, Color::white(), FontFace::TitleHeavy, TextAnchor::MiddleRight);
     auto& gemsAnimator = gems.addComponent<Animator>();
@@ -184,14 +201,22 @@ CanvasScript& makeHud(GameManager& game) {
     auto& multiplier = element("Multiplier", root, {1, 1}, {-60, -160}, {300, 60});
     hud.coinsMultiplierText = &label(multiplier, "", 48, gemCyan, FontFace::TitleHeavy, TextAnchor::MiddleRight);
 
-    auto& best = element("Best", root, {0.5f, 1}, {0, -300}, {800, 80});
-    hud.highScoreText = &label(best, "BEST : 0", 60, Color{1, 1, 1, 0.85f}, FontFace::Title);
+    auto& best = element("Best", root, {0.5f, 1}, {0, -290}, {480, 120});
+    auto& bestBadge = best.addComponent<Image>();
+    bestBadge.sprite = Sprite::load("art/ui/best_badge.png");
+    bestBadge.raycastTarget = false;
+    // Badge and text on one object: hiding the text hides its badge too.
+    hud.highScoreText = &label(best, "BEST : 0", 56, Color::white(), FontFace::Title);
 
-    auto& menu = element("Menu", root, {0.5f, 0}, {0, 200}, {900, 80});
+    auto& menu = element("Menu", root, {0.5f, 0}, {0, 190}, {900, 80});
     label(menu, "Hold to rise, let go to sink", 44, Color::white(), FontFace::Text);
     hud.menu = &menu;
 
-    Button& start = button(root, "StartButton", {0.5f, 0}, {0, 330}, {520, 170}, "PLAY", warmOrange);
+    auto& startObject = element("StartButton", root, {0.5f, 0}, {0, 300}, {300, 300});
+    auto& startPicture = startObject.addComponent<Image>();
+    startPicture.sprite = Sprite::load("art/ui/play_button.png");
+    Button& start = startObject.addComponent<Button>();
+    start.targetGraphic = &startPicture;
     start.onClick.addListener([&game] { game.playButton(); });
     hud.startButton = &start;
 
@@ -223,6 +248,36 @@ CanvasScript& makeHud(GameManager& game) {
     return hud;
 }
 
+// A soft ring of sparks where the pointer goes down; the run controller keeps it under the
+// pointer every frame.
+class TouchRipple : public Component {
+public:
+    ParticleSystem* sparks = nullptr;
+    void update() override {
+        if (sparks && Input::pointerDown()) sparks->emit(14);
+    }
+};
+
+GameObject& makeShockwave() {
+    auto& object = GameObject::create("Shockwave");
+    object.transform().setPosition({0, 0, -1});
+    auto& sparks = object.addComponent<ParticleSystem>();
+    sparks.main.playOnAwake = true;
+    sparks.main.startLifetime = 0.35f;
+    sparks.main.startSpeed = 3.5f;
+    sparks.main.startSize = 0.14f;
+    sparks.main.startColor = Color{1, 1, 1, 0.8f};
+    sparks.main.maxParticles = 64;
+    sparks.main.useUnscaledTime = true; // the menu is frozen
+    sparks.shape.angle = 180;
+    sparks.rateOverTime = 0;
+    sparks.endSizeFactor = 0.2f;
+    sparks.setSortingOrder(900);
+    sparks.setMaterial(Material::shared("Glow"));
+    object.addComponent<TouchRipple>().sparks = &sparks;
+    return object;
+}
+
 GameObject& makeMenuCanvas() {
     auto& canvasObject = GameObject::create("GUICanvas");
     canvasObject.addComponent<RectTransform>();
@@ -247,6 +302,7 @@ void buildGame3(Scene&) {
     game.partsManager = &managerObject.addComponent<PartsManager>();
     game.colorPalette = &managerObject.addComponent<ColorPalette>();
     game.GUICanvas = &makeMenuCanvas();
+    game.shockwave = &makeShockwave();
     game.canvas = &makeHud(game);
 }
 

@@ -18,14 +18,12 @@ class Transform;
 // rounded panels, labels and pill buttons.
 namespace ui {
 
-// The house colours of the interface: navy panels, the gem's cyan, the warm orange of the
-// main buttons and the flame's gold.
-namespace colours {
-inline constexpr Color navy = Color::fromHex(0x000E3F);
-inline constexpr Color gemCyan = Color::fromHex(0x1CEBFF);
-inline constexpr Color warmOrange = Color::fromHex(0xFF8A3D);
-inline constexpr Color flameGold = Color::fromHex(0xFFC94A);
-} // namespace colours
+// The interface's colours.
+inline constexpr Color navy = Color::fromHex(0x000E3F);      // panels, dark text, the gem icon's ground
+inline constexpr Color gemCyan = Color::fromHex(0x1CEBFF);   // gems and highlights
+inline constexpr Color panelBlue = Color::fromHex(0x16307A); // tracks and secondary panels
+inline constexpr Color warmOrange = Color::fromHex(0xFF8A3D); // the main buttons
+inline constexpr Color softWhite = Color::fromHex(0xF4F7FF); // text on dark panels
 
 // An element under `parent` anchored at `anchor` with the same pivot, `position` away from
 // it, `size` big.

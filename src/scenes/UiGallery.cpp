@@ -33,11 +33,6 @@ namespace {
 
 using namespace ui;
 
-const Color navy = Color::fromHex(0x000E3F);
-const Color gemCyan = Color::fromHex(0x1CEBFF);
-const Color panelBlue = Color::fromHex(0x16307A);
-const Color warmOrange = Color::fromHex(0xFF8A3D);
-const Color softWhite = Color::fromHex(0xF4F7FF);
 
 // A white rounded frame with a lighter rim, 64 × 64 pixels with 20-pixel corners: tinted and
 // nine-sliced it makes any panel; whole, it makes a tile.

@@ -140,7 +140,10 @@ void Engine::deliverFocusEvents() {
     if (focusEvents.empty()) return;
     auto events = std::move(focusEvents);
     focusEvents.clear();
-    for (auto [kind, value] : events)
+    for (const auto& event : events) {
+        // Plain names: clang 14 cannot capture structured bindings in the lambdas below.
+        const int kind = event.first;
+        const bool value = event.second;
         for (size_t i = 0; i < components.size(); ++i) {
             Component* c = components[i];
             if (!c || !c->awoken || c->beingDestroyed || !c->owner->hierarchyActive) continue;
@@ -149,6 +152,7 @@ void Engine::deliverFocusEvents() {
             else
                 safeCall(*c, "onApplicationPause", [&] { c->onApplicationPause(value); });
         }
+    }
 }
 
 void Engine::frame(double realSeconds) {

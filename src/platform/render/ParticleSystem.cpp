@@ -50,7 +50,7 @@ void ParticleSystem::spawn() {
 }
 
 void ParticleSystem::update() {
-    float dt = static_cast<float>(Time::deltaTime());
+    float dt = static_cast<float>(main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
     if (dt <= 0) return;
     Vec2 gravity{0, -9.81f * main.gravityModifier};
     for (Particle& p : particles) {

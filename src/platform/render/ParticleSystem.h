@@ -29,6 +29,7 @@ public:
         int maxParticles = 200;
         bool playOnAwake = true;
         Space simulationSpace = Space::Local;
+        bool useUnscaledTime = false; // real time: keeps moving while the game is frozen (menus)
     };
     // Where particles leave: a cone around the object's up direction.
     struct Shape {
