@@ -114,6 +114,9 @@ void Balloon::die() {
     stopRoutine("TurnOffTrail");
     if (dead) return;
     dead = true;
+    // The burner sound lives on the persistent sound player: a finger still down at death
+    // would otherwise keep it hissing through the game-over screen and the next load.
+    if (move && SoundManager::Instance) SoundManager::Instance->stopHotAir();
     if (GameManager* game = GameManager::Instance) {
         if (game->achievements) game->achievements->endLongPressCount();
         if (game->canvas) game->canvas->startFlicker();

@@ -257,9 +257,9 @@ void Engine::destroyComponentNow(Component& c) {
     if (c.awoken) safeCall(c, "onDestroy", [&] { c.onDestroy(); });
     scheduler.stopAll(c);
     scheduler.sweep();
+    components[c.listIndex] = nullptr;
     std::erase(pendingStart, &c);
     std::erase(pendingAwake, &c);
-    components[c.listIndex] = nullptr;
     auto& list = c.owner->componentList;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }), list.end());
     listsNeedCompaction = true;
@@ -282,11 +282,12 @@ void Engine::destroyObjectNow(GameObject& root) {
             scheduler.stopAll(*c);
         }
     scheduler.sweep(); // routine frames go while their components still exist
-    // Components of objects that were never active still wait for their awake and start.
-    std::erase_if(pendingStart, [&](Component* c) { return c->beingDestroyed; });
-    std::erase_if(pendingAwake, [&](Component* c) { return c->beingDestroyed; });
 
     if (Transform* parent = root.transform().parent()) parent->removeChild(root.transform());
+    // Components that never started (inactive objects) must leave the start and wake lists
+    // before their memory goes.
+    std::erase_if(pendingStart, [](Component* c) { return c->beingDestroyed; });
+    std::erase_if(pendingAwake, [](Component* c) { return c->beingDestroyed; });
     for (GameObject* o : subtree)
         for (auto& c : o->componentList) components[c->listIndex] = nullptr;
     // Children first, so no object outlives its parent.
@@ -299,6 +300,7 @@ void Engine::compactLists() {
     for (size_t i = 0; i < components.size(); ++i) components[i]->listIndex = i;
     std::erase(objects, nullptr);
     for (size_t i = 0; i < objects.size(); ++i) objects[i]->storeIndex = i;
+
     listsNeedCompaction = false;
 }
 
