@@ -1,17 +1,8 @@
 #include "VeloraGame.h"
 
-#include "platform/core/GameObject.h"
-
 namespace updraft {
 
-VeloraGame::~VeloraGame() {
-    if (Instance == this) Instance = nullptr;
-}
-
-void VeloraGame::attached() {
-    Instance = this;
-    dontDestroyOnLoad(gameObject());
-}
+void VeloraGame::awake() { claimInstance(); }
 
 void VeloraGame::saveProgressToServer() { ++backupsRequested; }
 

@@ -5,9 +5,11 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
+#include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -26,7 +28,8 @@ std::string jsonNumber(double value) {
 std::string AutoPlayResult::toJson() const {
     return "{\"score\":" + std::to_string(score) + ",\"gems\":" + std::to_string(gems) +
            ",\"rows\":" + std::to_string(rows) + ",\"level\":" + std::to_string(level) +
-           ",\"seconds\":" + jsonNumber(seconds) + ",\"ending\":\"" + ending + "\"}";
+           ",\"seconds\":" + jsonNumber(seconds) + ",\"multiplier\":" + std::to_string(multiplier) +
+           ",\"ending\":\"" + ending + "\"}";
 }
 
 void AutoPlayer::awake() { claimInstance(); }
@@ -69,6 +72,7 @@ void AutoPlayer::finishRun(const std::string& ending) {
     result.rows = game.rowCount;
     result.level = game.currentLevel;
     result.seconds = game.time;
+    result.multiplier = highestMultiplier;
     result.ending = ending;
     if (onRunEnded) {
         onRunEnded(result);
@@ -105,6 +109,7 @@ void AutoPlayer::update() {
     if (!game->playing) {
         reported = false;
         deadSince = -1;
+        highestMultiplier = 1;
         // Press play, then touch: the run starts with the touch after the button.
         if (!game->play) {
             setHeld(false);
@@ -115,6 +120,9 @@ void AutoPlayer::update() {
         }
         return;
     }
+
+    if (game->achievements && !reported)
+        highestMultiplier = std::max(highestMultiplier, game->achievements->pressedScoreMultiplier);
 
     if (balloon.dead) {
         setHeld(false);

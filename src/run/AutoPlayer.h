@@ -18,6 +18,7 @@ struct AutoPlayResult {
     int32_t rows = 0;
     int32_t level = 0;
     double seconds = 0;
+    int32_t multiplier = 1; // the highest long-press multiplier of the run
     std::string ending; // "obstacle", "deathzone" or "timeout"
     std::string toJson() const;
 };
@@ -50,6 +51,7 @@ private:
     bool holding = false;
     bool reported = false;
     int armFrames = 0;
+    int32_t highestMultiplier = 1;
     double deadSince = -1;
     std::unordered_map<const Collider2D*, float> lastCentreX;
     std::unordered_map<const Collider2D*, float> speedX;

@@ -1,5 +1,6 @@
 #include "GameManager.h"
 
+#include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
 #include "course/PartsManager.h"
 #include "platform/core/Engine.h"
@@ -45,6 +46,11 @@ void GameManager::start() {
     Preferences& prefs = Preferences::device();
     if (prefs.hasKey("NoVibrate")) vibrate = false;
     if (prefs.hasKey("multiplier")) multiplier = prefs.getFloat("multiplier");
+    if (VeloraGame::revive) {
+        score = VeloraGame::revivedScore;
+        gems = VeloraGame::revivedGems;
+        currentLevel = VeloraGame::level;
+    }
     if (Camera* camera = Camera::main()) {
         limitXLeft = camera->viewportToWorldPoint({0, 0, 0}).x - 8;
         limitXRight = camera->viewportToWorldPoint({1, 0, 0}).x + 8;
@@ -56,11 +62,17 @@ void GameManager::start() {
     highScoreData();
     addScore(0);
     addGem(0);
+    if (prefs.getInt("restart") == 1) {
+        prefs.setInt("restart", 0);
+        prefs.save();
+        reviveStartGame();
+    }
 }
 
 void GameManager::update() {
     if (play && Input::pointerHeld()) startGame();
-    if (playing && Time::timeScale() == 1) time += static_cast<float>(Time::deltaTime());
+    // A continued (revived) run adds no play time.
+    if (playing && Time::timeScale() == 1 && !VeloraGame::revive) time += static_cast<float>(Time::deltaTime());
 
     if (shockwave) {
         if (Camera* camera = Camera::main()) {
@@ -245,12 +257,6 @@ void GameManager::startGame() {
     if (balloon) balloon->animateBalloon();
     playing = true;
     play = false;
-}
-
-void GameManager::gameOver() {
-    if (SoundManager::Instance) SoundManager::Instance->playMenuBackground();
-    highScoreData();
-    hideLongPress();
 }
 
 } // namespace updraft

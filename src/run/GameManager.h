@@ -86,8 +86,22 @@ public:
     void leaderboard();
 
     void startGame();
-    // Ends the run (the game-over panel and its offers come with the end-of-run flow).
+
+    // The end of the run (GameManagerEndOfRun.cpp): game over, the two revives, restart and
+    // the interstitial pacing.
+    // Closes the run: statistics, the gems credited, the best score and the game-over panel.
     void gameOver();
+    // Continues a revived run at once, without the menu; runs from start() after a revive.
+    void reviveStartGame();
+    // Carries the run across a reload of "Game3" and reloads it; also the rewarded video's action.
+    void revive();
+    // Reloads "Game3" into the menu, after the pacing has had its say.
+    void restart();
+    // The interstitial pacing; true when an interstitial was started.
+    bool adControl();
+    // Bound to the game-over panel's video and gem revive.
+    void playReviveAd();
+    void playDoubleCoinAd();
 
 private:
     void loadScene(const std::string& name);
