@@ -31,7 +31,12 @@
 #include "run/CanvasScript.h"
 #include "run/DeathZone.h"
 #include "run/GameManager.h"
+#include "run/GameoverPanel.h"
 #include "run/SoundManager.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace updraft {
 
@@ -172,6 +177,20 @@ Balloon& makeBalloon() {
     return balloon;
 }
 
+std::shared_ptr<Texture> coverTexture() {
+    static std::shared_ptr<Texture> made = [] {
+        constexpr int height = 64;
+        std::vector<uint8_t> rgba(static_cast<size_t>(height) * 4);
+        for (int y = 0; y < height; ++y) {
+            uint8_t* p = &rgba[static_cast<size_t>(y) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(255 * (0.45f + 0.3f * static_cast<float>(y) / (height - 1)));
+        }
+        return Texture::fromPixels(1, height, rgba.data(), "game over cover");
+    }();
+    return made;
+}
+
 CanvasScript& makeHud(GameManager& game) {
     auto& canvasObject = GameObject::create("HUD");
     canvasObject.addComponent<RectTransform>();
@@ -233,20 +252,16 @@ CanvasScript& makeHud(GameManager& game) {
     flash.setActive(false);
     hud.flickerPanel = &flash;
 
+    // The cover takes the world's foreground colour at game over, alpha included, so its
+    // translucency lives in its picture: a veil that darkens towards the bottom.
     auto& cover = stretched("Cover", root);
-    roundedPanel(cover, Color{1, 1, 1, 0.35f}, 0).raycastTarget = false;
+    auto& veil = cover.addComponent<Image>();
+    veil.sprite = Sprite::of(coverTexture());
+    veil.raycastTarget = false;
     cover.setActive(false);
     hud.cover = &cover;
 
-    // The end of the run: the full panel with its offers comes with the game-over flow.
-    auto& panel = element("GameoverPanel", root, {0.5f, 0.5f}, {0, 0}, {860, 700});
-    roundedPanel(panel, Color{navy.r, navy.g, navy.b, 0.92f}, 60);
-    label(element("Title", panel.transform(), {0.5f, 1}, {0, -60}, {760, 120}), "GAME OVER", 100, Color::white(),
-          FontFace::TitleHeavy);
-    Button& again = button(panel.transform(), "HomeButton", {0.5f, 0}, {0, 80}, {520, 150}, "PLAY AGAIN", warmOrange);
-    again.onClick.addListener([&game] { game.home(); });
-    panel.setActive(false);
-    hud.endPanel = &panel;
+    hud.endPanel = &buildGameoverPanel(root, game).gameObject();
     return hud;
 }
 
