@@ -49,10 +49,10 @@ struct CourseObjects {
 // is filled) and six spawn points "SpawnPoint 0" to "SpawnPoint 5", one row apart, each with a
 // thin row trigger across the middle. Even indices are Left rows, anchored just off the right
 // edge (centreX + spawnPointX) and flying left; odd ones are Right rows, anchored off the left
-// edge (centreX - spawnPointX) and flying right. Even sections order their spawn points from the bottom,
-// odd ones from the top, so the filled rows (0, 2, 4 in even sections, 1, 3, 5 in odd ones)
-// always sit on rows 0, 2 and 4 from the bottom: filled rows every two row spacings, each
-// section's rows all coming from one side and the sides alternating section by section.
+// edge (centreX - spawnPointX) and flying right. Even sections order their spawn points from
+// the bottom, odd ones from the top, so the filled rows (0, 2, 4 in even sections, 1, 3, 5 in
+// odd ones) always sit on rows 0, 2 and 4 from the bottom: filled rows every two row spacings,
+// each section's rows all coming from one side and the sides alternating section by section.
 //
 // Needs GameManager in the scene when the components start (the generator reads its level and
 // score then), and the obstacle prefabs registered (registerObstaclePrefabs). Throws
