@@ -4,6 +4,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/io/DataFolder.h"
+#include "run/AutoPlayer.h"
 #include "scenes/Scenes.h"
 
 #include <cstdio>
@@ -24,6 +25,8 @@ constexpr const char* usage = R"(usage: updraft [options]
   --seed N             seed the shared random generator (repeatable runs)
   --size WxH           window size in pixels (default 540x960)
   --screenshot FILE    write a PNG of the last frame (with --frames N: after frame N)
+  --autoplay           a bot plays: one JSON line per run on stdout (starts in "Game3")
+  --runs N             with --autoplay: runs to play before quitting (default 3)
   --show-settings      print the effective settings and exit
   --help               this text
 )";
@@ -38,6 +41,8 @@ int main(int argc, char** argv) {
     App::Options options;
     std::string settingsFile = Settings::defaultFile().string();
     bool showSettings = false;
+    bool autoplay = false;
+    int autoplayRuns = 3;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&](const char* flag) -> std::string {
@@ -67,6 +72,14 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--screenshot") {
             options.screenshot = value("--screenshot");
+        } else if (arg == "--autoplay") {
+            autoplay = true;
+        } else if (arg == "--runs") {
+            autoplayRuns = std::atoi(value("--runs").c_str());
+            if (autoplayRuns < 1) {
+                std::fprintf(stderr, "updraft: --runs takes a positive number\n");
+                return 2;
+            }
         } else if (arg == "--show-settings") {
             showSettings = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -91,7 +104,8 @@ int main(int argc, char** argv) {
         }
         options.draw = true; // headless screenshots draw with the software renderer
     }
-    if (options.headless && options.frames < 0) {
+    if (autoplay && options.firstScene == "Boot") options.firstScene = "Game3";
+    if (options.headless && options.frames < 0 && !autoplay) {
         std::fprintf(stderr, "updraft: --headless needs --frames N\n");
         return 2;
     }
@@ -102,5 +116,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "updraft: no scene named \"%s\"\n", options.firstScene.c_str());
         return 2;
     }
-    return App(options).run();
+    App app(options);
+    if (autoplay) app.beforeFirstScene = [autoplayRuns] { AutoPlayer::ensure("AutoPlayer").runsWanted = autoplayRuns; };
+    return app.run();
 }

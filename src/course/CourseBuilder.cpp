@@ -11,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/render/Material.h"
+#include "platform/render/Assets.h"
 #include "platform/render/SpriteRenderer.h"
 
 #include <cmath>
@@ -58,6 +59,14 @@ Part& buildSection(int number, const CourseParams& params, const std::shared_ptr
     section.transform().setPosition(
         {params.centreX, params.startSectionBottom + static_cast<float>(startSection - number) * height, 0});
     auto& sprite = section.addComponent<SpriteRenderer>(backgroundSprite(params.sectionWidth, height));
+    // The section's sky art, stretched to the section exactly (the sections must meet edge to
+    // edge); the plain picture stays where the art is missing (tests, tools).
+    if (std::string art = "art/sections/section_" + std::to_string(number) + ".png"; Assets::exists(art)) {
+        Sprite sky = Sprite::load(art);
+        sky.pivot = {0.5f, 0};
+        sprite.setSprite(sky);
+        sprite.setDrawSize(Vec2{params.sectionWidth, height});
+    }
     sprite.setMaterial(background);
     sprite.setSortingOrder(params.backgroundSortingOrder);
 

@@ -114,6 +114,9 @@ void Balloon::die() {
     stopRoutine("TurnOffTrail");
     if (dead) return;
     dead = true;
+    // The burner sound lives on the persistent sound player: a finger still down at death
+    // would otherwise keep it hissing through the game-over screen and the next load.
+    if (move && SoundManager::Instance) SoundManager::Instance->stopHotAir();
     if (GameManager* game = GameManager::Instance) {
         if (game->achievements) game->achievements->endLongPressCount();
         if (game->canvas) game->canvas->startFlicker();
@@ -126,7 +129,11 @@ void Balloon::die() {
 
 void Balloon::showLongPress(int32_t multiplier) {
     if (longPressContainer) longPressContainer->setActive(true);
-    if (longPress) longPress->setText("x" + std::to_string(multiplier));
+    if (longPress) {
+        std::string badge = std::to_string(multiplier);
+        badge.insert(badge.begin(), 'x'); // (GCC 12 warns falsely on "x" + std::to_string)
+        longPress->setText(badge);
+    }
     if (GameManager::Instance && GameManager::Instance->canvas) GameManager::Instance->canvas->animateGems();
 }
 

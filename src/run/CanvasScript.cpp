@@ -48,7 +48,7 @@ void CanvasScript::setHighscore(float highscore) {
 
 void CanvasScript::setCoinsMultiplier(float multiplier) {
     if (!coinsMultiplierText) return;
-    coinsMultiplierText->setText(multiplier > 1 ? "x" + generalNumber(multiplier) : "");
+    coinsMultiplierText->setText(multiplier > 1 ? std::string("x").append(generalNumber(multiplier)) : "");
 }
 
 void CanvasScript::startGame() {

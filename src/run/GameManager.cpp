@@ -1,5 +1,6 @@
 #include "GameManager.h"
 
+#include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
 #include "course/PartsManager.h"
 #include "platform/core/Engine.h"
@@ -10,6 +11,10 @@
 #include "platform/core/Time.h"
 #include "platform/io/Preferences.h"
 #include "platform/render/Camera.h"
+#include "player/CurrencyManager.h"
+#include "player/DataManager.h"
+#include "backend/GameService.h"
+#include "boot/VeloraGame.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
@@ -17,6 +22,8 @@
 #include "run/SoundManager.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 namespace updraft {
 
@@ -39,6 +46,11 @@ void GameManager::start() {
     Preferences& prefs = Preferences::device();
     if (prefs.hasKey("NoVibrate")) vibrate = false;
     if (prefs.hasKey("multiplier")) multiplier = prefs.getFloat("multiplier");
+    if (VeloraGame::revive) {
+        score = VeloraGame::revivedScore;
+        gems = VeloraGame::revivedGems;
+        currentLevel = VeloraGame::level;
+    }
     if (Camera* camera = Camera::main()) {
         limitXLeft = camera->viewportToWorldPoint({0, 0, 0}).x - 8;
         limitXRight = camera->viewportToWorldPoint({1, 0, 0}).x + 8;
@@ -50,11 +62,17 @@ void GameManager::start() {
     highScoreData();
     addScore(0);
     addGem(0);
+    if (prefs.getInt("restart") == 1) {
+        prefs.setInt("restart", 0);
+        prefs.save();
+        reviveStartGame();
+    }
 }
 
 void GameManager::update() {
     if (play && Input::pointerHeld()) startGame();
-    if (playing && Time::timeScale() == 1) time += static_cast<float>(Time::deltaTime());
+    // A continued (revived) run adds no play time.
+    if (playing && Time::timeScale() == 1 && !VeloraGame::revive) time += static_cast<float>(Time::deltaTime());
 
     if (shockwave) {
         if (Camera* camera = Camera::main()) {
@@ -116,6 +134,13 @@ float GameManager::getGlowMaxSize() const {
 }
 
 void GameManager::highScoreData() {
+    if (score > 0) {
+        // No handlers: the best score is kept on the device whatever the backend answers, and
+        // leaving the scene must not cancel the submission.
+        if (LoadingItemPtr request =
+                GameService::submitScore("single", std::to_string(static_cast<int64_t>(std::ceil(score))), {}, {}))
+            request->stoppable = false;
+    }
     Preferences& prefs = Preferences::device();
     if (!prefs.hasKey("score")) {
         prefs.setFloat("score", 0.0f);
@@ -137,12 +162,57 @@ void GameManager::setNumberOfGamesPlayed() {
     prefs.save();
 }
 
+CalendarDate CalendarDate::today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+std::string CalendarDate::text() const {
+    return std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year);
+}
+
+CalendarDate parseCalendarDate(const std::string* stored) {
+    const CalendarDate none{-1, -1, -1};
+    if (!stored || stored->empty()) return none;
+    CalendarDate date;
+    int* parts[] = {&date.day, &date.month, &date.year};
+    size_t from = 0;
+    for (int i = 0; i < 3; ++i) {
+        size_t slash = stored->find('/', from);
+        std::string part = stored->substr(from, i < 2 ? slash - from : std::string::npos);
+        if ((i < 2 && slash == std::string::npos) || part.empty()) return none;
+        char* end = nullptr;
+        long value = std::strtol(part.c_str(), &end, 10);
+        if (*end != '\0') return none;
+        *parts[i] = static_cast<int>(value);
+        from = slash + 1;
+    }
+    return date;
+}
+
+bool GameManager::checkIfSameDay() {
+    CalendarDate today = CalendarDate::today();
+    PlayerData data = DataManager::Deserialize();
+    CalendarDate stored = parseCalendarDate(data.dailyRewardDate ? &*data.dailyRewardDate : nullptr);
+    logLine("daily check: stored \"" + data.dailyRewardDate.value_or("") + "\", read as " + stored.text() +
+            ", today " + today.text());
+    bool same = stored == today;
+    // Today is stored whatever the answer, so only the first check of a day answers false.
+    data.dailyRewardDate = today.text();
+    DataManager::Serialize(data);
+    if (VeloraGame::Instance) VeloraGame::Instance->saveProgressToServer();
+    return same;
+}
+
 void GameManager::getDailyReward(int32_t coins, float prize) {
+    if (CurrencyManager* currency = CurrencyManager::Instance) currency->setGems(currency->getGems() + coins);
+    // The menu's balance label (UiManager.setCoinText) follows with the main menu.
     multiplier = prize;
     Preferences& prefs = Preferences::device();
     prefs.setFloat("multiplier", prize);
     prefs.save();
-    (void)coins; // the gem balance arrives with the player data file
 }
 
 void GameManager::hideLongPress() {
@@ -187,12 +257,6 @@ void GameManager::startGame() {
     if (balloon) balloon->animateBalloon();
     playing = true;
     play = false;
-}
-
-void GameManager::gameOver() {
-    if (SoundManager::Instance) SoundManager::Instance->playMenuBackground();
-    highScoreData();
-    hideLongPress();
 }
 
 } // namespace updraft

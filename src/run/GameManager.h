@@ -16,6 +16,16 @@ class PartsManager;
 class ParticleSystem;
 class achievementManager;
 
+// A day of the calendar as the daily check stores it: "5/3/2019" is the fifth of March 2019.
+struct CalendarDate {
+    int day = 0, month = 0, year = 0;
+    static CalendarDate today(); // the device's local date
+    std::string text() const;    // day/month/year in decimal, no leading zeros
+    bool operator==(const CalendarDate&) const = default;
+};
+// Reads a stored "day/month/year"; absent, empty or unreadable text reads as -1/-1/-1.
+CalendarDate parseCalendarDate(const std::string* stored);
+
 // The run controller of "Game3": holds the run's state, starts it when the player asks, turns
 // the balloon's rise into score and gems, hands the balloon its per-level tuning and keeps the
 // best score. One per load of the scene.
@@ -76,8 +86,22 @@ public:
     void leaderboard();
 
     void startGame();
-    // Ends the run (the game-over panel and its offers come with the end-of-run flow).
+
+    // The end of the run (GameManagerEndOfRun.cpp): game over, the two revives, restart and
+    // the interstitial pacing.
+    // Closes the run: statistics, the gems credited, the best score and the game-over panel.
     void gameOver();
+    // Continues a revived run at once, without the menu; runs from start() after a revive.
+    void reviveStartGame();
+    // Carries the run across a reload of "Game3" and reloads it; also the rewarded video's action.
+    void revive();
+    // Reloads "Game3" into the menu, after the pacing has had its say.
+    void restart();
+    // The interstitial pacing; true when an interstitial was started.
+    bool adControl();
+    // Bound to the game-over panel's video and gem revive.
+    void playReviveAd();
+    void playDoubleCoinAd();
 
 private:
     void loadScene(const std::string& name);

@@ -1,27 +1,80 @@
 #include "SoundManager.h"
 
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/io/Preferences.h"
+#include "run/SynthSounds.h"
 
 namespace updraft {
 
 namespace {
+// Short effects over the music; the burner, heard for seconds at a time, below them.
+constexpr float effectVolume = 0.8f;
+constexpr float hotAirVolume = 0.55f;
+constexpr float backgroundVolume = 0.6f;
+
 void playSource(AudioSource* source) {
     if (source) source->play();
 }
 void stopSource(AudioSource* source) {
     if (source) source->stop();
 }
+// The global switch: every source through the listener, and the choice kept for next time.
+void switchSound(bool& isMuted, bool on) {
+    isMuted = !on;
+    AudioListener::setVolume(on ? 1.0f : 0.0f);
+    Preferences& prefs = Preferences::device();
+    prefs.setInt("music", on ? 1 : 0);
+    prefs.save();
+}
 } // namespace
 
-SoundManager& SoundManager::create() { return ensure("SoundManager"); }
+SoundManager& SoundManager::create() {
+    if (Instance) return *Instance;
+    SoundManager& manager = ensure("SoundManager");
+    GameObject& object = manager.gameObject();
+    auto source = [&object](const std::shared_ptr<AudioClip>& clip, float volume, bool loop) {
+        auto& added = object.addComponent<AudioSource>(clip);
+        added.setVolume(volume);
+        added.setLoop(loop);
+        return &added;
+    };
+    const SynthSounds::Clips& clips = SynthSounds::clips();
+    manager.crash = source(clips.crash, effectVolume, false);
+    manager.passedLine = source(clips.passedLine, effectVolume, false);
+    manager.inGameBackground = source(clips.inGameBackground, backgroundVolume, true);
+    manager.menuBackground = source(clips.menuBackground, backgroundVolume, true);
+    manager.hotAir = source(clips.hotAir, hotAirVolume, true);
+    manager.menu = source(clips.menu, effectVolume, false);
+    return manager;
+}
 
 void SoundManager::awake() { claimInstance(); }
-void SoundManager::start() {}
+
+void SoundManager::start() {
+    // A duplicate destroyed in awake never takes over.
+    if (gameObject().isBeingDestroyed()) return;
+    dontDestroyOnLoad(gameObject());
+    Instance = this;
+    isMuted = false;
+    Preferences& prefs = Preferences::device();
+    if (!prefs.hasKey("music")) {
+        prefs.setInt("music", 1);
+        prefs.save();
+        return;
+    }
+    if (prefs.getInt("music") == 0) {
+        mute();
+        isMuted = true;
+    }
+}
 
 void SoundManager::playMenuBackground() {
     stopInGameBackground();
     if (menuBackground) {
-        menuBackground->setTime(18);
+        menuBackground->setTime(SynthSounds::menuBackgroundStartSeconds);
         menuBackground->play();
     }
 }
@@ -36,7 +89,8 @@ void SoundManager::playCrash() { playSource(crash); }
 void SoundManager::playHotAir() { playSource(hotAir); }
 void SoundManager::stopHotAir() { stopSource(hotAir); }
 void SoundManager::playPassedLine() { playSource(passedLine); }
-void SoundManager::mute() { isMuted = true; }
-void SoundManager::unmute() { isMuted = false; }
+
+void SoundManager::mute() { switchSound(isMuted, false); }
+void SoundManager::unmute() { switchSound(isMuted, true); }
 
 } // namespace updraft

@@ -1,5 +1,7 @@
 #include "UiGallery.h"
 
+#include "UiBuild.h"
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -29,11 +31,8 @@ namespace updraft {
 
 namespace {
 
-const Color navy = Color::fromHex(0x000E3F);
-const Color gemCyan = Color::fromHex(0x1CEBFF);
-const Color panelBlue = Color::fromHex(0x16307A);
-const Color warmOrange = Color::fromHex(0xFF8A3D);
-const Color softWhite = Color::fromHex(0xF4F7FF);
+using namespace ui;
+
 
 // A white rounded frame with a lighter rim, 64 × 64 pixels with 20-pixel corners: tinted and
 // nine-sliced it makes any panel; whole, it makes a tile.
@@ -65,60 +64,9 @@ Sprite frameSprite(bool sliced) {
     return sprite;
 }
 
-// Places a new element under `parent`: anchored at `anchor` with the same pivot, at
-// `position` from it, `size` big.
-GameObject& element(const char* name, Transform& parent, Vec2 anchor, Vec2 position, Vec2 size) {
-    auto& object = GameObject::create(name, &parent);
-    auto& rt = object.addComponent<RectTransform>();
-    rt.setAnchors(anchor, anchor);
-    rt.setPivot(anchor);
-    rt.setSizeDelta(size);
-    rt.setAnchoredPosition(position);
-    return object;
-}
-
-// Fills its parent, inset by `inset` on every side.
-GameObject& stretched(const char* name, Transform& parent, float inset = 0) {
-    auto& object = GameObject::create(name, &parent);
-    auto& rt = object.addComponent<RectTransform>();
-    rt.setAnchors({0, 0}, {1, 1});
-    rt.setOffsetMin({inset, inset});
-    rt.setOffsetMax({-inset, -inset});
-    return object;
-}
-
-Image& roundedPanel(GameObject& object, Color color, float radius) {
-    auto& image = object.addComponent<Image>();
-    image.color = color;
-    image.cornerRadius = radius;
-    return image;
-}
-
-Text& label(GameObject& object, std::string_view text, float size, Color color,
-            FontFace font = FontFace::Text, TextAnchor alignment = TextAnchor::MiddleCenter) {
-    auto& t = object.addComponent<Text>();
-    t.font = font;
-    t.fontSize = size;
-    t.color = color;
-    t.alignment = alignment;
-    t.raycastTarget = false;
-    t.setText(text);
-    return t;
-}
-
 Text& caption(Transform& parent, float y, std::string_view text) {
     auto& object = element("Caption", parent, {0, 1}, {60, y}, {960, 50});
     return label(object, text, 34, gemCyan, FontFace::TitleHeavy, TextAnchor::MiddleLeft);
-}
-
-Button& button(Transform& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size,
-               std::string_view text, Color color) {
-    auto& object = element(name, parent, anchor, position, size);
-    auto& image = roundedPanel(object, color, size.y / 2);
-    auto& b = object.addComponent<Button>();
-    b.targetGraphic = &image;
-    label(stretched("Label", object.transform()), text, 48, softWhite, FontFace::TitleHeavy);
-    return b;
 }
 
 Toggle& toggle(Transform& parent, const char* name, Vec2 position, std::string_view text, bool on) {

@@ -127,9 +127,8 @@ TEST_F(Course, theLiftUsesTheHeightOfTheHighestSectionNotOfTheOneThatMoves) {
     build({level(300, {"Plane"}, {single})});
     // Make the top section taller than the others.
     auto* top = section(0).gameObject().getComponent<SpriteRenderer>();
-    Sprite tall = top->sprite();
-    tall.pixelsPerUnit *= 0.5f; // twice the height
-    top->setSprite(tall);
+    Rect bounds = top->worldBounds();
+    top->setDrawSize(Vec2{bounds.width, 2 * bounds.height}); // twice the height
     float topY = section(0).transform().position().y;
     parts().moveParts();
     EXPECT_FLOAT_EQ(section(3).transform().position().y, topY + 2 * sectionHeight);

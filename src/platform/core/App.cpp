@@ -140,6 +140,7 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
     Input::setScreenSize(display ? display->pixelSize()
                                  : Vec2{static_cast<float>(options.width), static_cast<float>(options.height)});
     try {
+        if (beforeFirstScene) beforeFirstScene();
         engine.loadFirstScene(options.firstScene);
     } catch (const std::exception& e) {
         logLine(e.what());

@@ -28,6 +28,8 @@ public:
     // Builds the first scene and runs frames until the frame count is reached, the window is
     // closed or the game asks to quit. `afterFrame` (optional) runs after every frame.
     int run(const std::function<void(Engine&)>& afterFrame = {});
+    // Runs once the engine exists, before the first scene loads (objects made here survive it).
+    std::function<void()> beforeFirstScene;
 
 private:
     Options options;

@@ -140,7 +140,10 @@ void Engine::deliverFocusEvents() {
     if (focusEvents.empty()) return;
     auto events = std::move(focusEvents);
     focusEvents.clear();
-    for (auto [kind, value] : events)
+    for (const auto& event : events) {
+        // Plain names: clang 14 cannot capture structured bindings in the lambdas below.
+        const int kind = event.first;
+        const bool value = event.second;
         for (size_t i = 0; i < components.size(); ++i) {
             Component* c = components[i];
             if (!c || !c->awoken || c->beingDestroyed || !c->owner->hierarchyActive) continue;
@@ -149,6 +152,7 @@ void Engine::deliverFocusEvents() {
             else
                 safeCall(*c, "onApplicationPause", [&] { c->onApplicationPause(value); });
         }
+    }
 }
 
 void Engine::frame(double realSeconds) {
@@ -254,6 +258,8 @@ void Engine::destroyComponentNow(Component& c) {
     scheduler.stopAll(c);
     scheduler.sweep();
     components[c.listIndex] = nullptr;
+    std::erase(pendingStart, &c);
+    std::erase(pendingAwake, &c);
     auto& list = c.owner->componentList;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }), list.end());
     listsNeedCompaction = true;
@@ -278,6 +284,10 @@ void Engine::destroyObjectNow(GameObject& root) {
     scheduler.sweep(); // routine frames go while their components still exist
 
     if (Transform* parent = root.transform().parent()) parent->removeChild(root.transform());
+    // Components that never started (inactive objects) must leave the start and wake lists
+    // before their memory goes.
+    std::erase_if(pendingStart, [](Component* c) { return c->beingDestroyed; });
+    std::erase_if(pendingAwake, [](Component* c) { return c->beingDestroyed; });
     for (GameObject* o : subtree)
         for (auto& c : o->componentList) components[c->listIndex] = nullptr;
     // Children first, so no object outlives its parent.
@@ -290,8 +300,7 @@ void Engine::compactLists() {
     for (size_t i = 0; i < components.size(); ++i) components[i]->listIndex = i;
     std::erase(objects, nullptr);
     for (size_t i = 0; i < objects.size(); ++i) objects[i]->storeIndex = i;
-    std::erase_if(pendingStart, [&](Component* c) { return c->beingDestroyed; });
-    std::erase_if(pendingAwake, [&](Component* c) { return c->beingDestroyed; });
+
     listsNeedCompaction = false;
 }
 

@@ -78,6 +78,9 @@ public:
     GameObject* findWithTag(std::string_view tag) const;
     template <class T>
     T* findObjectOfType() const;
+    // Every active and enabled component of a type, in creation order.
+    template <class T>
+    std::vector<T*> findObjectsOfType() const;
     size_t objectCount() const { return objects.size(); }
 
     // Application focus and pause, reported by the platform; delivered at the next frame's start.
@@ -163,6 +166,15 @@ T* Engine::findObjectOfType() const {
         if (c && !c->isBeingDestroyed())
             if (auto* typed = dynamic_cast<T*>(c); typed && c->isActiveAndEnabled()) return typed;
     return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::findObjectsOfType() const {
+    std::vector<T*> found;
+    for (Component* c : components)
+        if (c && !c->isBeingDestroyed())
+            if (auto* typed = dynamic_cast<T*>(c); typed && c->isActiveAndEnabled()) found.push_back(typed);
+    return found;
 }
 
 } // namespace updraft

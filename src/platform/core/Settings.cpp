@@ -25,7 +25,7 @@ constexpr Declared declared[] = {
     {"debug_log", "1", false, "1: debug lines in the log; 0: silenced"},
     {"backend_url", "http://127.0.0.1:8787", false, "base URL of the game service API"},
     {"backend_ca_file", "", false, "extra trusted certificate (PEM) for a self-hosted backend"},
-    {"enc_str", "updraft-local-signing-key", true, "request signing key shared with the backend"},
+    {"enc_str", "updraft-local-sign-0001", true, "request signing key shared with the backend"},
     {"start_local_server", "1", false, "1: the play command starts updraft-server on loopback"},
     {"promo_url", "", false, "base URL of the promotion server; empty: no promotion"},
     {"push_app_id", "updraft-local", false, "push service application id"},

@@ -47,7 +47,7 @@ Rect Collider2D::bounds() const {
 }
 
 void Collider2D::onEnable() {
-    if (!world && gameObject().scene()) PhysicsWorld::of(*gameObject().scene()).addCollider(*this);
+    if (!world) PhysicsWorld::forObject(gameObject()).addCollider(*this);
 }
 
 void Collider2D::onDisable() {

@@ -107,19 +107,37 @@ Vec2 velocityOf(const Collider2D& collider) {
 
 } // namespace
 
-PhysicsWorld::PhysicsWorld(Scene&) : world(std::make_unique<b2World>(b2Vec2(0, -9.81f))) {}
+PhysicsWorld::PhysicsWorld(Scene& scene) : world(std::make_unique<b2World>(b2Vec2(0, -9.81f))), home(&scene) {}
 
 PhysicsWorld::~PhysicsWorld() {
-    // Components outliving the world (they should not) must not touch it.
+    // Objects kept across the load (dontDestroyOnLoad) move on to the next scene's world;
+    // their fixtures go with this one.
+    std::vector<RigidBody2D*> movingBodies;
+    std::vector<Collider2D*> movingColliders;
+    for (RigidBody2D* b : bodies) {
+        b->world = nullptr;
+        b->body = nullptr;
+        if (Scene* now = b->gameObject().scene(); now && now != home) movingBodies.push_back(b);
+    }
     for (Collider2D* c : colliders) {
         c->world = nullptr;
         c->fixtures.clear();
         c->ownBody = nullptr;
+        c->attached = nullptr;
+        if (Scene* now = c->gameObject().scene(); now && now != home) movingColliders.push_back(c);
     }
-    for (RigidBody2D* b : bodies) {
-        b->world = nullptr;
-        b->body = nullptr;
-    }
+    // The engine has made the next scene by now (it is the active one while this one goes).
+    if (movingColliders.empty() && movingBodies.empty()) return;
+    if (!Engine::exists() || &Engine::current().activeScene() == home) return;
+    for (RigidBody2D* b : movingBodies) forObject(b->gameObject()).addBody(*b);
+    for (Collider2D* c : movingColliders) forObject(c->gameObject()).addCollider(*c);
+}
+
+PhysicsWorld& PhysicsWorld::forObject(const GameObject& object) {
+    Engine& engine = Engine::current();
+    Scene* scene = object.scene();
+    if (!scene || scene == &engine.persistentScene()) scene = &engine.activeScene();
+    return of(*scene);
 }
 
 Vec2 PhysicsWorld::gravity() const {

@@ -14,6 +14,7 @@ class b2Body;
 namespace updraft {
 
 class Collider2D;
+class GameObject;
 class RigidBody2D;
 
 // The 2D physics world of one scene (Scene::system<PhysicsWorld>()), stepped by the engine
@@ -29,8 +30,11 @@ public:
     explicit PhysicsWorld(Scene& scene);
     ~PhysicsWorld() override;
 
-    // The world of the scene an object lives in (made on first use).
+    // The world of a scene (made on first use).
     static PhysicsWorld& of(Scene& scene) { return scene.system<PhysicsWorld>(); }
+    // The world an object takes part in: its scene's, or for objects kept across loads the
+    // loaded scene's (they move on to the next one at every load).
+    static PhysicsWorld& forObject(const GameObject& object);
 
     Vec2 gravity() const;
     void setGravity(Vec2 value);
@@ -71,6 +75,7 @@ private:
     void dispatch(const std::vector<Pair>& now);
 
     std::unique_ptr<b2World> world;
+    Scene* home;
     std::vector<Collider2D*> colliders; // enabled, oldest first
     std::vector<RigidBody2D*> bodies;
     std::vector<Pair> touching;         // sorted

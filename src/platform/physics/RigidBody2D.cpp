@@ -12,7 +12,7 @@ RigidBody2D::~RigidBody2D() {
 }
 
 void RigidBody2D::onEnable() {
-    if (!world && gameObject().scene()) PhysicsWorld::of(*gameObject().scene()).addBody(*this);
+    if (!world) PhysicsWorld::forObject(gameObject()).addBody(*this);
 }
 
 void RigidBody2D::onDisable() {

@@ -35,6 +35,7 @@ void write(GameObject& object, AnimatedProperty property, float v) {
     case AnimatedProperty::ScaleZ: { Vec3 s = t.localScale(); s.z = v; t.setLocalScale(s); break; }
     case AnimatedProperty::Rotation: t.setLocalRotation(v); break;
     case AnimatedProperty::Active: object.setActive(v >= 0.5f); break;
+    case AnimatedProperty::Custom: break;
     default: {
         Tintable* tintable = tintableOf(object);
         if (!tintable) return;
@@ -70,12 +71,23 @@ float AnimationClip::length() const {
 
 void AnimationClip::sample(GameObject& root, float time) const {
     for (const auto& track : tracks)
-        if (Transform* target = findPath(root.transform(), track.path))
-            write(target->gameObject(), track.property, track.evaluate(time));
+        if (Transform* target = findPath(root.transform(), track.path)) {
+            if (track.property == AnimatedProperty::Custom) {
+                if (track.setter) track.setter(target->gameObject(), track.evaluate(time));
+            } else {
+                write(target->gameObject(), track.property, track.evaluate(time));
+            }
+        }
 }
 
 AnimationClip& AnimationClip::track(std::string path, AnimatedProperty property, std::vector<Keyframe> keys) {
-    tracks.push_back({std::move(path), property, std::move(keys)});
+    tracks.push_back({std::move(path), property, std::move(keys), {}});
+    return *this;
+}
+
+AnimationClip& AnimationClip::track(std::string path, std::function<void(GameObject&, float)> setter,
+                                    std::vector<Keyframe> keys) {
+    tracks.push_back({std::move(path), AnimatedProperty::Custom, std::move(keys), std::move(setter)});
     return *this;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Math.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ enum class AnimatedProperty {
     Rotation,                        // local rotation, degrees
     ColorR, ColorG, ColorB, ColorA,  // the colour of the object's Tintable (sprite, text, image)
     Active,                          // the object's active flag: on while the value is >= 0.5
+    Custom,                          // the track's own setter (UI layout, group alpha, ...)
 };
 
 struct Keyframe {
@@ -29,6 +31,7 @@ struct AnimationTrack {
     std::string path; // child names below the animator's object, "/"-separated; "" for itself
     AnimatedProperty property = AnimatedProperty::PositionX;
     std::vector<Keyframe> keys; // in time order
+    std::function<void(GameObject&, float)> setter; // for Custom tracks
 
     float evaluate(float time) const;
 };
@@ -47,6 +50,7 @@ struct AnimationClip {
 
     // Shorthand for building: a track of two or more keys.
     AnimationClip& track(std::string path, AnimatedProperty property, std::vector<Keyframe> keys);
+    AnimationClip& track(std::string path, std::function<void(GameObject&, float)> setter, std::vector<Keyframe> keys);
 };
 
 } // namespace updraft

@@ -40,7 +40,7 @@ void ParticleSystem::spawn() {
     const Transform& t = transform();
     float angle = (t.rotation() + 90 + Random::range(-shape.angle, shape.angle)) * degToRad;
     Vec2 direction{std::cos(angle), std::sin(angle)};
-    Vec2 at = t.position().xy();
+    Vec2 at = t.position().xy() - origin();
     if (shape.radius > 0) {
         float r = shape.radius * std::sqrt(Random::value()), a = Random::range(0.0f, 360.0f) * degToRad;
         at += Vec2{std::cos(a), std::sin(a)} * r;
@@ -50,7 +50,7 @@ void ParticleSystem::spawn() {
 }
 
 void ParticleSystem::update() {
-    float dt = static_cast<float>(Time::deltaTime());
+    float dt = static_cast<float>(main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
     if (dt <= 0) return;
     Vec2 gravity{0, -9.81f * main.gravityModifier};
     for (Particle& p : particles) {
@@ -77,15 +77,20 @@ void ParticleSystem::update() {
     }
 }
 
+Vec2 ParticleSystem::origin() const {
+    return main.simulationSpace == Space::Local ? transform().position().xy() : Vec2{};
+}
+
 Rect ParticleSystem::worldBounds() const {
-    Vec2 at = transform().position().xy();
+    Vec2 at = transform().position().xy(), from = origin();
     float minX = at.x, maxX = at.x, minY = at.y, maxY = at.y;
     for (const Particle& p : particles) {
         float half = p.size * std::max(1.0f, endSizeFactor) / 2;
-        minX = std::min(minX, p.position.x - half);
-        maxX = std::max(maxX, p.position.x + half);
-        minY = std::min(minY, p.position.y - half);
-        maxY = std::max(maxY, p.position.y + half);
+        Vec2 world = from + p.position;
+        minX = std::min(minX, world.x - half);
+        maxX = std::max(maxX, world.x + half);
+        minY = std::min(minY, world.y - half);
+        maxY = std::max(maxY, world.y + half);
     }
     return {minX, minY, maxX - minX, maxY - minY};
 }
@@ -95,12 +100,13 @@ void ParticleSystem::draw(DrawContext& context, const WorldView& view) {
     std::shared_ptr<Texture> picture = material() && material()->texture() ? material()->texture() : Texture::softCircle();
     Color tint = materialTint();
     PixelRect whole{0, 0, picture->width(), picture->height()};
+    Vec2 from = origin();
     for (const Particle& p : particles) {
         float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
         float size = p.size * lerp(1, endSizeFactor, life) * view.pixelsPerUnit;
         Color c = p.color * tint;
         c.a *= lerp(1, endAlphaFactor, life);
-        Vec2 centre = view.toScreen(p.position);
+        Vec2 centre = view.toScreen(from + p.position);
         context.image(*picture, whole, {centre.x - size / 2, centre.y - size / 2, size, size}, c, blendMode());
     }
 }

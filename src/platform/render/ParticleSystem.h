@@ -10,10 +10,13 @@ namespace updraft {
 class Texture;
 
 // Emits small tinted pictures (the material's texture, or a soft disc) from its object's
-// position. Particles live in world space: they stay where they were emitted when the object
-// moves. Simulated in update by game time, so they stand still while the game is frozen.
+// position. In local space (the default) particles travel with the object, as a burner flame
+// does; in world space they stay where they were emitted, as a particle trail does. Simulated
+// in update by game time, so they stand still while the game is frozen.
 class ParticleSystem : public Renderer {
 public:
+    enum class Space { Local, World };
+
     // The "main module": values every new particle starts with.
     struct Main {
         float duration = 5;        // seconds of one emission cycle
@@ -25,6 +28,8 @@ public:
         float gravityModifier = 0; // times 9.81 world units per second squared, downwards
         int maxParticles = 200;
         bool playOnAwake = true;
+        Space simulationSpace = Space::Local;
+        bool useUnscaledTime = false; // real time: keeps moving while the game is frozen (menus)
     };
     // Where particles leave: a cone around the object's up direction.
     struct Shape {
@@ -64,11 +69,13 @@ public:
 
 private:
     struct Particle {
-        Vec2 position, velocity;
+        Vec2 position, velocity; // position: from the object in local space, the world's origin in world space
         float age = 0, lifetime = 1, size = 0.2f;
         Color color;
     };
     void spawn();
+    // Where positions are measured from.
+    Vec2 origin() const;
 
     std::vector<Particle> particles;
     bool playing = false;

@@ -25,6 +25,11 @@ struct SliceBorder {
 // Art is drawn in its SVG source at 100 px per world unit and rasterised at twice that, so a
 // sprite made from it covers one world unit for every 200 of its pixels.
 constexpr float artPixelsPerUnit = 200.0f;
+// The section skies are rasterised at a quarter of that (assets/CMakeLists.txt says which).
+constexpr float softArtPixelsPerUnit = 50.0f;
+inline float pixelsPerUnitOfArt(std::string_view assetName) {
+    return assetName.starts_with("art/sections/section_") ? softArtPixelsPerUnit : artPixelsPerUnit;
+}
 
 // A picture to draw: a texture, the part of it to show, the pivot the picture turns and
 // scales about, and how many of its pixels make one world unit.
@@ -43,8 +48,10 @@ struct Sprite {
         s.pixelsPerUnit = pixelsPerUnit;
         return s;
     }
-    // A whole texture from the shared cache ("art/balloon.png"); throws if the asset is missing.
-    static Sprite load(std::string_view assetName, float pixelsPerUnit = artPixelsPerUnit) {
+    // A whole texture from the shared cache ("art/balloon.png") at the art's own resolution;
+    // throws if the asset is missing.
+    static Sprite load(std::string_view assetName) { return of(TextureCache::get(assetName), pixelsPerUnitOfArt(assetName)); }
+    static Sprite load(std::string_view assetName, float pixelsPerUnit) {
         return of(TextureCache::get(assetName), pixelsPerUnit);
     }
 

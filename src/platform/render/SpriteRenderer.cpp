@@ -8,7 +8,7 @@
 namespace updraft {
 
 std::array<Vec2, 4> SpriteRenderer::worldCorners() const {
-    Vec2 size = picture.worldSize();
+    Vec2 size = stretchedSize.value_or(picture.worldSize());
     float left = -picture.pivot.x * size.x, bottom = -picture.pivot.y * size.y;
     float right = left + size.x, top = bottom + size.y;
     if (mirrorX) std::swap(left, right);

@@ -5,6 +5,7 @@
 #include "platform/render/Tintable.h"
 
 #include <array>
+#include <optional>
 
 namespace updraft {
 
@@ -20,6 +21,10 @@ public:
     void setSprite(Sprite sprite) { picture = std::move(sprite); }
     Color color() const override { return tint; }
     void setColor(Color value) override { tint = value; }
+    // The picture stretched to this world size instead of its own (backgrounds that must fit a
+    // section exactly); nullopt: the sprite's own size.
+    std::optional<Vec2> drawSize() const { return stretchedSize; }
+    void setDrawSize(std::optional<Vec2> size) { stretchedSize = size; }
     bool flipX() const { return mirrorX; }
     void setFlipX(bool value) { mirrorX = value; }
     bool flipY() const { return mirrorY; }
@@ -34,6 +39,7 @@ private:
 
     Sprite picture;
     Color tint = Color::white();
+    std::optional<Vec2> stretchedSize;
     bool mirrorX = false;
     bool mirrorY = false;
 };

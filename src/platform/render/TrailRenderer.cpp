@@ -56,7 +56,8 @@ void TrailRenderer::draw(DrawContext& context, const WorldView& view) {
     vertices.clear();
     indices.clear();
     for (size_t i = 0; i < line.size(); ++i) {
-        Vec2 along = i + 1 < line.size() ? line[i].position - line[i + 1].position : line[i - 1].position - line[i].position;
+        // Across the line's direction at the point (the neighbours' chord), so turns do not fold.
+        Vec2 along = line[i > 0 ? i - 1 : i].position - line[i + 1 < line.size() ? i + 1 : i].position;
         float length = along.length();
         Vec2 side = length > 0 ? Vec2{-along.y / length, along.x / length} : Vec2{0, 1};
         float age = static_cast<float>(std::clamp((now - line[i].laidAt) / time, 0.0, 1.0));

@@ -1,10 +1,13 @@
 #include "WorldText.h"
 
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/render/DrawContext.h"
 #include "platform/render/Texture.h"
 
 #include <cmath>
+#include <exception>
 
 namespace updraft {
 
@@ -22,7 +25,13 @@ void WorldText::setFace(FontFace value) {
 const std::shared_ptr<Texture>& WorldText::picture() const {
     if (stale) {
         stale = false;
-        rendered = content.empty() ? nullptr : Font::get(fontFace, renderPixels).render(content);
+        rendered = nullptr;
+        // A missing font is reported once per text change; the text then shows as empty.
+        try {
+            if (!content.empty()) rendered = Font::get(fontFace, renderPixels).render(content);
+        } catch (const std::exception& e) {
+            logLine("WorldText on \"" + gameObject().name() + "\": " + e.what());
+        }
     }
     return rendered;
 }

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/Synth.h"
 #include "platform/audio/Vibration.h"
 #include "platform/core/GameObject.h"
 
@@ -127,6 +128,42 @@ TEST(Vibration, buzzesThroughItsBackendAndIsSafeWithoutOne) {
     Vibration::vibrate(); // this machine has no motor: nothing happens
     EXPECT_EQ(felt, 2);
     EXPECT_EQ(Vibration::count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Synth, recipesGiveTheLengthsPitchesAndShapesAsked) {
+    auto beep = Synth::tone(441, 0.5f);
+    EXPECT_EQ(beep.size(), static_cast<size_t>(Synth::rate / 2));
+    int crossings = 0;
+    for (size_t i = 1; i < beep.size(); ++i) crossings += (beep[i - 1] < 0) != (beep[i] < 0) ? 1 : 0;
+    EXPECT_NEAR(crossings, 441, 3) << "two zero crossings a cycle for half a second";
+
+    auto chime = Synth::tone(880, 1.0f);
+    Synth::envelope(chime, 0.1f, 0.5f);
+    auto peakIn = [&](float from, float to) {
+        float peak = 0;
+        for (size_t i = static_cast<size_t>(from * Synth::rate); i < static_cast<size_t>(to * Synth::rate); ++i)
+            peak = std::max(peak, std::fabs(chime[i]));
+        return peak;
+    };
+    EXPECT_LT(peakIn(0, 0.01f), 0.15f) << "rising";
+    EXPECT_GT(peakIn(0.09f, 0.12f), 0.9f) << "at the top after the attack";
+    EXPECT_LT(peakIn(0.58f, 0.6f), 0.02f) << "about 1% at the end of the decay";
+    EXPECT_EQ(peakIn(0.7f, 1.0f), 0.0f);
+
+    auto breath = Synth::noise(0.2f, 5);
+    EXPECT_EQ(breath, Synth::noise(0.2f, 5)) << "the same seed, the same sound";
+    Synth::lowPass(breath, 300);
+    Synth::mix(breath, Synth::tone(100, 0.2f), 0.5f, 0.3f);
+    EXPECT_EQ(breath.size(), static_cast<size_t>(0.5f * Synth::rate));
+    Synth::normalise(breath, 0.5f);
+    float loudest = 0;
+    for (float s : breath) loudest = std::max(loudest, std::fabs(s));
+    EXPECT_FLOAT_EQ(loudest, 0.5f);
+    EXPECT_NEAR(AudioClip::fromSamples(breath, Synth::rate)->length(), 0.5f, 1e-3f);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,28 @@ TEST_F(Lifecycle, sceneLoadKeepsExactlyWhatWasMarkedToSurvive) {
     EXPECT_EQ(h.engine().activeScene().name(), "Second");
     h.loadScene("First");
     EXPECT_EQ(h.engine().find("SecondLocal"), nullptr);
+}
+
+TEST_F(Lifecycle, componentsThatNeverStartedGoCleanlyWithTheirObjectOrAlone) {
+    // Inactive objects' components wait to start; a scene load or a destroy must take them off
+    // that list before freeing them (the sanitizer build catches a stale entry).
+    SceneManager::registerScene("Waiting", [](Scene&) {
+        auto& sleeping = GameObject::create("Sleeping");
+        addRecorder(sleeping, "sleeping");
+        addRecorder(GameObject::create("SleepingChild", &sleeping.transform()), "child");
+        sleeping.setActive(false);
+    });
+    EngineHarness h("Waiting");
+    h.step(2);
+    Recorder& lone = addRecorder(h.object("Lone"), "lone");
+    lone.gameObject().setActive(false);
+    destroy(lone);
+    h.step(1);
+    h.loadScene("Waiting");
+    h.loadScene("Waiting");
+    h.step(2);
+    EXPECT_TRUE(stepsOf("sleeping").empty() || stepsOf("sleeping").front() == "awake");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "sleeping.start"), 0) << "inactive objects never start";
 }
 
 TEST_F(Lifecycle, loadInTheBackgroundCompletesAFrameLater) {

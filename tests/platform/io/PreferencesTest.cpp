@@ -1,4 +1,6 @@
+#include "support/FailingFileSystem.h"
 #include "support/LogCapture.h"
+#include "support/SigkillRounds.h"
 #include "support/TempDir.h"
 
 #include "platform/io/FileSystem.h"
@@ -6,13 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
-#include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace updraft;
+using updraft::test::FailingFileSystem;
 using updraft::test::LogCapture;
 using updraft::test::TempDir;
 
@@ -65,65 +64,23 @@ TEST(Preferences, damagedFileGivesAClearLogLineAndAnEmptyStore) {
 // the last value the parent saw reported (the child may have saved a few more since).
 TEST(Preferences, aSavedValueSurvivesSigkillOfTheProcess) {
     TempDir dir;
-    std::mt19937 random(12345);
-    for (int round = 0; round < 20; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
+    test::runSigkillRounds(
+        20, 12345, 40,
+        [&](const std::function<void(int32_t)>& reported) {
             Preferences prefs(dir / "preferences.json");
             prefs.setString("padding", std::string(4000, 'x')); // a file big enough to be caught mid-write
             for (int i = prefs.getInt("counter", 0) + 1;; ++i) {
                 prefs.setInt("counter", i);
-                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+                reported(i);
             }
-        }
-        close(fds[1]);
-        int last = -1, value;
-        auto deadline = std::uniform_int_distribution<int>(1, 40)(random);
-        for (int reads = 0; reads < deadline && read(fds[0], &value, sizeof value) == sizeof value; ++reads) last = value;
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        close(fds[0]);
-
-        LogCapture log;
-        Preferences after(dir / "preferences.json");
-        EXPECT_FALSE(log.contains("damaged")) << "round " << round;
-        int stored = after.getInt("counter", -1);
-        EXPECT_GE(stored, last) << "round " << round;
-    }
+        },
+        [&](int round, int32_t last) {
+            LogCapture log;
+            Preferences after(dir / "preferences.json");
+            EXPECT_FALSE(log.contains("damaged")) << "round " << round;
+            EXPECT_GE(after.getInt("counter", -1), last) << "round " << round;
+        });
 }
-
-// A file system whose n-th operation fails, to check that a failed save leaves the old file.
-class FailingFileSystem : public FileSystem {
-public:
-    explicit FailingFileSystem(int failAt) : failAt(failAt) {}
-    int operations = 0;
-
-    std::string openForWrite(const std::filesystem::path& path, Handle& handle) override {
-        return fail() ? "no space left on device" : FileSystem::real().openForWrite(path, handle);
-    }
-    std::string write(Handle handle, const char* data, size_t size, size_t& written) override {
-        if (fail()) return "input/output error";
-        // Short writes: never more than 7 bytes at a time.
-        return FileSystem::real().write(handle, data, std::min<size_t>(size, 7), written);
-    }
-    std::string sync(Handle handle) override { return fail() ? "sync failed" : FileSystem::real().sync(handle); }
-    std::string close(Handle handle) override { return fail() ? "close failed" : FileSystem::real().close(handle); }
-    std::string rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        return fail() ? "rename failed" : FileSystem::real().rename(from, to);
-    }
-    std::string syncFolder(const std::filesystem::path& folder) override {
-        return fail() ? "folder sync failed" : FileSystem::real().syncFolder(folder);
-    }
-    void remove(const std::filesystem::path& path) override { FileSystem::real().remove(path); }
-
-private:
-    bool fail() { return ++operations == failAt; }
-    int failAt;
-};
 
 TEST(AtomicWrite, aFailureAtAnyStepLeavesTheOldContentAndIsReported) {
     TempDir dir;
@@ -140,9 +97,9 @@ TEST(AtomicWrite, aFailureAtAnyStepLeavesTheOldContentAndIsReported) {
             EXPECT_GT(k, 10) << "short writes of 7 bytes make many write calls";
             break;
         }
-        // Only a failed folder sync comes after the rename; then the new content is in place.
-        EXPECT_TRUE(now == oldContent || (error == "folder sync failed" && now == newContent))
-            << "k = " << k << ": " << error;
+        // Only the folder sync comes after the rename, as the last operation; when it fails the
+        // new content is in place.
+        EXPECT_TRUE(now == oldContent || (fs.operations == k && now == newContent)) << "k = " << k << ": " << error;
         EXPECT_FALSE(std::filesystem::exists(dir / "DataFile.dat.tmp")) << "k = " << k;
         ASSERT_LT(k, 100);
     }

@@ -255,3 +255,87 @@ TEST_F(Contacts, concavePolygonsCollideWhereTheyHaveArea) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Contacts, aPairThatEndsAndBeginsAgainBetweenTwoStepsReportsNothing) {
+    auto& player = balloon({0, 0});
+    auto& log = player.addComponent<ContactLog>();
+    auto& z = zone("Zone", {0, 0}, {2, 2});
+    h.step(2);
+    ASSERT_EQ(log.events.size(), 1u);
+    // Off and on again within one frame, as a flickering corner contact would.
+    z.getComponent<Collider2D>()->setEnabled(false);
+    z.getComponent<Collider2D>()->setEnabled(true);
+    h.step(5);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"enter Zone"}));
+}
+
+TEST_F(Contacts, entriesOfOneStepArriveInTheOrderTheCollidersWereMade) {
+    zone("Older", {0.3f, 0}, {1, 1});
+    zone("Newer", {-0.3f, 0}, {1, 1});
+    auto& player = balloon({0, 0});
+    auto& log = player.addComponent<ContactLog>();
+    h.step(2);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"enter Older", "enter Newer"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Bodies, typesAndConstraintsDecideWhatMoves) {
+    EngineHarness h;
+    auto make = [&](const char* name, BodyType type, Vec2 at) -> RigidBody2D& {
+        auto& object = h.object(name);
+        object.transform().setPosition(Vec3(at));
+        auto& body = object.addComponent<RigidBody2D>(type);
+        object.addComponent<CircleCollider2D>(0.25f);
+        return body;
+    };
+    auto& fixed = make("Static", BodyType::Static, {-5, 0});
+    auto& carried = make("Kinematic", BodyType::Kinematic, {0, 10});
+    carried.setVelocity({1, 0});
+    carried.setAngularVelocity(45);
+    auto& pinned = make("Pinned", BodyType::Dynamic, {5, 0});
+    pinned.setConstraints(FreezePositionX | FreezeRotation);
+    pinned.setVelocity({4, 0});
+    pinned.setAngularVelocity(90);
+    h.step(60); // 50 steps: one second
+
+    EXPECT_EQ(fixed.transform().position(), (Vec3{-5, 0, 0})) << "static bodies ignore gravity";
+    EXPECT_NEAR(carried.transform().position().x, 1, 1e-3f) << "kinematic: its velocity, no gravity";
+    EXPECT_NEAR(carried.transform().position().y, 10, 1e-4f);
+    EXPECT_NEAR(carried.transform().rotation(), 45, 0.1f);
+    EXPECT_FLOAT_EQ(pinned.transform().position().x, 5) << "x frozen";
+    EXPECT_LT(pinned.transform().position().y, -3) << "but it falls";
+    EXPECT_FLOAT_EQ(pinned.transform().rotation(), 0);
+    EXPECT_FLOAT_EQ(pinned.velocity().x, 0);
+
+    // Moving a body's transform from code teleports it.
+    pinned.transform().setPosition({5, 20, 0});
+    h.step(1);
+    EXPECT_GT(pinned.transform().position().y, 19.9f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Bodies, objectsKeptAcrossALoadKeepTheirPhysics) {
+    EngineHarness h;
+    auto& keeper = h.object("Keeper");
+    keeper.setTag("Player");
+    keeper.addComponent<RigidBody2D>().setGravityScale(0);
+    keeper.addComponent<CircleCollider2D>(0.5f);
+    auto& log = keeper.addComponent<ContactLog>();
+    dontDestroyOnLoad(keeper);
+    h.loadScene("TestScene");
+    auto& zone = h.object("Zone");
+    zone.setTag("Zone");
+    zone.addComponent<BoxCollider2D>(Vec2{2, 2}).setTrigger(true);
+    h.step(2);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"enter Zone"}));
+}
+
+} // namespace

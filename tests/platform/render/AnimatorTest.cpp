@@ -79,9 +79,12 @@ TEST(AnimationClips, drivePathsColoursAndActiveFlags) {
     clip.track("Badge/Icon", AnimatedProperty::ColorA, {{0, 0}, {1, 1}})
         .track("Badge", AnimatedProperty::Active, {{0, 0}, {0.5f, 1}})
         .track("Missing/Child", AnimatedProperty::Rotation, {{0, 90}});
+    float glowAlpha = -1;
+    clip.track("Badge", [&](GameObject&, float v) { glowAlpha = v; }, {{0, 0}, {1, 0.5f}});
     clip.sample(root, 0.25f);
     EXPECT_FLOAT_EQ(sprite.color().a, 0.25f);
     EXPECT_FALSE(badge.activeSelf());
+    EXPECT_FLOAT_EQ(glowAlpha, 0.125f) << "a custom track's setter";
     clip.sample(root, 2);
     EXPECT_FLOAT_EQ(sprite.color().a, 1) << "held after the last key";
     EXPECT_TRUE(badge.activeSelf());

@@ -60,6 +60,27 @@ TEST(Particles, startSpeedCarriesThemAlongTheObjectsUpAndFrozenTimeHoldsThem) {
     EXPECT_EQ(burst.worldBounds(), bounds);
 }
 
+TEST(Particles, localSpaceTravelsWithTheObjectAndWorldSpaceStaysBehind) {
+    EngineHarness h;
+    auto& balloon = h.object("Balloon");
+    balloon.addComponent<Move>().perSecond = {0, 6, 0};
+    auto emitter = [&](ParticleSystem::Space space) -> ParticleSystem& {
+        auto& flame = h.object("Flame", &balloon.transform()).addComponent<ParticleSystem>();
+        flame.stop();
+        flame.main.simulationSpace = space;
+        flame.main.startSpeed = 0;
+        flame.main.startLifetime = 5;
+        flame.emit(1);
+        return flame;
+    };
+    auto& local = emitter(ParticleSystem::Space::Local);
+    auto& world = emitter(ParticleSystem::Space::World);
+    h.step(60); // the balloon rose 6 units
+    float size = local.main.startSize;
+    EXPECT_NEAR(local.worldBounds().y + size / 2, 6, 0.05f) << "the flame stays under the balloon";
+    EXPECT_NEAR(world.worldBounds().y + size / 2, 0, 0.05f) << "the trail's particle stayed where it was made";
+}
+
 TEST(Particles, burstsOfANonLoopingSystemFireOnceAndThenItStops) {
     EngineHarness h;
     auto& effect = h.object("Pop");

@@ -1,0 +1,364 @@
+#include "GameApi.h"
+
+#include "server/api/Crypto.h"
+#include "server/api/FieldRules.h"
+#include "server/api/Names.h"
+#include "server/api/Week.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace updraft::server {
+namespace {
+
+using nlohmann::json;
+
+enum class Access { Open, Token };
+
+constexpr int64_t maxScore = 2147483647;
+constexpr size_t maxPlatformIdLength = 128;
+constexpr size_t maxPushIdLength = 128;
+constexpr int maxBoardLimit = 100;
+constexpr int maxConfigKeys = 32;
+
+// Endpoints of the protocol that this server does not offer: the game never calls them.
+constexpr const char *unsupportedPaths[] = {
+    "/api/v1/facebook",
+    "/api/v1/user/winBox",
+    "/api/v1/user/checkBoxes",
+    "/api/v1/user/box",
+    "/api/v1/user/upgradeBox",
+    "/api/v1/user/userBoxDetails",
+    "/api/v1/user/inventory",
+    "/api/v1/user/userCurrencies",
+    "/api/v1/user/buyCardReward",
+    "/api/v1/user/unlockedFamilyRewards",
+    "/api/v1/user/checkRows",
+    "/api/v1/user/objectives",
+    "/api/v1/user/saveObjectivesStars",
+    "/api/v1/user/getTrophies",
+    "/api/v1/user/updateMultiplayerScore",
+};
+
+ApiResponse refuse(int status, const std::string &message, const char *result = "fail") {
+    return {status, json{{"result", result}, {"message", message}}};
+}
+
+ApiResponse success(json members = json::object()) {
+    members["result"] = "success";
+    return {200, std::move(members)};
+}
+
+json userJson(const Account &account) {
+    return json{{"id", std::to_string(account.id)},
+                {"name", account.name},
+                {"email", ""},
+                {"onesignal_id", account.pushId},
+                {"timezone", ""},
+                {"continent", ""},
+                {"country", ""},
+                {"currencies", json::array()},
+                {"changedName", account.changedName}};
+}
+
+ApiResponse loginAnswer(const Account &account, const std::string &token) {
+    return success({{"data", {{"token", token}, {"user", userJson(account)}}}});
+}
+
+json configJson(const std::vector<ConfigEntry> &entries) {
+    json list = json::array();
+    for (const auto &entry : entries)
+        list.push_back({{"key", entry.key}, {"value", entry.value}});
+    return list;
+}
+
+} // namespace
+
+struct GameApi::Call {
+    const ApiRequest &request;
+    Fields fields;
+    Account account; // set once authenticated
+    const std::string &field(const std::string &name) const { return fields.at(name); }
+};
+
+GameApi::GameApi(Store &s, Options o)
+    : store(s), options(std::move(o)),
+      failedAuthentications(options.failedAuthLimit, options.failedAuthWindowSeconds) {
+}
+
+int64_t GameApi::now() const {
+    if (options.clock) return options.clock();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+ApiResponse GameApi::handle(const ApiRequest &request) {
+    struct Endpoint {
+        const char *method;
+        const char *path;
+        Access access;
+        bool isSigned;
+        std::vector<std::string> fields;
+        Handler handler;
+    };
+    static const std::vector<Endpoint> endpoints = {
+        {"POST", "/api/v1/anonymous", Access::Open, false, {}, &GameApi::anonymousLogin},
+        {"POST",
+         "/api/v1/retrieveAccount",
+         Access::Open,
+         false,
+         {"platform", "platform_id"},
+         &GameApi::retrieveAccount},
+        {"POST",
+         "/api/v1/user/associateAccount",
+         Access::Token,
+         false,
+         {"platform", "platform_id", "name", "replace"},
+         &GameApi::associateAccount},
+        {"POST", "/api/v1/user/name", Access::Token, false, {"name"}, &GameApi::setName},
+        {"POST", "/api/v1/user/profile", Access::Token, false, {}, &GameApi::profile},
+        {"POST", "/api/v1/user/onesignal", Access::Token, false, {"onesignalid"}, &GameApi::setPushId},
+        {"POST", "/api/v1/user/score", Access::Token, true, {"mode", "value"}, &GameApi::submitScore},
+        {"POST",
+         "/api/v1/score/getTopByMode",
+         Access::Token,
+         false,
+         {"mode", "type", "location", "limit"},
+         &GameApi::topByMode},
+        {"GET", "/api/v1/user/progress", Access::Token, false, {}, &GameApi::getProgress},
+        {"POST", "/api/v1/user/progress", Access::Token, true, {"progress"}, &GameApi::saveProgress},
+        {"POST", "/api/v1/user/config", Access::Open, false, {}, &GameApi::config},
+        {"POST", "/api/v1/user/keyConfig", Access::Token, false, {"key"}, &GameApi::configByKey},
+        {"POST", "/api/v1/user/keysConfig", Access::Token, false, {"keys"}, &GameApi::configByKeys},
+    };
+
+    if (std::any_of(std::begin(unsupportedPaths), std::end(unsupportedPaths),
+                    [&](const char *path) { return request.path == path; }))
+        return refuse(200, "this server does not offer " + request.path, "unsupported");
+
+    const Endpoint *endpoint = nullptr;
+    bool pathKnown = false;
+    for (const auto &candidate : endpoints) {
+        if (request.path != candidate.path) continue;
+        pathKnown = true;
+        if (request.method == candidate.method) endpoint = &candidate;
+    }
+    if (!endpoint) return pathKnown ? refuse(405, "method not allowed") : refuse(404, "no such endpoint");
+
+    std::string error;
+    auto fields = parseForm(request.method == "GET" ? request.query : request.body, error);
+    if (!fields) return refuse(400, error);
+
+    // Exactly the expected fields: signed requests most of all, since the signature is an
+    // MD5 over key and values that anyone can extend with fields of their own.
+    for (const auto &[name, value] : *fields) {
+        bool expected =
+            name == "time" || (endpoint->isSigned && name == "hash") ||
+            std::find(endpoint->fields.begin(), endpoint->fields.end(), name) != endpoint->fields.end();
+        if (!expected) return refuse(400, "unexpected field \"" + name + "\"");
+    }
+    for (const auto &name : endpoint->fields)
+        if (!fields->contains(name)) return refuse(400, "missing field \"" + name + "\"");
+    if (auto time = fields->find("time");
+        time != fields->end() && !parseDigits(time->second, INT64_C(1) << 40))
+        return refuse(400, "\"time\" is not a number");
+
+    Call call{request, std::move(*fields), {}};
+    if (endpoint->access == Access::Token)
+        if (auto refused = authenticate(call)) return *refused;
+    if (endpoint->isSigned)
+        if (auto refused = checkSignature(call)) return *refused;
+    return (this->*endpoint->handler)(call);
+}
+
+std::optional<ApiResponse> GameApi::authenticate(Call &call) {
+    const std::string &address = call.request.remoteAddress;
+    int64_t at = now();
+    if (failedAuthentications.isBlocked(address, at))
+        return refuse(429, "too many failed attempts; try again later");
+    constexpr std::string_view scheme = "Bearer ";
+    std::string_view header = call.request.authorization;
+    if (header.starts_with(scheme) && looksLikeToken(header.substr(scheme.size()))) {
+        if (auto account = store.accountForToken(sha256(header.substr(scheme.size())))) {
+            call.account = *account;
+            return std::nullopt;
+        }
+    }
+    failedAuthentications.recordFailure(address, at);
+    // The game relies on this exact text to recognise a token that is no longer valid.
+    return refuse(401, "401 Unauthorized");
+}
+
+std::optional<ApiResponse> GameApi::checkSignature(Call &call) {
+    auto time = call.fields.find("time");
+    auto hash = call.fields.find("hash");
+    if (time == call.fields.end() || hash == call.fields.end())
+        return refuse(400, "the request is not signed");
+    std::string input = options.signingKey;
+    for (const auto &[name, value] : call.fields)
+        if (name != "hash") input += value; // ascending key order, as the game signs
+    if (!constantTimeEquals(md5Hex(input), hash->second)) {
+        failedAuthentications.recordFailure(call.request.remoteAddress, now());
+        return refuse(403, "bad signature");
+    }
+    int64_t sentAt = *parseDigits(time->second, INT64_C(1) << 40);
+    int64_t distance = sentAt > now() ? sentAt - now() : now() - sentAt;
+    if (distance > options.timeWindowSeconds)
+        return refuse(403, "the request's time is too far from the server's");
+    return std::nullopt;
+}
+
+ApiResponse GameApi::anonymousLogin(Call &) {
+    std::string token = newToken();
+    Account account = store.createAccount(generatedName(), sha256(token), now());
+    return loginAnswer(account, token);
+}
+
+ApiResponse GameApi::retrieveAccount(Call &call) {
+    const std::string &platform = call.field("platform");
+    const std::string &platformId = call.field("platform_id");
+    if (!isWord(platform, 16)) return refuse(400, "bad \"platform\"");
+    if (!isPrintableId(platformId, maxPlatformIdLength)) return refuse(400, "bad \"platform_id\"");
+    const std::string &address = call.request.remoteAddress;
+    if (failedAuthentications.isBlocked(address, now()))
+        return refuse(429, "too many failed attempts; try again later");
+    std::string token = newToken();
+    auto account = store.retrieve(platform, platformId, sha256(token), now());
+    if (!account) {
+        // Guessing identities counts as a failed authentication.
+        failedAuthentications.recordFailure(address, now());
+        return refuse(200, "no account is tied to this identity", "not_found");
+    }
+    return loginAnswer(*account, token);
+}
+
+ApiResponse GameApi::associateAccount(Call &call) {
+    AssociationRequest association;
+    association.accountId = call.account.id;
+    association.platform = call.field("platform");
+    association.platformId = call.field("platform_id");
+    association.name = call.field("name");
+    const std::string &replace = call.field("replace");
+    if (!isWord(association.platform, 16)) return refuse(400, "bad \"platform\"");
+    if (!isPrintableId(association.platformId, maxPlatformIdLength))
+        return refuse(400, "bad \"platform_id\"");
+    if (!association.name.empty())
+        if (std::string fault = checkName(association.name); !fault.empty()) return refuse(400, fault);
+    if (replace == "from_backend")
+        association.replace = Replace::FromBackend;
+    else if (replace == "from_local")
+        association.replace = Replace::FromLocal;
+    else
+        return refuse(400, "\"replace\" is neither from_backend nor from_local");
+    std::string token = newToken();
+    association.newToken = sha256(token);
+    association.now = now();
+    association.promptSeconds = options.associationPromptSeconds;
+    AssociationResult result = store.associate(association);
+    if (result.outcome == AssociationOutcome::Conflict)
+        return refuse(200,
+                      "this identity belongs to another account with progress; choose which one to keep");
+    return loginAnswer(result.account, token);
+}
+
+ApiResponse GameApi::setName(Call &call) {
+    const std::string &name = call.field("name");
+    if (std::string fault = checkName(name); !fault.empty()) return refuse(400, fault);
+    RenameResult result = store.rename(call.account.id, name);
+    if (result.outcome == RenameOutcome::AlreadyRenamed)
+        return refuse(409, "this account has used its one rename");
+    return success({{"data", userJson(result.account)}});
+}
+
+ApiResponse GameApi::profile(Call &call) {
+    return success({{"data", userJson(call.account)}});
+}
+
+ApiResponse GameApi::setPushId(Call &call) {
+    const std::string &pushId = call.field("onesignalid");
+    if (!isPrintableId(pushId, maxPushIdLength)) return refuse(400, "bad \"onesignalid\"");
+    store.setPushId(call.account.id, pushId);
+    return success();
+}
+
+ApiResponse GameApi::submitScore(Call &call) {
+    const std::string &mode = call.field("mode");
+    if (!isWord(mode, 16)) return refuse(400, "bad \"mode\"");
+    auto value = parseDigits(call.field("value"), maxScore);
+    if (!value) return refuse(400, "\"value\" is not a score");
+    int64_t at = now();
+    if (store.submitScore(call.account.id, mode, *value, weekStart(at), call.field("hash"), at) ==
+        SignedWrite::Replayed)
+        return refuse(409, "this request was received before");
+    return success();
+}
+
+ApiResponse GameApi::topByMode(Call &call) {
+    const std::string &mode = call.field("mode");
+    const std::string &type = call.field("type");
+    if (!isWord(mode, 16)) return refuse(400, "bad \"mode\"");
+    if (type != "weekly" && type != "total") return refuse(400, "\"type\" is neither weekly nor total");
+    if (call.field("location") != "world") return refuse(400, "\"location\" must be world");
+    auto limit = parseDigits(call.field("limit"), maxBoardLimit);
+    if (!limit || *limit == 0) return refuse(400, "\"limit\" must be 1 to 100");
+
+    int64_t period = type == "weekly" ? weekStart(now()) : allTimePeriod;
+    std::vector<BoardRow> rows = store.topScores(mode, period, static_cast<int>(*limit));
+    json users = json::array();
+    int rank = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        bool isCaller = rows[i].accountId == call.account.id;
+        if (isCaller) rank = static_cast<int>(i) + 1;
+        users.push_back({{"name", rows[i].name},
+                         {"score", std::to_string(rows[i].score)},
+                         {"continent", ""},
+                         {"country", ""},
+                         {"city", ""},
+                         {"isCurrentUser", isCaller}});
+    }
+    return success({{"data", {{"users", std::move(users)}, {"rank", rank}}}});
+}
+
+ApiResponse GameApi::getProgress(Call &call) {
+    auto progress = store.progress(call.account.id);
+    if (!progress) return refuse(200, "no progress is saved for this account", "not_found");
+    return success({{"progress", *progress}});
+}
+
+ApiResponse GameApi::saveProgress(Call &call) {
+    const std::string &progress = call.field("progress");
+    if (std::string fault = checkProgress(progress); !fault.empty()) return refuse(400, fault);
+    if (store.saveProgress(call.account.id, progress, call.field("hash"), now()) == SignedWrite::Replayed)
+        return refuse(409, "this request was received before");
+    return success({{"progress", progress}});
+}
+
+ApiResponse GameApi::config(Call &) {
+    return success({{"data", configJson(store.config())}});
+}
+
+ApiResponse GameApi::configByKey(Call &call) {
+    const std::string &key = call.field("key");
+    for (const auto &entry : store.config())
+        if (entry.key == key) return success({{"data", {{"key", entry.key}, {"value", entry.value}}}});
+    return refuse(200, "no such configuration key", "not_found");
+}
+
+ApiResponse GameApi::configByKeys(Call &call) {
+    std::vector<std::string> keys;
+    const std::string &list = call.field("keys");
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = std::min(list.find(',', start), list.size());
+        keys.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    if (keys.size() > maxConfigKeys) return refuse(400, "too many keys");
+    std::vector<ConfigEntry> chosen;
+    for (const auto &entry : store.config())
+        if (std::find(keys.begin(), keys.end(), entry.key) != keys.end()) chosen.push_back(entry);
+    return success({{"data", configJson(chosen)}});
+}
+
+} // namespace updraft::server

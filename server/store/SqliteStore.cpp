@@ -1,0 +1,498 @@
+#include "SqliteStore.h"
+
+#include <random>
+#include <stdexcept>
+
+namespace updraft::server {
+namespace {
+
+constexpr const char *schema = R"sql(
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS accounts (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    name_chosen INTEGER NOT NULL DEFAULT 0,
+    changed_name INTEGER NOT NULL DEFAULT 0,
+    push_id TEXT NOT NULL DEFAULT '',
+    progress TEXT,
+    progress_saved_at INTEGER,
+    created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS tokens (
+    id INTEGER PRIMARY KEY,
+    hash BLOB NOT NULL UNIQUE,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS tokens_by_account ON tokens(account_id, id);
+CREATE TABLE IF NOT EXISTS identities (
+    platform TEXT NOT NULL,
+    platform_id TEXT NOT NULL,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    PRIMARY KEY (platform, platform_id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS identities_by_account ON identities(account_id, platform);
+CREATE TABLE IF NOT EXISTS association_prompts (
+    account_id INTEGER NOT NULL,
+    platform TEXT NOT NULL,
+    platform_id TEXT NOT NULL,
+    expires_at INTEGER NOT NULL,
+    PRIMARY KEY (account_id, platform, platform_id)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS scores (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    mode TEXT NOT NULL,
+    value INTEGER NOT NULL,
+    submitted_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS best_scores (
+    mode TEXT NOT NULL,
+    period INTEGER NOT NULL,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    value INTEGER NOT NULL,
+    reached INTEGER NOT NULL,
+    PRIMARY KEY (mode, period, account_id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS best_scores_ranked ON best_scores(mode, period, value DESC, reached);
+CREATE TABLE IF NOT EXISTS used_signatures (
+    account_id INTEGER NOT NULL,
+    signature TEXT NOT NULL,
+    seen_at INTEGER NOT NULL,
+    PRIMARY KEY (account_id, signature)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS used_signatures_by_age ON used_signatures(seen_at);
+CREATE TABLE IF NOT EXISTS config (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql";
+
+// The pacing values a new store starts with; an admin changes them with --set-config or a file.
+constexpr std::pair<const char *, const char *> defaultConfig[] = {
+    {"show_ads", "5"},
+    {"show_ads_time_seconds", "120"},
+    {"show_ads_non_skippable", "2"},
+    {"show_ads_skippable", "10"},
+};
+
+Account accountFrom(SqliteStatement &row) {
+    Account account;
+    account.id = row.integer(0);
+    account.name = row.text(1);
+    account.nameChosen = row.integer(2) != 0;
+    account.changedName = static_cast<int>(row.integer(3));
+    account.pushId = row.text(4);
+    account.hasProgress = row.integer(5) != 0;
+    return account;
+}
+
+} // namespace
+
+// A reader connection borrowed from the pool for one call.
+class SqliteStore::ReadLease {
+public:
+    ReadLease(SqliteStore &s, std::unique_ptr<SqliteConnection> c) : store(s), connection(std::move(c)) {}
+    ReadLease(ReadLease &&) = default;
+    ~ReadLease() {
+        if (!connection) return;
+        std::lock_guard guard(store.poolLock);
+        store.idleReaders.push_back(std::move(connection));
+    }
+    SqliteConnection &operator*() { return *connection; }
+
+private:
+    SqliteStore &store;
+    std::unique_ptr<SqliteConnection> connection;
+};
+
+SqliteStore::SqliteStore(Options opts) : options(std::move(opts)) {
+    writer = openConnection(false);
+    createSchema();
+}
+
+SqliteStore::~SqliteStore() = default;
+
+std::unique_ptr<SqliteConnection> SqliteStore::openConnection(bool readOnly) const {
+    auto connection = std::make_unique<SqliteConnection>(options.file, false);
+    if (!readOnly) {
+        connection->exec("PRAGMA journal_mode=WAL");
+        connection->exec(options.durability == Durability::Full ? "PRAGMA synchronous=FULL"
+                                                                : "PRAGMA synchronous=NORMAL");
+        connection->exec("PRAGMA foreign_keys=ON");
+    } else {
+        connection->exec("PRAGMA query_only=1");
+    }
+    return connection;
+}
+
+void SqliteStore::createSchema() {
+    SqliteTransaction transaction(*writer);
+    writer->exec(schema);
+    bool seeded = false;
+    {
+        auto row = writer->query("SELECT value FROM meta WHERE key = 'config_seeded'");
+        seeded = row->step();
+    }
+    if (!seeded) {
+        for (const auto &[key, value] : defaultConfig)
+            writer->query("INSERT OR IGNORE INTO config(key, value) VALUES (?1, ?2)")
+                ->bind(1, key)
+                .bind(2, value)
+                .run();
+        writer->query("INSERT INTO meta(key, value) VALUES ('config_seeded', '1')")->run();
+        writer->query("INSERT OR REPLACE INTO meta(key, value) VALUES ('schema_version', '1')")->run();
+    }
+    transaction.commit();
+}
+
+SqliteStore::ReadLease SqliteStore::reader() {
+    {
+        std::lock_guard guard(poolLock);
+        if (!idleReaders.empty()) {
+            auto connection = std::move(idleReaders.back());
+            idleReaders.pop_back();
+            return ReadLease(*this, std::move(connection));
+        }
+    }
+    return ReadLease(*this, openConnection(true));
+}
+
+std::optional<Account> SqliteStore::loadAccount(SqliteConnection &c, int64_t accountId) {
+    auto row = c.query(
+        "SELECT id, name, name_chosen, changed_name, push_id, progress IS NOT NULL AND progress <> '' "
+        "FROM accounts WHERE id = ?1");
+    row->bind(1, accountId);
+    if (!row->step()) return std::nullopt;
+    return accountFrom(*row);
+}
+
+void SqliteStore::addToken(SqliteConnection &c, int64_t accountId, const TokenHash &token, int64_t now) {
+    c.query("INSERT INTO tokens(hash, account_id, created_at) VALUES (?1, ?2, ?3)")
+        ->bindBlob(1, token)
+        .bind(2, accountId)
+        .bind(3, now)
+        .run();
+    c.query("DELETE FROM tokens WHERE account_id = ?1 AND id <= "
+            "(SELECT id FROM tokens WHERE account_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)")
+        ->bind(1, accountId)
+        .bind(2, static_cast<int64_t>(options.tokensPerAccount))
+        .run();
+}
+
+Account SqliteStore::createAccount(const std::string &name, const TokenHash &token, int64_t now) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    writer->query("INSERT INTO accounts(name, created_at) VALUES (?1, ?2)")->bind(1, name).bind(2, now).run();
+    int64_t id = writer->lastInsertId();
+    addToken(*writer, id, token, now);
+    transaction.commit();
+    Account account;
+    account.id = id;
+    account.name = name;
+    return account;
+}
+
+std::optional<Account> SqliteStore::accountForToken(const TokenHash &token) {
+    ReadLease lease = reader();
+    auto row = (*lease).query("SELECT a.id, a.name, a.name_chosen, a.changed_name, a.push_id, "
+                              "a.progress IS NOT NULL AND a.progress <> '' "
+                              "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1");
+    row->bindBlob(1, token);
+    if (!row->step()) return std::nullopt;
+    return accountFrom(*row);
+}
+
+std::optional<Account> SqliteStore::retrieve(const std::string &platform, const std::string &platformId,
+                                             const TokenHash &token, int64_t now) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    int64_t accountId = 0;
+    {
+        auto row =
+            writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
+        row->bind(1, platform).bind(2, platformId);
+        if (!row->step()) return std::nullopt;
+        accountId = row->integer(0);
+    }
+    addToken(*writer, accountId, token, now);
+    std::optional<Account> account = loadAccount(*writer, accountId);
+    transaction.commit();
+    return account;
+}
+
+void SqliteStore::tieIdentity(SqliteConnection &c, const AssociationRequest &request) {
+    // An account holds at most one identity of each platform.
+    c.query("DELETE FROM identities WHERE account_id = ?1 AND platform = ?2 AND platform_id <> ?3")
+        ->bind(1, request.accountId)
+        .bind(2, request.platform)
+        .bind(3, request.platformId)
+        .run();
+    c.query("INSERT INTO identities(platform, platform_id, account_id) VALUES (?1, ?2, ?3) "
+            "ON CONFLICT(platform, platform_id) DO UPDATE SET account_id = excluded.account_id")
+        ->bind(1, request.platform)
+        .bind(2, request.platformId)
+        .bind(3, request.accountId)
+        .run();
+    if (!request.name.empty())
+        c.query("UPDATE accounts SET name = ?2, name_chosen = 1 WHERE id = ?1 AND name_chosen = 0")
+            ->bind(1, request.accountId)
+            .bind(2, request.name)
+            .run();
+    addToken(c, request.accountId, request.newToken, request.now);
+}
+
+AssociationResult SqliteStore::associate(const AssociationRequest &request) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    std::optional<int64_t> owner;
+    {
+        auto row =
+            writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
+        row->bind(1, request.platform).bind(2, request.platformId);
+        if (row->step()) owner = row->integer(0);
+    }
+    AssociationResult result;
+    std::optional<Account> ownerAccount;
+    if (owner && *owner != request.accountId) ownerAccount = loadAccount(*writer, *owner);
+
+    if (!ownerAccount || !ownerAccount->hasProgress) {
+        tieIdentity(*writer, request);
+        result.outcome = AssociationOutcome::Associated;
+    } else {
+        bool asked = false;
+        {
+            auto row = writer->query("SELECT expires_at FROM association_prompts "
+                                     "WHERE account_id = ?1 AND platform = ?2 AND platform_id = ?3");
+            row->bind(1, request.accountId).bind(2, request.platform).bind(3, request.platformId);
+            asked = row->step() && row->integer(0) > request.now;
+        }
+        if (!asked) {
+            writer
+                ->query("INSERT OR REPLACE INTO association_prompts(account_id, platform, platform_id, "
+                        "expires_at) "
+                        "VALUES (?1, ?2, ?3, ?4)")
+                ->bind(1, request.accountId)
+                .bind(2, request.platform)
+                .bind(3, request.platformId)
+                .bind(4, request.now + request.promptSeconds)
+                .run();
+            result.outcome = AssociationOutcome::Conflict;
+        } else {
+            writer
+                ->query("DELETE FROM association_prompts WHERE account_id = ?1 AND platform = ?2 AND "
+                        "platform_id = ?3")
+                ->bind(1, request.accountId)
+                .bind(2, request.platform)
+                .bind(3, request.platformId)
+                .run();
+            if (request.replace == Replace::FromBackend) {
+                addToken(*writer, ownerAccount->id, request.newToken, request.now);
+                result.outcome = AssociationOutcome::SwitchedToExisting;
+            } else {
+                tieIdentity(*writer, request);
+                result.outcome = AssociationOutcome::Associated;
+            }
+        }
+    }
+    int64_t endsWith =
+        result.outcome == AssociationOutcome::SwitchedToExisting ? ownerAccount->id : request.accountId;
+    std::optional<Account> account = loadAccount(*writer, endsWith);
+    if (!account) throw std::runtime_error("associate: the account vanished");
+    result.account = *account;
+    transaction.commit();
+    return result;
+}
+
+RenameResult SqliteStore::rename(int64_t accountId, const std::string &name) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    std::optional<Account> account = loadAccount(*writer, accountId);
+    if (!account) throw std::runtime_error("rename: no such account");
+    RenameResult result;
+    if (account->name == name) {
+        result.outcome = RenameOutcome::Unchanged;
+        writer->query("UPDATE accounts SET name_chosen = 1 WHERE id = ?1")->bind(1, accountId).run();
+    } else if (!account->nameChosen) {
+        result.outcome = RenameOutcome::Renamed;
+        writer->query("UPDATE accounts SET name = ?2, name_chosen = 1 WHERE id = ?1")
+            ->bind(1, accountId)
+            .bind(2, name)
+            .run();
+    } else if (account->changedName == 0) {
+        result.outcome = RenameOutcome::Renamed;
+        writer->query("UPDATE accounts SET name = ?2, changed_name = 1 WHERE id = ?1")
+            ->bind(1, accountId)
+            .bind(2, name)
+            .run();
+    } else {
+        result.outcome = RenameOutcome::AlreadyRenamed;
+    }
+    result.account = *loadAccount(*writer, accountId);
+    transaction.commit();
+    return result;
+}
+
+void SqliteStore::setPushId(int64_t accountId, const std::string &pushId) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    writer->query("UPDATE accounts SET push_id = ?2 WHERE id = ?1")->bind(1, accountId).bind(2, pushId).run();
+    transaction.commit();
+}
+
+bool SqliteStore::rememberSignature(SqliteConnection &c, int64_t accountId, const std::string &signature,
+                                    int64_t now) {
+    if (now - lastSignaturePrune >= 60) {
+        c.query("DELETE FROM used_signatures WHERE seen_at < ?1")
+            ->bind(1, now - options.signatureRetentionSeconds)
+            .run();
+        lastSignaturePrune = now;
+    }
+    c.query("INSERT INTO used_signatures(account_id, signature, seen_at) VALUES (?1, ?2, ?3) ON CONFLICT DO "
+            "NOTHING")
+        ->bind(1, accountId)
+        .bind(2, signature)
+        .bind(3, now)
+        .run();
+    return c.changes() == 1;
+}
+
+int64_t SqliteStore::insertScore(SqliteConnection &c, int64_t accountId, const std::string &mode,
+                                 int64_t value, int64_t at) {
+    c.query("INSERT INTO scores(account_id, mode, value, submitted_at) VALUES (?1, ?2, ?3, ?4)")
+        ->bind(1, accountId)
+        .bind(2, mode)
+        .bind(3, value)
+        .bind(4, at)
+        .run();
+    return c.lastInsertId();
+}
+
+void SqliteStore::raiseBest(SqliteConnection &c, const std::string &mode, int64_t period, int64_t accountId,
+                            int64_t value, int64_t reached) {
+    // An equal score keeps its earlier place: only a higher one replaces the best.
+    c.query("INSERT INTO best_scores(mode, period, account_id, value, reached) VALUES (?1, ?2, ?3, ?4, ?5) "
+            "ON CONFLICT(mode, period, account_id) DO UPDATE SET value = excluded.value, "
+            "reached = excluded.reached WHERE excluded.value > best_scores.value")
+        ->bind(1, mode)
+        .bind(2, period)
+        .bind(3, accountId)
+        .bind(4, value)
+        .bind(5, reached)
+        .run();
+}
+
+SignedWrite SqliteStore::submitScore(int64_t accountId, const std::string &mode, int64_t value,
+                                     int64_t weekStart, const std::string &signature, int64_t now) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    if (!rememberSignature(*writer, accountId, signature, now)) return SignedWrite::Replayed;
+    int64_t reached = insertScore(*writer, accountId, mode, value, now);
+    for (int64_t period : {allTimePeriod, weekStart})
+        raiseBest(*writer, mode, period, accountId, value, reached);
+    transaction.commit();
+    return SignedWrite::Stored;
+}
+
+SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string &progressJson,
+                                      const std::string &signature, int64_t now) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    if (!rememberSignature(*writer, accountId, signature, now)) return SignedWrite::Replayed;
+    writer->query("UPDATE accounts SET progress = ?2, progress_saved_at = ?3 WHERE id = ?1")
+        ->bind(1, accountId)
+        .bind(2, progressJson)
+        .bind(3, now)
+        .run();
+    transaction.commit();
+    return SignedWrite::Stored;
+}
+
+std::vector<BoardRow> SqliteStore::topScores(const std::string &mode, int64_t period, int limit) {
+    ReadLease lease = reader();
+    auto row =
+        (*lease).query("SELECT b.account_id, a.name, b.value FROM best_scores b "
+                       "JOIN accounts a ON a.id = b.account_id "
+                       "WHERE b.mode = ?1 AND b.period = ?2 ORDER BY b.value DESC, b.reached LIMIT ?3");
+    row->bind(1, mode).bind(2, period).bind(3, static_cast<int64_t>(limit));
+    std::vector<BoardRow> rows;
+    while (row->step())
+        rows.push_back({row->integer(0), row->text(1), row->integer(2)});
+    return rows;
+}
+
+std::optional<std::string> SqliteStore::progress(int64_t accountId) {
+    ReadLease lease = reader();
+    auto row = (*lease).query("SELECT progress FROM accounts WHERE id = ?1");
+    row->bind(1, accountId);
+    if (!row->step() || row->isNull(0)) return std::nullopt;
+    return row->text(0);
+}
+
+std::vector<ConfigEntry> SqliteStore::config() {
+    ReadLease lease = reader();
+    auto row = (*lease).query("SELECT key, value FROM config ORDER BY key");
+    std::vector<ConfigEntry> entries;
+    while (row->step())
+        entries.push_back({row->text(0), row->text(1)});
+    return entries;
+}
+
+void SqliteStore::setConfig(const std::string &key, const std::string &value) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    writer
+        ->query("INSERT INTO config(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+                "excluded.value")
+        ->bind(1, key)
+        .bind(2, value)
+        .run();
+    transaction.commit();
+}
+
+bool SqliteStore::removeConfig(const std::string &key) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    writer->query("DELETE FROM config WHERE key = ?1")->bind(1, key).run();
+    bool removed = writer->changes() > 0;
+    transaction.commit();
+    return removed;
+}
+
+std::string SqliteStore::journalMode() {
+    std::lock_guard guard(writeLock);
+    auto row = writer->query("PRAGMA journal_mode");
+    return row->step() ? row->text(0) : std::string();
+}
+
+void SqliteStore::seedForLoad(int players, int scores, const std::vector<TokenHash> &tokenHashes,
+                              int64_t weekStart, int64_t now, uint64_t seed) {
+    std::lock_guard guard(writeLock);
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<int64_t> scoreOf(1, 100000);
+    std::uniform_int_distribution<int> playerOf(0, players - 1);
+    SqliteTransaction transaction(*writer);
+    int64_t firstId = 0;
+    for (int i = 0; i < players; ++i) {
+        writer->query("INSERT INTO accounts(name, name_chosen, created_at) VALUES (?1, 1, ?2)")
+            ->bind(1, "Pilot " + std::to_string(100000 + i))
+            .bind(2, now)
+            .run();
+        if (i == 0) firstId = writer->lastInsertId();
+    }
+    for (size_t i = 0; i < tokenHashes.size() && i < static_cast<size_t>(players); ++i)
+        writer->query("INSERT INTO tokens(hash, account_id, created_at) VALUES (?1, ?2, ?3)")
+            ->bindBlob(1, tokenHashes[i])
+            .bind(2, firstId + static_cast<int64_t>(i))
+            .bind(3, now)
+            .run();
+    for (int i = 0; i < scores; ++i) {
+        int64_t account = firstId + playerOf(random);
+        int64_t value = scoreOf(random);
+        bool thisWeek = i % 4 == 0;
+        int64_t at = thisWeek ? weekStart + 60 : weekStart - 86400;
+        int64_t reached = insertScore(*writer, account, "single", value, at);
+        for (int64_t period : {allTimePeriod, thisWeek ? weekStart : weekStart - 7 * 86400})
+            raiseBest(*writer, "single", period, account, value, reached);
+    }
+    transaction.commit();
+}
+
+} // namespace updraft::server

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "server/store/SqliteDatabase.h"
+#include "server/store/Store.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace updraft::server {
+
+// The embedded store: one SQLite file in WAL mode. Writes go through one connection, one at a
+// time; reads use a pool of connections of their own and never wait for a write.
+//
+// Durability: every write is committed before its call returns. With Durability::Normal a
+// commit reaches the operating system before the answer, so it survives the server being
+// killed (SIGKILL included); Durability::Full also waits for the disk, so it survives a
+// power cut as well, at the price of one flush per write.
+class SqliteStore : public Store {
+public:
+    enum class Durability { Normal, Full };
+
+    struct Options {
+        std::filesystem::path file;
+        Durability durability = Durability::Normal;
+        // Signatures are kept this long to refuse replays (longer than the accepted time window).
+        int64_t signatureRetentionSeconds = 900;
+        // Tokens kept per account (the newest); older ones stop working.
+        int tokensPerAccount = 20;
+    };
+
+    explicit SqliteStore(Options options);
+    ~SqliteStore() override;
+
+    Account createAccount(const std::string &name, const TokenHash &token, int64_t now) override;
+    std::optional<Account> accountForToken(const TokenHash &token) override;
+    std::optional<Account> retrieve(const std::string &platform, const std::string &platformId,
+                                    const TokenHash &token, int64_t now) override;
+    AssociationResult associate(const AssociationRequest &request) override;
+    RenameResult rename(int64_t accountId, const std::string &name) override;
+    void setPushId(int64_t accountId, const std::string &pushId) override;
+    SignedWrite submitScore(int64_t accountId, const std::string &mode, int64_t value, int64_t weekStart,
+                            const std::string &signature, int64_t now) override;
+    SignedWrite saveProgress(int64_t accountId, const std::string &progress, const std::string &signature,
+                             int64_t now) override;
+    std::vector<BoardRow> topScores(const std::string &mode, int64_t period, int limit) override;
+    std::optional<std::string> progress(int64_t accountId) override;
+    std::vector<ConfigEntry> config() override;
+    void setConfig(const std::string &key, const std::string &value) override;
+    bool removeConfig(const std::string &key) override;
+
+    // The journal mode in effect ("wal").
+    std::string journalMode();
+
+    // Fills the store for load tests: `players` accounts with random best scores built from
+    // `scores` submissions spread over them, this week and earlier. The first `tokens.size()`
+    // accounts get the given tokens (their hashes are stored).
+    void seedForLoad(int players, int scores, const std::vector<TokenHash> &tokenHashes, int64_t weekStart,
+                     int64_t now, uint64_t seed);
+
+private:
+    class ReadLease;
+
+    std::unique_ptr<SqliteConnection> openConnection(bool readOnly) const;
+    void createSchema();
+    ReadLease reader();
+    std::optional<Account> loadAccount(SqliteConnection &c, int64_t accountId);
+    void addToken(SqliteConnection &c, int64_t accountId, const TokenHash &token, int64_t now);
+    bool rememberSignature(SqliteConnection &c, int64_t accountId, const std::string &signature, int64_t now);
+    void tieIdentity(SqliteConnection &c, const AssociationRequest &request);
+    // Records one score and returns its id, which orders equal scores by who reached them first.
+    static int64_t insertScore(SqliteConnection &c, int64_t accountId, const std::string &mode, int64_t value,
+                               int64_t at);
+    static void raiseBest(SqliteConnection &c, const std::string &mode, int64_t period, int64_t accountId,
+                          int64_t value, int64_t reached);
+
+    Options options;
+    std::mutex writeLock;
+    std::unique_ptr<SqliteConnection> writer;
+    int64_t lastSignaturePrune = 0;
+
+    std::mutex poolLock;
+    std::vector<std::unique_ptr<SqliteConnection>> idleReaders;
+};
+
+} // namespace updraft::server

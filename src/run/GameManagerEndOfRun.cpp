@@ -1,0 +1,147 @@
+// The end of a run: game over, the gem and video revives, restart and the interstitial pacing.
+
+#include "GameManager.h"
+
+#include "ads/AdNetworkManager.h"
+#include "boot/VeloraGame.h"
+#include "course/ColorPalette.h"
+#include "platform/audio/Vibration.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/io/Preferences.h"
+#include "player/CurrencyManager.h"
+#include "run/Balloon.h"
+#include "run/CameraMovement.h"
+#include "run/CanvasScript.h"
+#include "run/GameoverPanel.h"
+#include "run/SoundManager.h"
+
+#include <cmath>
+
+namespace updraft {
+
+namespace {
+
+constexpr const char* interstitialPlacement = "video-interstitial";
+constexpr const char* rewardedPlacement = "rewarded-video";
+
+// The gem balance. The app singleton comes first: every change of the balance asks it for a
+// progress backup.
+CurrencyManager& gemBalance() {
+    VeloraGame::instance();
+    if (!CurrencyManager::Instance) GameObject::create("CurrencyManager").addComponent<CurrencyManager>();
+    return *CurrencyManager::Instance;
+}
+
+int32_t ceilToInt(float value) { return static_cast<int32_t>(std::ceil(value)); }
+
+void savedInt(const char* key, int value) {
+    Preferences& prefs = Preferences::device();
+    prefs.setInt(key, value);
+    prefs.save();
+}
+
+} // namespace
+
+void GameManager::gameOver() {
+    if (vibrate) Vibration::vibrate();
+    Preferences& prefs = Preferences::device();
+    savedInt("rowCount", prefs.hasKey("rowCount") ? prefs.getInt("rowCount") + rowCount : rowCount);
+    hideLongPress();
+
+    // A continued run's gems include those restored from before the revive, which the first
+    // game over has credited already: only what the continued run added is credited now.
+    bonusGems = ceilToInt(gems);
+    if (VeloraGame::revive) bonusGems -= ceilToInt(VeloraGame::revivedGems);
+    CurrencyManager& balance = gemBalance();
+    balance.setGems(balance.getGems() + bonusGems);
+
+    if (SoundManager::Instance) SoundManager::Instance->playMenuBackground();
+    if (canvas && canvas->endPanel)
+        if (auto* panel = canvas->endPanel->getComponent<GameoverPanel>())
+            panel->setInfo(ceilToInt(score), bonusGems, VeloraGame::revive, balance.getGems() > reviveCost);
+    if (canvas) canvas->gameOver(colorPalette ? colorPalette->getForgroundColor() : Color::white());
+    VeloraGame::revive = false; // a run is revived once
+    highScoreData();
+}
+
+void GameManager::reviveStartGame() {
+    logLine("Revive Start Game");
+    if (cameraScript) cameraScript->startGame();
+    if (SoundManager* sound = SoundManager::Instance) {
+        sound->playMenuSound();
+        sound->playInGameBackground();
+    }
+    if (GUICanvas) GUICanvas->setActive(false);
+    if (canvas) {
+        canvas->gameObject().setActive(true);
+        canvas->startGame();
+    }
+    setNumberOfGamesPlayed();
+    if (balloon) balloon->animateBalloon();
+    playing = true;
+    play = false;
+    Time::setTimeScale(1);
+}
+
+void GameManager::revive() {
+    VeloraGame::revivedScore = score;
+    VeloraGame::revivedGems = gems;
+    VeloraGame::revive = true;
+    VeloraGame::level = currentLevel;
+    savedInt("restart", 1);
+    savedInt("adCount", 1);
+    SceneManager::loadScene("Game3");
+}
+
+void GameManager::restart() {
+    adControl();
+    logLine("clicked restart");
+    // "restart" stays 0, so the scene opens in the menu.
+    SceneManager::loadScene("Game3");
+}
+
+bool GameManager::adControl() {
+    VeloraGame& app = VeloraGame::instance();
+    app.inGameTime += time;
+    Preferences& prefs = Preferences::device();
+    if (!prefs.hasKey("adCount")) savedInt("adCount", 1);
+    int c = prefs.getInt("adCount");
+    bool dueByCount = app.showAds >= 1 && c >= app.showAds;
+    bool dueByTime = app.show_ads_time_seconds >= 1 && app.inGameTime >= static_cast<float>(app.show_ads_time_seconds);
+    if (!dueByCount && !dueByTime) {
+        savedInt("adCount", c + 1);
+        return false;
+    }
+    AdNetworkManager& ads = AdNetworkManager::instance();
+    if (!ads.isReady || !ads.isVideoReady(interstitialPlacement)) {
+        // The count and the play time stay, so the next restart tries again.
+        logLine("Advertisement not ready");
+        return false;
+    }
+    app.inGameTime = 0;
+    ads.showVideo(interstitialPlacement);
+    savedInt("adCount", 1);
+    return true;
+}
+
+void GameManager::playReviveAd() {
+    logLine("revive");
+    AdNetworkManager& ads = AdNetworkManager::instance();
+    // Run later, when the video closes after its reward: the controller of that moment revives.
+    ads.setRewardedVideoAction([] {
+        if (GameManager::Instance) GameManager::Instance->revive();
+    });
+    ads.showRewardedVideo(rewardedPlacement);
+}
+
+void GameManager::playDoubleCoinAd() {
+    logLine("double coins");
+    CurrencyManager& balance = gemBalance();
+    balance.setGems(balance.getGems() - reviveCost);
+    revive();
+}
+
+} // namespace updraft

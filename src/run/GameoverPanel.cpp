@@ -1,0 +1,147 @@
+#include "GameoverPanel.h"
+
+#include "ads/AdNetworkManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "run/GameManager.h"
+#include "scenes/UiBuild.h"
+
+#include <string>
+
+namespace updraft {
+
+namespace {
+
+// Leaves the offer for good: nothing in the panel turns it on again.
+void switchOff(GameObject* control, CanvasGroup* container, Image* bar) {
+    if (control)
+        if (auto* button = control->getComponent<Button>()) button->setInteractable(false);
+    if (container) {
+        container->interactable = false;
+        container->alpha = 0.5f;
+    }
+    if (bar) bar->fillAmount = 0;
+}
+
+void show(GameObject* object) {
+    if (object) object->setActive(true);
+}
+
+} // namespace
+
+void GameoverPanel::setInfo(int32_t score, int32_t coins, bool revive, bool canAffordRevive) {
+    if (scoreText) scoreText->setText("Score: " + std::to_string(score));
+    if (coinsText) coinsText->setText("<sprite index=0 color=\"#1CEBFF\"> " + std::to_string(coins));
+    if (revivePriceText && GameManager::Instance) revivePriceText->setText(std::to_string(GameManager::Instance->reviveCost));
+    canAfford = canAffordRevive;
+    revived = revive;
+    show(reviveImage);
+    show(doubleImage);
+}
+
+void GameoverPanel::update() {
+    auto realDelta = static_cast<float>(Time::unscaledDeltaTime());
+    if (doubleCoinTime >= 0 && !revived && canAfford) {
+        doubleCoinTime -= realDelta;
+        if (doubleTimerBar) doubleTimerBar->fillAmount = doubleCoinTime / 3;
+    } else {
+        switchOff(doubleImage, doubleCoinsContainer, doubleTimerBar);
+    }
+    if (reviveTime >= 0 && AdNetworkManager::instance().isRewardedVideoReady("rewarded-video") && !revived) {
+        reviveTime -= realDelta;
+        if (reviveTimerBar) reviveTimerBar->fillAmount = reviveTime * 0.5f;
+    } else {
+        switchOff(reviveImage, reviveContainer, reviveTimerBar);
+    }
+}
+
+namespace {
+
+using namespace ui;
+
+// The video offer wears the flame's gold.
+const Color flameGold = Color::fromHex(0xFFC94A);
+
+struct Offer {
+    CanvasGroup* container;
+    GameObject* control;
+    Image* bar;
+};
+
+// One offer: a card with its button (title on the left, `side` on the right) and a countdown
+// bar under it. The button starts hidden; setInfo shows it.
+Offer makeOffer(Transform& panel, const char* name, float top, const char* title, Color color, Button*& pressed,
+                Text*& sideText, const char* side) {
+    auto& card = element(name, panel, {0.5f, 1}, {0, top}, {780, 240});
+    roundedPanel(card, Color{1, 1, 1, 0.07f}, 40).raycastTarget = false;
+    auto& group = card.addComponent<CanvasGroup>();
+
+    Button& button = ui::button(card.transform(), "Button", {0.5f, 1}, {0, -30}, {700, 140}, "", color, navy);
+    auto& titleBox = element("Title", button.transform(), {0, 0.5f}, {50, 0}, {280, 110});
+    label(titleBox, title, 58, navy, FontFace::TitleHeavy, TextAnchor::MiddleLeft);
+    auto& sideBox = element("Side", button.transform(), {1, 0.5f}, {-50, 0}, {320, 110});
+    sideText = &label(sideBox, side, 58, navy, FontFace::TitleHeavy, TextAnchor::MiddleRight);
+    sideText->wrap = false;
+    button.gameObject().setActive(false);
+    pressed = &button;
+
+    auto& track = element("Bar", card.transform(), {0.5f, 0}, {0, 32}, {700, 26});
+    roundedPanel(track, Color{1, 1, 1, 0.15f}, 13).raycastTarget = false;
+    Image& fill = roundedPanel(stretched("Fill", track.transform()), color, 13);
+    fill.raycastTarget = false;
+    fill.type = Image::Type::Filled;
+    fill.fillMethod = Image::FillMethod::Horizontal;
+    return {&group, &button.gameObject(), &fill};
+}
+
+} // namespace
+
+GameoverPanel& buildGameoverPanel(Transform& hudRoot, GameManager& game) {
+    auto& object = element("GameoverPanel", hudRoot, {0.5f, 0.5f}, {0, 0}, {900, 1340});
+    roundedPanel(object, Color{navy.r, navy.g, navy.b, 0.94f}, 60);
+    auto& panel = object.addComponent<GameoverPanel>();
+    Transform& root = object.transform();
+
+    label(element("Title", root, {0.5f, 1}, {0, -50}, {800, 120}), "GAME OVER", 100, Color::white(),
+          FontFace::TitleHeavy);
+    panel.scoreText = &label(element("Score", root, {0.5f, 1}, {0, -180}, {800, 110}), "Score: 0", 84,
+                             Color::white(), FontFace::TitleHeavy);
+    panel.coinsText = &label(element("Gems", root, {0.5f, 1}, {0, -290}, {800, 90}), "", 70, Color::white(),
+                             FontFace::TitleHeavy);
+
+    Button* gemButton = nullptr;
+    Text* priceText = nullptr;
+    Offer gems = makeOffer(root, "DoubleCoinsOption", -420, "REVIVE", gemCyan, gemButton, priceText, "0");
+    // The price reads as a number followed by a gem.
+    priceText->gameObject().getComponent<RectTransform>()->setAnchoredPosition({-120, 0});
+    auto& priceGem = element("Gem", gemButton->transform(), {1, 0.5f}, {-45, 0}, {70, 70});
+    label(priceGem, "<sprite index=0 color=\"#000E3F\">", 58, navy);
+    panel.doubleCoinsContainer = gems.container;
+    panel.doubleImage = gems.control;
+    panel.doubleTimerBar = gems.bar;
+    panel.revivePriceText = priceText;
+    gemButton->onClick.addListener([&game] { game.playDoubleCoinAd(); });
+
+    Button* videoButton = nullptr;
+    Text* videoSide = nullptr;
+    Offer video = makeOffer(root, "ReviveOption", -690, "REVIVE", flameGold, videoButton, videoSide, "WATCH AD");
+    panel.reviveContainer = video.container;
+    panel.reviveImage = video.control;
+    panel.reviveTimerBar = video.bar;
+    videoButton->onClick.addListener([&game] { game.playReviveAd(); });
+
+    Button& again = button(root, "RestartButton", {0.5f, 0}, {0, 170}, {600, 160}, "PLAY AGAIN", warmOrange);
+    again.onClick.addListener([&game] { game.restart(); });
+    Button& home = button(root, "HomeButton", {0.5f, 0}, {0, 50}, {300, 90}, "HOME", Color{1, 1, 1, 0.15f});
+    home.onClick.addListener([&game] { game.home(); });
+
+    object.setActive(false);
+    return panel;
+}
+
+} // namespace updraft

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/core/Component.h"
+
+#include <cstdint>
+
+namespace updraft {
+
+class CanvasGroup;
+class GameManager;
+class GameObject;
+class Image;
+class Text;
+class Transform;
+
+// The game-over panel: the final score, the gems this game over credited, and two ways to
+// continue the same run, each open for a few seconds of real time: pay gems, or watch a
+// rewarded video. An offer that has lapsed, or was unavailable in any frame, stays off for
+// this panel.
+class GameoverPanel : public Component {
+public:
+    Image* reviveTimerBar = nullptr; // countdown of the video revive, full at 2 s
+    Image* doubleTimerBar = nullptr; // countdown of the gem revive, full at 3 s
+    GameObject* doubleImage = nullptr; // the gem revive's button
+    GameObject* reviveImage = nullptr; // the video revive's button
+    Text* scoreText = nullptr;
+    Text* coinsText = nullptr;
+    Text* revivePriceText = nullptr;
+    bool revived = false;   // this run has already been revived once
+    bool canAfford = false; // the balance exceeds the revive price
+    CanvasGroup* reviveContainer = nullptr;
+    CanvasGroup* doubleCoinsContainer = nullptr;
+    float doubleCoinTime = 3; // scene: seconds left on the gem revive offer
+    float reviveTime = 2;     // scene: seconds left on the video revive offer
+
+    // Fills the panel; called by the game over before the panel is shown.
+    void setInfo(int32_t score, int32_t coins, bool revive, bool canAfford);
+    // Counts both offers down in real time: the game is frozen by now.
+    void update() override;
+};
+
+// Builds the panel under the heads-up display's root, hidden, with its controls bound to
+// `game`: the gem revive, the video revive, restart and home.
+GameoverPanel& buildGameoverPanel(Transform& hudRoot, GameManager& game);
+
+} // namespace updraft

@@ -1,0 +1,63 @@
+#include "UiBuild.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace updraft::ui {
+
+// Places a new element under `parent`: anchored at `anchor` with the same pivot, at
+// `position` from it, `size` big.
+GameObject& element(const char* name, Transform& parent, Vec2 anchor, Vec2 position, Vec2 size) {
+    auto& object = GameObject::create(name, &parent);
+    auto& rt = object.addComponent<RectTransform>();
+    rt.setAnchors(anchor, anchor);
+    rt.setPivot(anchor);
+    rt.setSizeDelta(size);
+    rt.setAnchoredPosition(position);
+    return object;
+}
+
+// Fills its parent, inset by `inset` on every side.
+GameObject& stretched(const char* name, Transform& parent, float inset) {
+    auto& object = GameObject::create(name, &parent);
+    auto& rt = object.addComponent<RectTransform>();
+    rt.setAnchors({0, 0}, {1, 1});
+    rt.setOffsetMin({inset, inset});
+    rt.setOffsetMax({-inset, -inset});
+    return object;
+}
+
+Image& roundedPanel(GameObject& object, Color color, float radius) {
+    auto& image = object.addComponent<Image>();
+    image.color = color;
+    image.cornerRadius = radius;
+    return image;
+}
+
+Text& label(GameObject& object, std::string_view text, float size, Color color, FontFace font,
+            TextAnchor alignment) {
+    auto& t = object.addComponent<Text>();
+    t.font = font;
+    t.fontSize = size;
+    t.color = color;
+    t.alignment = alignment;
+    t.raycastTarget = false;
+    t.setText(text);
+    return t;
+}
+
+
+Button& button(Transform& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, std::string_view text,
+               Color color, Color textColor) {
+    auto& object = element(name, parent, anchor, position, size);
+    auto& image = roundedPanel(object, color, size.y / 2);
+    auto& b = object.addComponent<Button>();
+    b.targetGraphic = &image;
+    label(stretched("Label", object.transform()), text, size.y * 0.42f, textColor, FontFace::TitleHeavy);
+    return b;
+}
+
+} // namespace updraft::ui

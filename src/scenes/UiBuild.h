@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/render/Font.h"
+#include "platform/ui/LayoutGroup.h"
+
+#include <string_view>
+
+namespace updraft {
+
+class Button;
+class GameObject;
+class Image;
+class Text;
+class Transform;
+
+// Small builders for the scenes' interface: elements placed by anchor, stretched fills,
+// rounded panels, labels and pill buttons.
+namespace ui {
+
+// The interface's colours.
+inline constexpr Color navy = Color::fromHex(0x000E3F);      // panels, dark text, the gem icon's ground
+inline constexpr Color gemCyan = Color::fromHex(0x1CEBFF);   // gems and highlights
+inline constexpr Color panelBlue = Color::fromHex(0x16307A); // tracks and secondary panels
+inline constexpr Color warmOrange = Color::fromHex(0xFF8A3D); // the main buttons
+inline constexpr Color softWhite = Color::fromHex(0xF4F7FF); // text on dark panels
+
+// An element under `parent` anchored at `anchor` with the same pivot, `position` away from
+// it, `size` big.
+GameObject& element(const char* name, Transform& parent, Vec2 anchor, Vec2 position, Vec2 size);
+// An element that fills its parent, inset by `inset` on every side.
+GameObject& stretched(const char* name, Transform& parent, float inset = 0);
+Image& roundedPanel(GameObject& object, Color color, float radius);
+Text& label(GameObject& object, std::string_view text, float size, Color color, FontFace font = FontFace::Text,
+            TextAnchor alignment = TextAnchor::MiddleCenter);
+// A pill-shaped button in `color` with a heavy white label.
+Button& button(Transform& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, std::string_view text,
+               Color color, Color textColor = Color::white());
+
+} // namespace ui
+} // namespace updraft

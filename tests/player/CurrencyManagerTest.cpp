@@ -1,0 +1,58 @@
+#include "support/EngineHarness.h"
+
+#include "boot/VeloraGame.h"
+#include "player/CurrencyManager.h"
+#include "player/DataManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace updraft;
+using updraft::test::EngineHarness;
+
+namespace {
+
+class CurrencyManagerTest : public ::testing::Test {
+protected:
+    EngineHarness harness;
+    VeloraGame& game = harness.object("VeloraGame").addComponent<VeloraGame>();
+    CurrencyManager& currency = harness.object("CurrencyManager").addComponent<CurrencyManager>();
+};
+
+TEST_F(CurrencyManagerTest, theBalanceIsTheFilesCurrencyAndEveryChangeIsWrittenAndBackedUp) {
+    EXPECT_EQ(CurrencyManager::Instance, &currency);
+    EXPECT_EQ(currency.getGems(), 0);
+    currency.setGems(currency.getGems() + 250);
+    EXPECT_EQ(DataManager::Deserialize().currency, 250);
+    EXPECT_EQ(game.progressBackupsRequested(), 1);
+    currency.setGems(-40); // no bound is applied
+    EXPECT_EQ(currency.getGems(), -40);
+    EXPECT_EQ(DataManager::Deserialize().skinOwned.items(), std::vector<std::string>{"MainSkin"})
+        << "the rest of the record is kept";
+}
+
+TEST_F(CurrencyManagerTest, settingTheSameBalanceStillWritesTheFileAndBacksUp) {
+    currency.setGems(7);
+    auto written = std::filesystem::last_write_time(DataManager::path());
+    std::filesystem::remove(DataManager::path());
+    currency.setGems(7);
+    EXPECT_TRUE(std::filesystem::exists(DataManager::path()));
+    EXPECT_GE(std::filesystem::last_write_time(DataManager::path()), written);
+    EXPECT_EQ(game.progressBackupsRequested(), 2);
+}
+
+TEST_F(CurrencyManagerTest, aRecordWrittenByAnotherWriterIsTheNextBalance) {
+    EXPECT_EQ(currency.getGems(), 0);
+    PlayerData restored = PlayerData::defaultRecord();
+    restored.currency = 9000;
+    DataManager::Serialize(restored); // as a progress restore does
+    EXPECT_EQ(currency.getGems(), 9000);
+}
+
+TEST_F(CurrencyManagerTest, survivesSceneLoadsAndALaterInstanceTakesOver) {
+    harness.loadScene("TestScene");
+    EXPECT_EQ(CurrencyManager::Instance, &currency);
+    auto& second = harness.object("Another").addComponent<CurrencyManager>();
+    EXPECT_EQ(CurrencyManager::Instance, &second);
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+#include "EndOfRunFixture.h"
+
+#include "platform/audio/Vibration.h"
+#include "platform/core/Time.h"
+#include "platform/io/Preferences.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace updraft;
+
+namespace {
+
+struct GameOver : ::testing::Test, test::EndOfRunFixture {
+    ~GameOver() override { Vibration::setBackend({}); }
+    static Preferences& prefs() { return Preferences::device(); }
+    std::string gemsShown() const { return panel().coinsText->text(); }
+    static std::string gemLine(int gems) { return "<sprite index=0 color=\"#1CEBFF\"> " + std::to_string(gems); }
+    static bool isOff(const CanvasGroup& offer) { return !offer.interactable && offer.alpha == 0.5f; }
+};
+
+TEST_F(GameOver, itsEffectsComeInOrder) {
+    startRun();
+    game().rowCount = 5;
+    game().score = 152.2f;
+    game().gems = 12.4f;
+    game().canvas->longPress->setActive(true);
+
+    // The buzz comes first: nothing is recorded yet.
+    bool buzzed = false;
+    Vibration::setBackend([&] {
+        buzzed = true;
+        EXPECT_FALSE(prefs().hasKey("rowCount"));
+        EXPECT_TRUE(game().canvas->longPress->activeSelf());
+        EXPECT_EQ(currency.getGems(), 0);
+    });
+    // The balance changes after the rows and the badge, before the panel, the cover and the best.
+    bool credited = false;
+    app.onBackup = [&] {
+        credited = true;
+        EXPECT_TRUE(buzzed);
+        EXPECT_EQ(prefs().getInt("rowCount"), 5);
+        EXPECT_FALSE(game().canvas->longPress->activeSelf());
+        EXPECT_EQ(panel().scoreText->text(), "Score: 0");
+        EXPECT_FALSE(game().canvas->cover->activeSelf());
+        EXPECT_FLOAT_EQ(prefs().getFloat("score"), 0);
+    };
+    game().gameOver();
+    ASSERT_TRUE(credited);
+    app.onBackup = nullptr;
+
+    EXPECT_EQ(game().bonusGems, 13) << "the gems are rounded up";
+    EXPECT_EQ(balanceInFile(), 13);
+    EXPECT_EQ(panel().scoreText->text(), "Score: 153");
+    EXPECT_EQ(gemsShown(), gemLine(13));
+    EXPECT_EQ(panel().revivePriceText->text(), "100");
+    EXPECT_TRUE(panel().doubleImage->activeSelf());
+    EXPECT_TRUE(panel().reviveImage->activeSelf());
+    EXPECT_TRUE(game().canvas->cover->activeSelf());
+    EXPECT_FALSE(game().canvas->scoreText->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(prefs().getFloat("score"), 153);
+}
+
+TEST_F(GameOver, withoutVibrationNothingBuzzes) {
+    prefs().setInt("NoVibrate", 1);
+    h.loadScene("Game3");
+    int buzzes = 0;
+    Vibration::setBackend([&] { ++buzzes; });
+    startRun();
+    game().gameOver();
+    EXPECT_EQ(buzzes, 0);
+}
+
+TEST_F(GameOver, rowsAddUpOverRunsAndRestartOpensTheMenu) {
+    test::LogCapture log;
+    startRun();
+    game().rowCount = 5;
+    dieAndShowPanel();
+    Button& again = *panel().gameObject().transform().find("RestartButton")->gameObject().getComponent<Button>();
+    click(again);
+    EXPECT_TRUE(log.contains("clicked restart"));
+    EXPECT_FALSE(game().playing) << "a fresh load, in the menu";
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_EQ(prefs().getInt("restart"), 0);
+    startRun();
+    game().rowCount = 7;
+    game().gameOver();
+    EXPECT_EQ(prefs().getInt("rowCount"), 12);
+}
+
+TEST_F(GameOver, theGemReviveNeedsABalanceAboveItsPrice) {
+    struct Case {
+        int balanceAfterCredit;
+        bool offered;
+        const char* why;
+    };
+    for (Case c : {Case{reviveCost - 1, false, "short of the price"}, Case{reviveCost, false, "equal is not enough"},
+                   Case{reviveCost + 1, true, "one above the price"}}) {
+        h.loadScene("Game3");
+        currency.setGems(c.balanceAfterCredit - 4);
+        startRun();
+        game().gems = 3.5f; // four are credited
+        dieAndShowPanel();
+        EXPECT_EQ(balanceInFile(), c.balanceAfterCredit);
+        EXPECT_EQ(panel().canAfford, c.offered) << c.why;
+        EXPECT_EQ(gemRevive().isInteractableNow(), c.offered) << c.why;
+        EXPECT_EQ(isOff(*panel().doubleCoinsContainer), !c.offered) << c.why;
+    }
+}
+
+TEST_F(GameOver, offersCountDownInRealTimeAndLapse) {
+    currency.setGems(1000);
+    ads.isReady = true;
+    ads.rewardedReady = true;
+    startRun();
+    dieAndShowPanel();
+    ASSERT_TRUE(panel().gameObject().activeInHierarchy());
+    ASSERT_EQ(Time::timeScale(), 0) << "the world is frozen while the panel counts";
+    h.stepSeconds(1.0);
+    EXPECT_NEAR(panel().doubleTimerBar->fillAmount, 2.0f / 3, 0.02f) << "the gem bar is full at 3 s";
+    EXPECT_NEAR(panel().reviveTimerBar->fillAmount, 0.5f, 0.02f) << "the video bar is full at 2 s";
+    EXPECT_TRUE(videoRevive().isInteractableNow());
+    h.stepSeconds(1.1);
+    EXPECT_FALSE(videoRevive().isInteractableNow()) << "the video offer lapsed after 2 s";
+    EXPECT_TRUE(isOff(*panel().reviveContainer));
+    EXPECT_EQ(panel().reviveTimerBar->fillAmount, 0);
+    EXPECT_TRUE(gemRevive().isInteractableNow());
+    h.stepSeconds(1.0);
+    EXPECT_FALSE(gemRevive().isInteractableNow()) << "the gem offer lapsed after 3 s";
+    EXPECT_TRUE(isOff(*panel().doubleCoinsContainer));
+    EXPECT_EQ(panel().doubleTimerBar->fillAmount, 0);
+}
+
+TEST_F(GameOver, aVideoOfferThatWasUnavailableOnceStaysOff) {
+    ads.isReady = true;
+    ads.rewardedReady = true;
+    startRun();
+    dieAndShowPanel();
+    ads.rewardedReady = false;
+    h.step(1);
+    ads.rewardedReady = true;
+    h.step(10);
+    EXPECT_FALSE(videoRevive().isInteractableNow());
+    EXPECT_TRUE(isOff(*panel().reviveContainer));
+    click(videoRevive());
+    EXPECT_EQ(ads.rewardedShown, 0) << "an offer that is off takes no click";
+}
+
+TEST_F(GameOver, aRevivedRunContinuesAndItsGemsAreCreditedOnceInAll) {
+    currency.setGems(150);
+    startRun();
+    game().score = 80;
+    game().gems = 12.4f;
+    game().currentLevel = 2;
+    h.stepSeconds(1.0);
+    dieAndShowPanel();
+    EXPECT_EQ(balanceInFile(), 163) << "150 and the 13 gems of the run";
+    ASSERT_TRUE(gemRevive().isInteractableNow());
+    uint64_t before = loads();
+
+    click(gemRevive());
+    ASSERT_NE(loads(), before) << "the revive reloads the scene";
+    EXPECT_EQ(balanceInFile(), 63) << "the revive's price is paid";
+    EXPECT_TRUE(game().playing) << "the continued run starts without the menu";
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_FLOAT_EQ(game().score, 80);
+    EXPECT_FLOAT_EQ(game().gems, 12.4f);
+    EXPECT_EQ(game().currentLevel, 2);
+    EXPECT_FALSE(game().GUICanvas->activeSelf());
+    EXPECT_EQ(prefs().getInt("restart"), 0);
+    EXPECT_EQ(prefs().getInt("adCount"), 1);
+    EXPECT_EQ(prefs().getInt("numberOfGamesPlayed"), 2) << "a continued run counts as a run";
+    h.stepSeconds(1.0);
+    EXPECT_EQ(game().time, 0) << "a continued run adds no play time";
+
+    game().addGem(5);
+    dieAndShowPanel();
+    EXPECT_EQ(game().bonusGems, 5) << "only what the continued run added: 18 - 13";
+    EXPECT_EQ(gemsShown(), gemLine(5));
+    EXPECT_EQ(balanceInFile(), 150 + 18 - reviveCost) << "the whole run's 18 gems, once";
+    EXPECT_FALSE(VeloraGame::revive);
+
+    // Revived once: neither offer, whatever the balance and the ads.
+    EXPECT_TRUE(panel().revived);
+    EXPECT_FALSE(gemRevive().isInteractableNow());
+    EXPECT_FALSE(videoRevive().isInteractableNow());
+    EXPECT_TRUE(isOff(*panel().doubleCoinsContainer));
+    EXPECT_TRUE(isOff(*panel().reviveContainer));
+
+    uint64_t second = loads();
+    click(gemRevive());
+    EXPECT_EQ(loads(), second) << "no second revive";
+    EXPECT_EQ(balanceInFile(), 68);
+}
+
+TEST_F(GameOver, theVideoReviveWaitsForTheRewardedVideoToClose) {
+    ads.isReady = true;
+    ads.rewardedReady = true;
+    test::LogCapture log;
+    startRun();
+    game().score = 40;
+    dieAndShowPanel();
+    uint64_t before = loads();
+    click(videoRevive());
+    EXPECT_TRUE(log.contains("revive"));
+    EXPECT_EQ(ads.rewardedShown, 1);
+    EXPECT_EQ(loads(), before) << "nothing happens until the video has paid its reward";
+    ads.closeAfterReward();
+    h.step(2);
+    EXPECT_NE(loads(), before);
+    EXPECT_TRUE(game().playing);
+    EXPECT_FLOAT_EQ(game().score, 40);
+    EXPECT_EQ(balanceInFile(), 0) << "the video revive costs no gems";
+}
+
+TEST_F(GameOver, noRewardedVideoMeansNoVideoOffer) {
+    startRun();
+    dieAndShowPanel();
+    h.step(1);
+    EXPECT_FALSE(videoRevive().isInteractableNow());
+    EXPECT_TRUE(isOff(*panel().reviveContainer));
+}
+
+} // namespace

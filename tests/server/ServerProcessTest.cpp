@@ -1,0 +1,215 @@
+#include "ServerFixture.h"
+
+#include "platform/core/Settings.h"
+#include "server/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace updraft::server::test {
+namespace {
+
+std::string serverBinary() {
+    return UPDRAFT_SERVER_BINARY;
+}
+
+// The real updraft-server binary, started on a free loopback port.
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> arguments) {
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string binary = serverBinary();
+        arguments.insert(arguments.begin(), binary);
+        std::vector<char *> argv;
+        for (auto &a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            throw std::runtime_error("cannot start " + binary);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        output = fdopen(out[0], "r");
+        char line[256] = {};
+        if (!fgets(line, sizeof line, output)) throw std::runtime_error("the server printed nothing");
+        std::string text = line;
+        size_t at = text.find("http://");
+        if (at == std::string::npos) throw std::runtime_error("unexpected first line: " + text);
+        size_t colon = text.rfind(':');
+        port = std::stoi(text.substr(colon + 1));
+    }
+    ~ServerProcess() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (output) fclose(output);
+    }
+    // Ends the process as a crash would: no chance to flush or close anything.
+    void killHard() {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    int stopGently() {
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
+
+    int port = 0;
+
+private:
+    pid_t pid = -1;
+    FILE *output = nullptr;
+};
+
+Answer call(int port, const std::string &path, const std::map<std::string, std::string> &fields,
+            const std::string &token = {}) {
+    httplib::Client client("127.0.0.1", port);
+    httplib::Headers headers;
+    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+    std::string body;
+    for (const auto &[k, v] : fields)
+        body += (body.empty() ? "" : "&") + k + "=" + v;
+    auto result = client.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
+    if (!result) throw std::runtime_error("no answer");
+    return {result->status, nlohmann::json::parse(result->body, nullptr, false)};
+}
+
+std::string timeNow() {
+    return std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
+TEST(ServerProcess, anAnsweredScoreSurvivesSigkill) {
+    updraft::test::TempDir folder;
+    std::string database = (folder / "server.sqlite").string();
+    std::string token;
+    {
+        ServerProcess server({"--database", database, "--port", "0"});
+        token = call(server.port, "/api/v1/anonymous", {{"time", timeNow()}}).body["data"]["token"];
+        std::map<std::string, std::string> fields{{"mode", "single"}, {"value", "4242"}, {"time", timeNow()}};
+        fields["hash"] = signatureOf(fields, localSigningKey);
+        ASSERT_EQ(call(server.port, "/api/v1/user/score", fields, token).body["result"], "success");
+        server.killHard();
+    }
+    ServerProcess restarted({"--database", database, "--port", "0"});
+    Answer board =
+        call(restarted.port, "/api/v1/score/getTopByMode",
+             {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "25"}}, token);
+    ASSERT_EQ(board.body["data"]["users"].size(), 1u);
+    EXPECT_EQ(board.body["data"]["users"][0]["score"], "4242");
+    EXPECT_EQ(board.body["data"]["users"][0]["isCurrentUser"], true) << "the token survived too";
+    EXPECT_EQ(restarted.stopGently(), 0) << "SIGTERM ends the server cleanly";
+}
+
+TEST(ServerProcess, adminCommandsSetTheConfiguration) {
+    updraft::test::TempDir folder;
+    std::string database = (folder / "server.sqlite").string();
+    std::string file = (folder / "config.json").string();
+    FILE *out = std::fopen(file.c_str(), "w");
+    std::fputs(R"({"show_ads_skippable": "7"})", out);
+    std::fclose(out);
+    auto run = [&](std::vector<std::string> args) {
+        std::string command = serverBinary() + " --database " + database;
+        for (const auto &a : args)
+            command += " " + a;
+        return std::system((command + " >/dev/null 2>&1").c_str());
+    };
+    EXPECT_EQ(run({"--set-config", "show_ads=9"}), 0);
+    EXPECT_EQ(run({"--config-file", file}), 0);
+    EXPECT_NE(run({"--set-config", "'bad key=1'"}), 0);
+    EXPECT_NE(run({"--no-such-flag"}), 0);
+    ServerProcess server({"--database", database, "--port", "0"});
+    std::map<std::string, std::string> values;
+    Answer answer = call(server.port, "/api/v1/user/config", {{"time", timeNow()}});
+    ASSERT_EQ(answer.body["result"], "success") << answer.body.dump();
+    for (const auto &entry : answer.body["data"])
+        values[entry["key"]] = entry["value"];
+    EXPECT_EQ(values["show_ads"], "9");
+    EXPECT_EQ(values["show_ads_skippable"], "7");
+    EXPECT_EQ(values["show_ads_time_seconds"], "120");
+}
+
+TEST(ServerProcess, helpDocumentsEveryFlag) {
+    std::string text = usage();
+    for (const char *flag :
+         {"--database", "--host", "--port", "--cert", "--key", "--signing-key-file", "--threads",
+          "--durability", "--set-config", "--remove-config", "--config-file", "--help"})
+        EXPECT_NE(text.find(flag), std::string::npos) << flag;
+    std::string error;
+    EXPECT_FALSE(parseCommandLine({"--cert", "a.pem"}, error)) << "a certificate without its key";
+    EXPECT_FALSE(parseCommandLine({"--port", "70000"}, error));
+    auto line = parseCommandLine({"--database", "x.sqlite", "--port", "0", "--threads", "32"}, error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->store.file, "x.sqlite");
+    EXPECT_EQ(line->http.threads, 32u);
+}
+
+TEST(ServerProcess, theDefaultSigningKeyIsTheGamesDefault) {
+    // The play command starts a server with no key given: the game must sign with the same one.
+    Settings::instance().reset();
+    EXPECT_EQ(Settings::instance().get("enc_str"), localSigningKey);
+    EXPECT_EQ(std::string(localSigningKey).size(), 23u);
+}
+
+// Opens a connection, sends one keep-alive request and reads its answer, leaving the
+// connection open and idle.
+int idleKeepAliveConnection(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        throw std::runtime_error("connect");
+    std::string request =
+        "POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 6\r\n\r\ntime=1";
+    if (write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
+        throw std::runtime_error("write");
+    char buffer[4096];
+    if (read(fd, buffer, sizeof buffer) <= 0)
+        throw std::runtime_error("no answer on the keep-alive connection");
+    return fd;
+}
+
+TEST(ServerLoad, aFreshRequestIsServedWhileMoreIdleConnectionsThanThreadsAreOpen) {
+    HttpServer::Options http;
+    http.threads = 4;
+    http.keepAliveSeconds = 5;
+    ServerFixture server(http);
+    std::vector<int> idle;
+    for (int i = 0; i < 12; ++i)
+        idle.push_back(idleKeepAliveConnection(server.port()));
+
+    auto started = std::chrono::steady_clock::now();
+    Answer answer = server.post("/api/v1/user/config", {{"time", "1"}});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(answer.body["result"], "success");
+    EXPECT_LT(seconds, 1.0);
+    for (int fd : idle)
+        close(fd);
+}
+
+} // namespace
+} // namespace updraft::server::test
