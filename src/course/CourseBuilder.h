@@ -21,13 +21,16 @@ struct CourseParams {
     float centreX = 0;                        // the balloon's column; sections are centred on it
     float startSectionBottom = -12.25f;       // world y of the bottom edge of section 2
     float rowSpacing = 2.5f;                  // height of one row; a section is six rows high
-    float sectionWidth = 7.5f;                // width of the background sprites
-    float spawnPointX = 4.3f;                 // spawn points' distance from centreX (off the view)
-    float triggerWidth = 6.5f;                // width of row triggers and plan switches, on centreX
+    float sectionWidth = 11.6f;               // width of the background sprites (wider than the view)
+    float spawnPointX = 6.8f;                 // spawn points' distance from centreX: off the view,
+                                              // with room for the widest obstacle (the view of the
+                                              // game scene is 10.8 units wide)
+    float triggerWidth = 11.6f;               // width of row triggers and plan switches, on centreX
     float rowTriggerHeight = 0.2f;
     float planSwitchHeight = 0.2f;
-    int32_t scoreLimit = 250; // palette: score points per colour cycle
-    int32_t changeRange = 80; // palette: points one blend lasts
+    int32_t scoreLimit = 1200; // palette: score points per colour cycle (a climb scores about
+                               // one point a frame, so about half a minute)
+    int32_t changeRange = 300; // palette: points one blend lasts
     int backgroundSortingOrder = -100;
 };
 
