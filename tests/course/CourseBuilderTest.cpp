@@ -75,7 +75,7 @@ TEST_F(GameCourse, buildsFourStackedSectionsOfSixRowsOnAlternatingSides) {
         for (size_t i = 0; i < 6; ++i) {
             const SpawnPoint& s = *part.spawnPoints[i];
             EXPECT_EQ(s.side, i % 2 == 0 ? Side::Left : Side::Right);
-            EXPECT_FLOAT_EQ(s.transform().position().x, i % 2 == 0 ? 4.3f : -4.3f)
+            EXPECT_FLOAT_EQ(s.transform().position().x, i % 2 == 0 ? 6.8f : -6.8f)
                 << "each row queues up behind the edge it flies in from";
         }
         ASSERT_NE(part.palnSwitch, nullptr);
