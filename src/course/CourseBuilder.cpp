@@ -4,15 +4,22 @@
 #include "course/ColorPalleteOption.h"
 #include "course/ContentReader.h"
 #include "course/LevelDesign.h"
+#include "course/ObstaclePrefabs.h"
 #include "course/Part.h"
 #include "course/PartsManager.h"
 #include "course/PlanSwitch.h"
+#include "course/Pool.h"
 #include "course/SpawnPoint.h"
+#include "course/StartCloudsParticles.h"
+#include "course/parallax.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Prefabs.h"
 #include "platform/physics/BoxCollider2D.h"
-#include "platform/render/Material.h"
 #include "platform/render/Assets.h"
+#include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Texture.h"
 
 #include <cmath>
 #include <map>
@@ -53,6 +60,112 @@ GameObject& trigger(const char* name, Transform& parent, Vec3 localPosition, Vec
     return object;
 }
 
+// One piece of scenery of a section: a cloud (or a star) at a spot of the section, in section
+// units from the middle of its bottom edge, following `speed` of the balloon's climb.
+struct SceneryPiece {
+    const char* art;
+    float x, y, scale, speed;
+};
+
+// The far streaks follow the climb most and so cross the view most slowly; they sit low in
+// their section, so that they have left the view before the section is recycled (a section
+// lives for four sections of climb after its refill). Stars hang almost still.
+constexpr float farSpeed = 0.15f, middleSpeed = 0.1f, nearSpeed = 0.06f, starSpeed = 0.04f;
+constexpr std::array<std::array<SceneryPiece, 3>, 4> sectionClouds{{
+    {{{"cloud_3", -2.6f, 3.0f, 1.3f, farSpeed}, {"cloud_2", 3.0f, 8.0f, 1.4f, middleSpeed},
+      {"cloud_1", -1.6f, 12.5f, 1.5f, nearSpeed}}},
+    {{{"cloud_1", 2.8f, 2.0f, 1.5f, nearSpeed}, {"cloud_3", 3.2f, 6.5f, 1.2f, farSpeed},
+      {"cloud_2", -3.0f, 11.0f, 1.4f, middleSpeed}}},
+    {{{"cloud_3", -0.6f, 1.5f, 1.3f, farSpeed}, {"cloud_2", -3.2f, 4.8f, 1.5f, middleSpeed},
+      {"cloud_1", 2.6f, 9.5f, 1.5f, nearSpeed}}},
+    {{{"cloud_3", 2.8f, 3.5f, 1.2f, farSpeed}, {"cloud_2", -2.4f, 7.5f, 1.4f, middleSpeed},
+      {"cloud_1", 1.0f, 13.0f, 1.5f, nearSpeed}}},
+}};
+constexpr std::array<SceneryPiece, 4> sectionStars{{
+    {"stars", 3.6f, 2.2f, 1.0f, starSpeed},
+    {"stars", -4.1f, 6.1f, 0.7f, starSpeed},
+    {"stars", 1.3f, 10.4f, 0.8f, starSpeed},
+    {"stars", -2.9f, 13.8f, 1.1f, starSpeed},
+}};
+constexpr Color cloudShade{1, 1, 1, 0.85f};
+
+void addScenery(parallax& holder, const SceneryPiece& piece, float rowSpacing, int sortingOrder,
+                const std::shared_ptr<Material>& material) {
+    GameObject& object = GameObject::create(piece.art, &holder.transform());
+    // The layout is drawn for rows of 2.5 units; other spacings stretch it.
+    object.transform().setLocalPosition({piece.x, piece.y * rowSpacing / 2.5f, 0});
+    object.transform().setLocalScale({piece.scale, piece.scale, 1});
+    if (std::string art = std::string("art/sections/") + piece.art + ".png"; Assets::exists(art)) {
+        auto& sprite = object.addComponent<SpriteRenderer>(Sprite::load(art), cloudShade);
+        sprite.setMaterial(material);
+        sprite.setSortingOrder(sortingOrder);
+    }
+    Cloud& cloud = object.addComponent<Cloud>();
+    cloud.speed = piece.speed;
+    holder.clouds.emplace_back(cloud);
+}
+
+parallax& buildParallax(int number, Transform& section, const CourseParams& params) {
+    GameObject& object = GameObject::create("Parallax", &section);
+    parallax& holder = object.addComponent<parallax>();
+    auto background = Material::shared(ColorPalette::backgroundMaterialName);
+    for (const SceneryPiece& piece : sectionClouds[static_cast<size_t>(number)])
+        addScenery(holder, piece, params.rowSpacing, params.cloudSortingOrder, background);
+    if (number < 2) {
+        auto stars = Material::shared(ColorPalette::starsMaterialName);
+        for (const SceneryPiece& piece : sectionStars)
+            addScenery(holder, piece, params.rowSpacing, params.cloudSortingOrder, stars);
+    }
+    return holder;
+}
+
+// Slow cloud puffs along the bottom of the start screen, moving in real time while the menu
+// has the world frozen.
+void buildStartClouds(const CourseParams& params) {
+    auto material = Material::shared(ColorPalette::cloudsMaterialName);
+    if (!material->texture() && Assets::exists("art/sections/cloud_2.png"))
+        material->setTexture(TextureCache::get("art/sections/cloud_2.png"));
+    GameObject& object = GameObject::create("StartClouds");
+    object.transform().setPosition({params.centreX, params.startCloudsY, 0});
+    auto& puffs = object.addComponent<ParticleSystem>();
+    puffs.main.startLifetime = 9;
+    puffs.main.startSpeed = 0.25f;
+    puffs.main.startSize = 2.6f;
+    puffs.main.startColor = Color{1, 1, 1, 0.8f};
+    puffs.main.useUnscaledTime = true;
+    puffs.main.maxParticles = 40;
+    puffs.shape.angle = 90;
+    puffs.shape.radius = params.sectionWidth / 2;
+    puffs.rateOverTime = 2.5f;
+    puffs.bursts.push_back({0, 18});
+    puffs.endSizeFactor = 1.3f;
+    puffs.endAlphaFactor = 0.2f;
+    puffs.setMaterial(material);
+    puffs.setSortingOrder(params.cloudSortingOrder + 1);
+    object.addComponent<StartCloudsParticles>();
+}
+
+// The templates of the pool's kinds, in the order of its lists, each parked and inactive, so
+// that their copies are parked and inactive too.
+constexpr std::array<const char*, 8> poolKinds{"Plane",     "Missile",  "HomingMissile", "Satellite",
+                                               "Astronaut", "Asteroid", "AlienSaucer",   "AlienBlob"};
+
+Pool& buildPool(const CourseParams& params) {
+    GameObject& object = GameObject::create("Pool");
+    Pool& pool = object.addComponent<Pool>();
+    pool.position = params.poolPosition;
+    const std::array<std::vector<Ref<GameObject>>*, 8> lists{&pool.planes,   &pool.missiles, &pool.missilesA,
+                                                             &pool.satalite, &pool.astronut, &pool.astroid,
+                                                             &pool.alien,    &pool.alien2};
+    for (size_t i = 0; i < poolKinds.size(); ++i) {
+        GameObject& kindTemplate = Prefabs::instantiate(poolKinds[i], &object.transform());
+        kindTemplate.setActive(false);
+        kindTemplate.transform().setPosition(params.poolPosition);
+        lists[i]->emplace_back(kindTemplate);
+    }
+    return pool;
+}
+
 Part& buildSection(int number, const CourseParams& params, const std::shared_ptr<Material>& background) {
     const float height = params.rowSpacing * rowsPerSection;
     GameObject& section = GameObject::create("Part " + std::to_string(number));
@@ -72,6 +185,7 @@ Part& buildSection(int number, const CourseParams& params, const std::shared_ptr
 
     Part& part = section.addComponent<Part>();
     part.partNumber = number;
+    part.parallax = &buildParallax(number, section.transform(), params);
     for (int i = 0; i < rowsPerSection; ++i) {
         const bool left = i % 2 == 0;
         // Left rows grow towards smaller x and, with the obstacles' negative speeds, fly left:
@@ -133,6 +247,9 @@ CourseObjects buildCourse(const CourseParams& params) {
     palette.changeRange = params.changeRange;
     palette.colors = params.colors.empty() ? defaultColors() : params.colors;
     course.colorPalette = &palette;
+
+    if (params.startClouds) buildStartClouds(params);
+    if (params.obstaclePool) course.pool = &buildPool(params);
     return course;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "course/ColorSample.h"
+#include "platform/core/Math.h"
 
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@ namespace updraft {
 class ColorPalette;
 class Part;
 class PartsManager;
+class Pool;
 struct LevelDesign;
 
 // The scene values of the course: layout in world units, the data it is filled from and the
@@ -32,6 +34,11 @@ struct CourseParams {
                                // one point a frame, so about half a minute)
     int32_t changeRange = 300; // palette: points one blend lasts
     int backgroundSortingOrder = -100;
+    int cloudSortingOrder = -90;   // clouds and stars: over the section art, under the obstacles
+    bool startClouds = true;       // the start screen's cloud effect, below the balloon
+    float startCloudsY = -7.2f;    // its world y
+    bool obstaclePool = true;      // the stock of obstacle copies (Pool)
+    Vec3 poolPosition{0, -1000, 0}; // where the pool's templates and copies are parked
 };
 
 // What buildCourse made. All objects belong to the loaded scene.
@@ -39,6 +46,7 @@ struct CourseObjects {
     PartsManager* partsManager = nullptr; // on "Course"; wire it to GameManager::partsManager
     ColorPalette* colorPalette = nullptr; // on "ColorPalette"; wire it to GameManager::colorPalette
     std::array<Part*, 4> sections{};      // indexed by part number; each on its own root object
+    Pool* pool = nullptr;                 // on "Pool", when asked for
 };
 
 // Builds the stacked course of the game scene: four sections "Part 0" to "Part 3", section 0 at
@@ -56,6 +64,12 @@ struct CourseObjects {
 // the bottom, odd ones from the top, so the filled rows (0, 2, 4 in even sections, 1, 3, 5 in
 // odd ones) always sit on rows 0, 2 and 4 from the bottom: filled rows every two row spacings,
 // each section's rows all coming from one side and the sides alternating section by section.
+// Each section's "Parallax" child holds its clouds (and, in sections 0 and 1, stars), which
+// follow a share of the balloon's climb and are put back at every refill.
+//
+// Also, when asked: "StartClouds", the start screen's cloud effect, which removes itself once
+// it has left the view, and "Pool", the parked stock of obstacle copies with one inactive
+// template of each kind.
 //
 // Needs GameManager in the scene when the components start (the generator reads its level and
 // score then), and the obstacle prefabs registered (registerObstaclePrefabs). Throws

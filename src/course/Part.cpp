@@ -23,7 +23,7 @@ float revivedScore() {
 
 void Part::generate(const std::string& obstacle, const std::vector<Patterns>& patterns) {
     empty();
-    // The section's clouds are reset here once the scenery exists.
+    if (parallax) parallax->resetClouds();
     const float score = runScore();
     for (size_t i = 0; i < spawnPoints.size(); ++i) {
         if ((score == 0 || score == revivedScore()) && partNumber == 2) {

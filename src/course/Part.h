@@ -1,6 +1,7 @@
 #pragma once
 
 #include "course/LevelDesign.h"
+#include "course/parallax.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
@@ -21,8 +22,9 @@ public:
     std::vector<Ref<SpawnPoint>> spawnPoints;
     int32_t partNumber = 0;     // its parity picks the rows filled; 2 and 3 have start rules
     Ref<GameObject> palnSwitch; // carries a trigger collider and a PlanSwitch
+    Ref<updraft::parallax> parallax; // the section's clouds (optional)
 
-    // Empties the section and fills every spawn point of the section's parity with `obstacle`,
+    // Empties the section, puts its clouds back and fills every spawn point of the section's parity with `obstacle`,
     // each with its own random pick from `patterns`, then switches the plan switch on. At the
     // start of a run (score 0 or the continued run's score) section 2 stays empty, and at a
     // score of 0 section 3 leaves its switch as it is.

@@ -1,5 +1,6 @@
 #include "AutoPlayer.h"
 
+#include "course/NearMissDetector.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
@@ -29,7 +30,7 @@ std::string AutoPlayResult::toJson() const {
     return "{\"score\":" + std::to_string(score) + ",\"gems\":" + std::to_string(gems) +
            ",\"rows\":" + std::to_string(rows) + ",\"level\":" + std::to_string(level) +
            ",\"seconds\":" + jsonNumber(seconds) + ",\"multiplier\":" + std::to_string(multiplier) +
-           ",\"ending\":\"" + ending + "\"}";
+           ",\"nearMisses\":" + std::to_string(nearMisses) + ",\"ending\":\"" + ending + "\"}";
 }
 
 void AutoPlayer::awake() { claimInstance(); }
@@ -73,6 +74,7 @@ void AutoPlayer::finishRun(const std::string& ending) {
     result.level = game.currentLevel;
     result.seconds = game.time;
     result.multiplier = highestMultiplier;
+    if (game.balloon && game.balloon->nearMissDetector) result.nearMisses = game.balloon->nearMissDetector->nearMisses;
     result.ending = ending;
     if (onRunEnded) {
         onRunEnded(result);

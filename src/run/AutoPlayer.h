@@ -19,6 +19,7 @@ struct AutoPlayResult {
     int32_t level = 0;
     double seconds = 0;
     int32_t multiplier = 1; // the highest long-press multiplier of the run
+    int32_t nearMisses = 0; // near misses paid in the run
     std::string ending; // "obstacle", "deathzone" or "timeout"
     std::string toJson() const;
 };

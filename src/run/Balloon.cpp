@@ -1,5 +1,6 @@
 #include "Balloon.h"
 
+#include "course/NearMissDetector.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -114,6 +115,7 @@ void Balloon::die() {
     stopRoutine("TurnOffTrail");
     if (dead) return;
     dead = true;
+    if (nearMissDetector) nearMissDetector->hideText();
     // The burner sound lives on the persistent sound player: a finger still down at death
     // would otherwise keep it hissing through the game-over screen and the next load.
     if (move && SoundManager::Instance) SoundManager::Instance->stopHotAir();

@@ -4,6 +4,7 @@
 
 #include "course/ColorPalette.h"
 #include "course/CourseBuilder.h"
+#include "course/NearMissDetector.h"
 #include "course/ObstaclePrefabs.h"
 #include "course/PartsManager.h"
 #include "platform/core/GameObject.h"
@@ -164,6 +165,28 @@ Balloon& makeBalloon() {
     badge.setActive(false);
     balloon.longPressContainer = &badge;
     balloon.longPress = &badgeText;
+
+    // The near-miss ring: a trigger a little wider than the balloon (untagged, so rows and
+    // obstacles take it for nothing), with its message above the balloon.
+    auto& ring = GameObject::create("NearMissDetector", &object.transform());
+    auto& ringCollider = ring.addComponent<CircleCollider2D>(1.35f);
+    ringCollider.setOffset({0, 0.3f});
+    ringCollider.setTrigger(true);
+    auto& detector = ring.addComponent<NearMissDetector>();
+    auto& message = GameObject::create("Message", &ring.transform());
+    message.transform().setLocalPosition({0, 2.2f, 0});
+    auto& bonusText = GameObject::create("Score", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
+    bonusText.transform().setLocalPosition({0, 0.3f, 0});
+    bonusText.setLineHeight(0.55f);
+    bonusText.setColor(Color::fromHex(0x1CEBFF));
+    auto& missText = GameObject::create("Text", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
+    missText.transform().setLocalPosition({0, -0.25f, 0});
+    missText.setLineHeight(0.45f);
+    missText.setColor(Color::fromHex(0x000E3F));
+    detector.messageHolder = &message;
+    detector.scoreText = &bonusText;
+    detector.messageText = &missText;
+    balloon.nearMissDetector = &detector;
 
     // A gentle sway while the run lasts.
     auto& animator = object.addComponent<Animator>();
