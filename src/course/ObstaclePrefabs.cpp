@@ -1,6 +1,7 @@
 #include "ObstaclePrefabs.h"
 
 #include "course/ColorPalette.h"
+#include "course/ComponentsHider.h"
 #include "course/ContentReader.h"
 #include "course/Obstacle.h"
 #include "platform/core/GameObject.h"
@@ -90,6 +91,8 @@ void registerKind(const ObstacleKind& kind, const ObstacleShape* shape) {
         renderer.setMaterial(material);
         renderer.setSortingOrder(obstacleSortingOrder);
         skin.addComponent<PolygonCollider2D>(outline);
+        // Out of every camera's view the obstacle cannot be hit.
+        skin.addComponent<ComponentsHider>();
         obstacle.skins.push_back({Obstacle::mainSkin, &skin});
         return root;
     });
