@@ -31,7 +31,9 @@ void NearMissDetector::onTriggerExit2D(Collider2D& other) {
     spawnPoint->hadNearMiss = true;
 
     const int32_t bonus = game->achievements ? game->achievements->nearMissScoreBonus : 0;
-    scoreText->setText("+" + std::to_string(bonus));
+    std::string shown = "+";
+    shown += std::to_string(bonus);
+    scoreText->setText(std::move(shown));
     messageText->setText("Near Miss");
     game->addGem(static_cast<float>(bonus));
     ++nearMisses;

@@ -1,6 +1,10 @@
 #include "AutoPlayer.h"
 
 #include "course/NearMissDetector.h"
+#include "course/Obstacle.h"
+#include "course/Part.h"
+#include "course/PartsManager.h"
+#include "course/SpawnPoint.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
@@ -42,6 +46,27 @@ void AutoPlayer::setHeld(bool held) {
     Input::push({held ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp, PointerSource::Script, centre});
 }
 
+// The colliders of the course's obstacles that take part in physics now, read from the rows
+// of the sections: a scan of every component of the scene would also walk the parked pool.
+std::vector<Collider2D*> AutoPlayer::obstacleColliders() {
+    std::vector<Collider2D*> found;
+    GameManager* game = GameManager::Instance;
+    if (!game || !game->partsManager) return found;
+    for (GameObject* section : game->partsManager->parts) {
+        Part* part = section ? section->getComponent<Part>() : nullptr;
+        if (!part) continue;
+        for (const Ref<SpawnPoint>& row : part->spawnPoints) {
+            if (!row) continue;
+            for (const Ref<Obstacle>& obstacle : row->obstacles) {
+                Collider2D* c = obstacle ? obstacle->myCollider : nullptr;
+                if (c && !c->isBeingDestroyed() && c->isActiveAndEnabled() && c->tag() == "Obstacle")
+                    found.push_back(c);
+            }
+        }
+    }
+    return found;
+}
+
 bool AutoPlayer::pathAboveIsClear(float balloonX, float balloonBottom, float balloonTop, float rise) const {
     // Rising on, the balloon would meet each obstacle's height during a window of time; the
     // path is clear when no obstacle's predicted sweep covers the balloon's column then. The
@@ -50,8 +75,8 @@ bool AutoPlayer::pathAboveIsClear(float balloonX, float balloonBottom, float bal
     const float deceleration = 60.0f * stepPerFrame;
     const float stopping = deceleration > 0 ? rise * rise / (2 * deceleration) : 0;
     const float band = stopping + lookAhead;
-    for (Collider2D* c : Engine::current().findObjectsOfType<Collider2D>()) {
-        if (c->isTrigger() || c->tag() != "Obstacle") continue;
+    for (Collider2D* c : obstacles) {
+        if (c->isTrigger()) continue;
         Rect b = c->bounds();
         if (b.y > balloonTop + band || b.y + b.height < balloonBottom) continue;
         float enter = std::max(0.0f, (b.y - balloonTop) / speed);
@@ -90,12 +115,12 @@ void AutoPlayer::update() {
     GameManager* game = GameManager::Instance;
     if (!game || !game->balloon) return;
     Balloon& balloon = *game->balloon;
+    obstacles = obstacleColliders();
 
     // Track each obstacle's sideways speed from frame to frame.
     if (Time::deltaTime() > 0) {
         std::unordered_map<const Collider2D*, float> seen;
-        for (Collider2D* c : Engine::current().findObjectsOfType<Collider2D>()) {
-            if (c->tag() != "Obstacle") continue;
+        for (Collider2D* c : obstacles) {
             Rect b = c->bounds();
             float centre = b.x + b.width * 0.5f;
             if (auto it = lastCentreX.find(c); it != lastCentreX.end()) {

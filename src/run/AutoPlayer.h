@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace updraft {
 
@@ -43,6 +44,7 @@ public:
     void update() override;
 
 private:
+    static std::vector<Collider2D*> obstacleColliders();
     bool pathAboveIsClear(float balloonX, float balloonBottom, float balloonTop, float rise) const;
     void setHeld(bool held);
     void finishRun(const std::string& ending);
@@ -54,6 +56,7 @@ private:
     int armFrames = 0;
     int32_t highestMultiplier = 1;
     double deadSince = -1;
+    std::vector<Collider2D*> obstacles; // this frame's, see obstacleColliders
     std::unordered_map<const Collider2D*, float> lastCentreX;
     std::unordered_map<const Collider2D*, float> speedX;
 };

@@ -166,10 +166,10 @@ Balloon& makeBalloon() {
     balloon.longPressContainer = &badge;
     balloon.longPress = &badgeText;
 
-    // The near-miss ring: a trigger a little wider than the balloon (untagged, so rows and
-    // obstacles take it for nothing), with its message above the balloon.
+    // The near-miss ring: a trigger reaching about a unit past the balloon's own collider
+    // (untagged, so rows and obstacles take it for nothing), with its message above.
     auto& ring = GameObject::create("NearMissDetector", &object.transform());
-    auto& ringCollider = ring.addComponent<CircleCollider2D>(1.35f);
+    auto& ringCollider = ring.addComponent<CircleCollider2D>(1.7f);
     ringCollider.setOffset({0, 0.3f});
     ringCollider.setTrigger(true);
     auto& detector = ring.addComponent<NearMissDetector>();
@@ -178,7 +178,7 @@ Balloon& makeBalloon() {
     auto& bonusText = GameObject::create("Score", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     bonusText.transform().setLocalPosition({0, 0.3f, 0});
     bonusText.setLineHeight(0.55f);
-    bonusText.setColor(Color::fromHex(0x1CEBFF));
+    bonusText.setColor(Color::fromHex(0x000E3F));
     auto& missText = GameObject::create("Text", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     missText.transform().setLocalPosition({0, -0.25f, 0});
     missText.setLineHeight(0.45f);
