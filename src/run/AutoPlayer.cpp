@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace updraft {
 
@@ -41,22 +43,34 @@ void AutoPlayer::setHeld(bool held) {
     Input::push({held ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp, PointerSource::Script, centre});
 }
 
-bool AutoPlayer::pathAboveIsClear(float balloonX, float balloonBottom, float balloonTop, float rise) const {
-    // Rising on, the balloon would meet each obstacle's height during a window of time; the
-    // path is clear when no obstacle's predicted sweep covers the balloon's column then. The
-    // band reaches past the distance the balloon needs to stop, so letting go is still safe.
-    const float speed = std::max(rise, 1.5f);
+bool AutoPlayer::shouldHold(float balloonX, float balloonBottom, float balloonTop, float rise) const {
+    // Keep climbing while the balloon could still stop short of the next row, or when that row
+    // leaves the balloon's column free for the whole time it takes to climb through it
+    // (each obstacle's sweep predicted from its speed).
     const float deceleration = 60.0f * stepPerFrame;
-    const float stopping = deceleration > 0 ? rise * rise / (2 * deceleration) : 0;
-    const float band = stopping + lookAhead;
+    auto stoppingDistance = [&](float v) { return deceleration > 0 ? v * v / (2 * deceleration) : 0.0f; };
+    std::vector<Rect> nextRow;
+    float rowBottom = 1e9f;
+    std::vector<std::pair<Rect, float>> candidates;
     for (Collider2D* c : Engine::current().findObjectsOfType<Collider2D>()) {
         if (c->isTrigger() || c->tag() != "Obstacle") continue;
         Rect b = c->bounds();
-        if (b.y > balloonTop + band || b.y + b.height < balloonBottom) continue;
-        float enter = std::max(0.0f, (b.y - balloonTop) / speed);
-        float leave = std::max(enter, (b.y + b.height - balloonBottom) / speed) + 0.15f;
+        if (b.y + b.height < balloonBottom) continue; // passed
         float vx = 0;
         if (auto it = speedX.find(c); it != speedX.end()) vx = it->second;
+        candidates.push_back({b, vx});
+        rowBottom = std::min(rowBottom, b.y);
+    }
+    if (rowBottom > balloonTop + 30) return true;
+    const float gap = rowBottom - balloonTop;
+    if (gap > stoppingDistance(rise + 2 * stepPerFrame) + lookAhead) return true;
+    // Through the next row: from now (or when its bottom is reached) until the balloon's bottom
+    // has cleared its top, climbing at no less than a cautious speed.
+    const float speed = std::max(rise, 1.5f);
+    for (const auto& [b, vx] : candidates) {
+        if (b.y > rowBottom + 1.5f) continue; // a later row
+        float enter = std::max(0.0f, (b.y - balloonTop) / speed);
+        float leave = std::max(enter, (b.y + b.height - balloonBottom) / speed) + 0.2f;
         float left = std::min(b.x + vx * enter, b.x + vx * leave);
         float right = std::max(b.x + b.width + vx * enter, b.x + b.width + vx * leave);
         if (right > balloonX - clearance && left < balloonX + clearance) return false;
@@ -130,6 +144,19 @@ void AutoPlayer::update() {
             bool belowView = false;
             if (Camera* camera = Camera::main())
                 belowView = balloon.transform().position().y < camera->viewBounds().y + 0.5f;
+            if (Log::isDebugEnabled()) {
+                Vec3 p = balloon.transform().position();
+                std::string near;
+                for (Collider2D* c : Engine::current().findObjectsOfType<Collider2D>()) {
+                    if (c->tag() != "Obstacle") continue;
+                    Rect b = c->bounds();
+                    if (std::abs(b.y + b.height / 2 - p.y) > 3) continue;
+                    near += " [" + std::to_string(b.x) + ".." + std::to_string(b.x + b.width) + " x " +
+                            std::to_string(b.y) + ".." + std::to_string(b.y + b.height) + "]";
+                }
+                logDebug("bot: died at y " + std::to_string(p.y) + " rising " + std::to_string(balloon.velocity) +
+                         (holding ? " holding" : " coasting") + "; obstacles near:" + near);
+            }
             finishRun(belowView ? "deathzone" : "obstacle");
             deadSince = Time::realtimeSinceStartup();
         } else if (Time::realtimeSinceStartup() - deadSince > 1.0) {
@@ -152,7 +179,7 @@ void AutoPlayer::update() {
 
     Vec3 p = balloon.transform().position();
     stepPerFrame = game->getBalloonSpeed() * Balloon::velocityStepFactor;
-    setHeld(pathAboveIsClear(p.x, p.y - balloonBelow, p.y + balloonAbove, balloon.velocity));
+    setHeld(shouldHold(p.x, p.y - balloonBelow, p.y + balloonAbove, balloon.velocity));
 }
 
 } // namespace updraft

@@ -30,7 +30,7 @@ class AutoPlayer : public PersistentSingleton<AutoPlayer> {
 public:
     int runsWanted = 1;
     double maxRunSeconds = 900;  // a run that lasts longer than this ends as "timeout"
-    float lookAhead = 1.2f;      // world units past the stopping distance that must be clear
+    float lookAhead = 0.5f;      // margin kept between the stopping point and the next row
     float clearance = 0.9f;      // half the balloon's width plus a safety margin
     float balloonAbove = 1.25f;  // the balloon's extent above and below its position
     float balloonBelow = 0.9f;
@@ -42,7 +42,7 @@ public:
     void update() override;
 
 private:
-    bool pathAboveIsClear(float balloonX, float balloonBottom, float balloonTop, float rise) const;
+    bool shouldHold(float balloonX, float balloonBottom, float balloonTop, float rise) const;
     void setHeld(bool held);
     void finishRun(const std::string& ending);
 
