@@ -23,8 +23,8 @@ void buildCourseScene(Scene&) {
     controller.setActive(false);
     GameManager& game = controller.addComponent<GameManager>();
     game.score = 1;
-    game.limitXLeft = -2.8125f - 8;
-    game.limitXRight = 2.8125f + 8;
+    game.limitXLeft = -5.4f - 8;
+    game.limitXRight = 5.4f + 8;
     CourseObjects course = buildCourse();
     game.partsManager = course.partsManager;
     game.colorPalette = course.colorPalette;

@@ -21,13 +21,16 @@ struct CourseParams {
     float centreX = 0;                        // the balloon's column; sections are centred on it
     float startSectionBottom = -12.25f;       // world y of the bottom edge of section 2
     float rowSpacing = 2.5f;                  // height of one row; a section is six rows high
-    float sectionWidth = 7.5f;                // width of the background sprites
-    float spawnPointX = 4.3f;                 // spawn points' distance from centreX (off the view)
-    float triggerWidth = 6.5f;                // width of row triggers and plan switches, on centreX
+    float sectionWidth = 11.6f;               // width of the background sprites (wider than the view)
+    float spawnPointX = 6.8f;                 // spawn points' distance from centreX: off the view,
+                                              // with room for the widest obstacle (the view of the
+                                              // game scene is 10.8 units wide)
+    float triggerWidth = 11.6f;               // width of row triggers and plan switches, on centreX
     float rowTriggerHeight = 0.2f;
     float planSwitchHeight = 0.2f;
-    int32_t scoreLimit = 250; // palette: score points per colour cycle
-    int32_t changeRange = 80; // palette: points one blend lasts
+    int32_t scoreLimit = 1200; // palette: score points per colour cycle (a climb scores about
+                               // one point a frame, so about half a minute)
+    int32_t changeRange = 300; // palette: points one blend lasts
     int backgroundSortingOrder = -100;
 };
 
@@ -49,10 +52,10 @@ struct CourseObjects {
 // is filled) and six spawn points "SpawnPoint 0" to "SpawnPoint 5", one row apart, each with a
 // thin row trigger across the middle. Even indices are Left rows, anchored just off the right
 // edge (centreX + spawnPointX) and flying left; odd ones are Right rows, anchored off the left
-// edge (centreX - spawnPointX) and flying right. Even sections order their spawn points from the bottom,
-// odd ones from the top, so the filled rows (0, 2, 4 in even sections, 1, 3, 5 in odd ones)
-// always sit on rows 0, 2 and 4 from the bottom: filled rows every two row spacings, each
-// section's rows all coming from one side and the sides alternating section by section.
+// edge (centreX - spawnPointX) and flying right. Even sections order their spawn points from
+// the bottom, odd ones from the top, so the filled rows (0, 2, 4 in even sections, 1, 3, 5 in
+// odd ones) always sit on rows 0, 2 and 4 from the bottom: filled rows every two row spacings,
+// each section's rows all coming from one side and the sides alternating section by section.
 //
 // Needs GameManager in the scene when the components start (the generator reads its level and
 // score then), and the obstacle prefabs registered (registerObstaclePrefabs). Throws

@@ -24,14 +24,14 @@ namespace {
 // flies left, nose first, from the right edge, and a Right row (speed negated) flies right
 // from the left edge.
 constexpr std::array<ObstacleKind, 8> kinds{{
-    {"Plane", -2.0f, "art/obstacles/plane.png", {1.4f, 0.6f}},
-    {"Missile", -3.0f, "art/obstacles/missile.png", {1.2f, 0.35f}},
-    {"HomingMissile", -3.6f, "art/obstacles/homing_missile.png", {1.3f, 0.4f}},
-    {"Satellite", -1.6f, "art/obstacles/satellite.png", {1.6f, 0.7f}},
-    {"Astronaut", -1.4f, "art/obstacles/astronaut.png", {0.8f, 0.9f}},
-    {"Asteroid", -2.4f, "art/obstacles/asteroid.png", {0.9f, 0.8f}},
-    {"AlienSaucer", -2.8f, "art/obstacles/alien_saucer.png", {1.3f, 0.6f}},
-    {"AlienBlob", -2.0f, "art/obstacles/alien_blob.png", {0.9f, 0.9f}},
+    {"Plane", -3.0f, "art/obstacles/plane.png", {2.2f, 1.0f}},
+    {"Missile", -4.2f, "art/obstacles/missile.png", {1.8f, 0.64f}},
+    {"HomingMissile", -5.0f, "art/obstacles/homing_missile.png", {2.0f, 0.84f}},
+    {"Satellite", -2.4f, "art/obstacles/satellite.png", {2.3f, 1.2f}},
+    {"Astronaut", -2.0f, "art/obstacles/astronaut.png", {1.5f, 1.7f}},
+    {"Asteroid", -3.4f, "art/obstacles/asteroid.png", {1.7f, 1.5f}},
+    {"AlienSaucer", -3.8f, "art/obstacles/alien_saucer.png", {2.3f, 1.1f}},
+    {"AlienBlob", -2.8f, "art/obstacles/alien_blob.png", {1.6f, 1.5f}},
 }};
 
 // Pixels a world unit of the plain rectangles that stand in for missing art.

@@ -13,7 +13,8 @@ namespace updraft {
 // The template values of one obstacle kind.
 struct ObstacleKind {
     const char* name;  // prefab name, used in the level design
-    float speed;       // world units per second (a Right row runs it negated)
+    float speed;       // world units per second along the art's +x; negative: nose first (a
+                       // Right row runs it negated and unmirrored, a Left row mirrored)
     const char* art;   // art used when the outline file has no entry for the kind
     Vec2 fallbackSize; // world size when there is no art at all
 };
@@ -39,6 +40,9 @@ ObstacleShapes parseObstacleShapes(std::string_view text, const std::string& sou
 // The sorting order obstacle sprites are drawn with.
 constexpr int obstacleSortingOrder = 0;
 
+// Obstacle art faces +x (a plane's nose to the right): Left rows mirror it and fly left, Right
+// rows fly right unmirrored.
+//
 // Registers one prefab per obstacle kind: a root carrying Obstacle (with the kind's speed) and
 // a kinematic body, and its "MainSkin" variant child holding the sprite (drawn with the shared
 // obstacle material, so the palette tints it) and the polygon collider tagged "Obstacle". A

@@ -61,13 +61,13 @@ struct CourseWorld : ::testing::Test {
         game = &h.object("GameManager").addComponent<GameManager>();
     }
 
-    // Runs the start frame, then lets the world move as a run does, with the limits of a view
-    // 5.625 units wide.
+    // Runs the start frame, then lets the world move as a run does, with the limits of the
+    // game scene's view, 10.8 units wide.
     void startRun() {
         h.step();
         Time::setTimeScale(1);
-        game->limitXLeft = -2.8125f - 8;
-        game->limitXRight = 2.8125f + 8;
+        game->limitXLeft = -5.4f - 8;
+        game->limitXRight = 5.4f + 8;
     }
 };
 

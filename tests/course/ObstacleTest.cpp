@@ -97,13 +97,13 @@ TEST_F(Obstacles, aRowsSpacingSurvivesTheWrapAsASpacingInTime) {
     // Two obstacles two units apart on a Left row behind the right edge; they wrap one after
     // the other.
     auto& s = h.object("SpawnPoint");
-    s.transform().setPosition({4.3f, 0, 0});
+    s.transform().setPosition({6.8f, 0, 0});
     auto& row = s.addComponent<SpawnPoint>();
     row.generate("Plane", pattern(2, 1, "..XX"));
     Obstacle& first = *row.obstacles[0];
     Obstacle& second = *row.obstacles[1];
-    h.step(60 * 10); // more than one loop of 15.1 units at 2 units a second
-    EXPECT_NEAR(x(first) - x(second), 2, 0.06) << "one frame's travel of slack at each wrap";
+    h.step(60 * 10); // more than one loop of 20.2 units
+    EXPECT_NEAR(x(first) - x(second), 2, 0.11) << "up to a frame's travel of slack at each wrap";
 }
 
 // The run's balloon, and a body tagged "Player" for obstacles to run into. They are apart so

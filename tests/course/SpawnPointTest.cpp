@@ -15,7 +15,7 @@ using namespace updraft::test;
 
 namespace {
 
-constexpr float planeSpeed = -2.0f; // the template speed
+constexpr float planeSpeed = -3.0f; // the template speed
 
 struct Rows : CourseWorld {
     SpawnPoint& spawnPoint(Side side, Vec3 at, float rotation = 0) {
@@ -128,8 +128,8 @@ struct RowPass : Rows {
 
     void SetUp() override {
         Rows::SetUp();
-        row = &spawnPoint(Side::Left, {-4.3f, 0, 0});
-        row->gameObject().addComponent<BoxCollider2D>(Vec2{6.5f, 0.2f}).setOffset({4.3f, 0});
+        row = &spawnPoint(Side::Left, {6.8f, 0, 0});
+        row->gameObject().addComponent<BoxCollider2D>(Vec2{11.6f, 0.2f}).setOffset({-6.8f, 0});
         row->gameObject().getComponent<BoxCollider2D>()->setTrigger(true);
         auto& object = h.object("Balloon");
         object.setTag("Player");
