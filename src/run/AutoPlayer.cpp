@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/RigidBody2D.h"
 #include "platform/render/Camera.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
@@ -36,6 +37,30 @@ std::string AutoPlayResult::toJson() const {
 
 void AutoPlayer::awake() { claimInstance(); }
 
+Rect AutoPlayer::balloonBox(const Balloon& balloon) {
+    // The balloon's own solid colliders (not its near-miss trigger).
+    Rect box{};
+    bool any = false;
+    for (auto& component : balloon.gameObject().components()) {
+        auto* c = dynamic_cast<Collider2D*>(component.get());
+        if (!c || c->isTrigger() || !c->enabled()) continue;
+        Rect b = c->bounds();
+        if (!any) {
+            box = b;
+            any = true;
+        } else {
+            float x0 = std::min(box.x, b.x), y0 = std::min(box.y, b.y);
+            float x1 = std::max(box.x + box.width, b.x + b.width), y1 = std::max(box.y + box.height, b.y + b.height);
+            box = {x0, y0, x1 - x0, y1 - y0};
+        }
+    }
+    if (!any) {
+        Vec3 p = balloon.transform().position();
+        box = {p.x - 0.6f, p.y - 0.6f, 1.2f, 1.2f};
+    }
+    return box;
+}
+
 void AutoPlayer::setHeld(bool held) {
     if (held == holding) return;
     holding = held;
@@ -43,39 +68,46 @@ void AutoPlayer::setHeld(bool held) {
     Input::push({held ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp, PointerSource::Script, centre});
 }
 
-bool AutoPlayer::shouldHold(float balloonX, float balloonBottom, float balloonTop, float rise) const {
-    // Keep climbing while the balloon could still stop short of the next row, or when that row
-    // leaves the balloon's column free for the whole time it takes to climb through it
-    // (each obstacle's sweep predicted from its speed).
-    const float deceleration = 60.0f * stepPerFrame;
-    auto stoppingDistance = [&](float v) { return deceleration > 0 ? v * v / (2 * deceleration) : 0.0f; };
-    std::vector<Rect> nextRow;
-    float rowBottom = 1e9f;
-    std::vector<std::pair<Rect, float>> candidates;
+float AutoPlayer::firstContact(const Plan& plan, bool holdFirst, const std::vector<Moving>& obstacles) const {
+    // Steps the balloon as Balloon does (a velocity step a frame, one physics step of gravity
+    // between resets) and the obstacles along their measured speeds; the time of the first
+    // overlap of the balloon's box with an obstacle's, or the horizon when there is none.
+    float v = plan.velocity, y = 0;
+    for (int frame = 1; frame <= horizonFrames; ++frame) {
+        bool hold = holdFirst ? frame <= plan.holdFrames : false;
+        if (hold) {
+            if (v < plan.cap) v += plan.step;
+        } else if (v > 0) {
+            v -= plan.step;
+        }
+        if (v < 0) v = 0;
+        y += (v - plan.gravityDrop) / 60.0f;
+        float t = static_cast<float>(frame) / 60.0f;
+        Rect me{plan.box.x - margin, plan.box.y + y - margin, plan.box.width + 2 * margin, plan.box.height + 2 * margin};
+        for (const Moving& o : obstacles) {
+            Rect b{o.box.x + o.vx * t, o.box.y, o.box.width, o.box.height};
+            if (b.x < me.x + me.width && b.x + b.width > me.x && b.y < me.y + me.height && b.y + b.height > me.y)
+                return t;
+        }
+    }
+    return static_cast<float>(horizonFrames) / 60.0f;
+}
+
+bool AutoPlayer::shouldHold(const Plan& plan) const {
+    std::vector<Moving> near;
     for (Collider2D* c : Engine::current().findObjectsOfType<Collider2D>()) {
         if (c->isTrigger() || c->tag() != "Obstacle") continue;
         Rect b = c->bounds();
-        if (b.y + b.height < balloonBottom) continue; // passed
+        if (b.y > plan.box.y + plan.box.height + 12 || b.y + b.height < plan.box.y - 4) continue;
         float vx = 0;
         if (auto it = speedX.find(c); it != speedX.end()) vx = it->second;
-        candidates.push_back({b, vx});
-        rowBottom = std::min(rowBottom, b.y);
+        near.push_back({b, vx});
     }
-    if (rowBottom > balloonTop + 30) return true;
-    const float gap = rowBottom - balloonTop;
-    if (gap > stoppingDistance(rise + 2 * stepPerFrame) + lookAhead) return true;
-    // Through the next row: from now (or when its bottom is reached) until the balloon's bottom
-    // has cleared its top, climbing at no less than a cautious speed.
-    const float speed = std::max(rise, 1.5f);
-    for (const auto& [b, vx] : candidates) {
-        if (b.y > rowBottom + 1.5f) continue; // a later row
-        float enter = std::max(0.0f, (b.y - balloonTop) / speed);
-        float leave = std::max(enter, (b.y + b.height - balloonBottom) / speed) + 0.2f;
-        float left = std::min(b.x + vx * enter, b.x + vx * leave);
-        float right = std::max(b.x + b.width + vx * enter, b.x + b.width + vx * leave);
-        if (right > balloonX - clearance && left < balloonX + clearance) return false;
-    }
-    return true;
+    // Holding on now, or letting go: the one that meets nothing sooner wins; holding wins ties,
+    // because it climbs.
+    float holding = firstContact(plan, true, near);
+    float coasting = firstContact(plan, false, near);
+    return holding >= coasting;
 }
 
 void AutoPlayer::finishRun(const std::string& ending) {
@@ -177,9 +209,14 @@ void AutoPlayer::update() {
         return;
     }
 
-    Vec3 p = balloon.transform().position();
-    stepPerFrame = game->getBalloonSpeed() * Balloon::velocityStepFactor;
-    setHeld(shouldHold(p.x, p.y - balloonBelow, p.y + balloonAbove, balloon.velocity));
+    Plan plan;
+    plan.velocity = balloon.velocity;
+    plan.step = game->getBalloonSpeed() * Balloon::velocityStepFactor;
+    plan.cap = 10 * game->getBalloonMaxVelocity();
+    plan.holdFrames = horizonFrames;
+    if (balloon.rg) plan.gravityDrop = 9.81f * balloon.rg->gravityScale() * static_cast<float>(Time::fixedDeltaTime);
+    plan.box = balloonBox(balloon);
+    setHeld(shouldHold(plan));
 }
 
 } // namespace updraft
