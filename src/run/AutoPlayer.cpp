@@ -7,8 +7,10 @@
 #include "course/SpawnPoint.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/RigidBody2D.h"
 #include "platform/render/Camera.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace updraft {
 
@@ -34,16 +37,66 @@ std::string AutoPlayResult::toJson() const {
     return "{\"score\":" + std::to_string(score) + ",\"gems\":" + std::to_string(gems) +
            ",\"rows\":" + std::to_string(rows) + ",\"level\":" + std::to_string(level) +
            ",\"seconds\":" + jsonNumber(seconds) + ",\"multiplier\":" + std::to_string(multiplier) +
-           ",\"nearMisses\":" + std::to_string(nearMisses) + ",\"ending\":\"" + ending + "\"}";
+           ",\"nearMisses\":" + std::to_string(nearMisses) +
+           ",\"ending\":\"" + ending + "\"}";
 }
 
 void AutoPlayer::awake() { claimInstance(); }
+
+Rect AutoPlayer::balloonBox(const Balloon& balloon) {
+    // The balloon's own solid colliders (not its near-miss trigger).
+    Rect box{};
+    bool any = false;
+    for (auto& component : balloon.gameObject().components()) {
+        auto* c = dynamic_cast<Collider2D*>(component.get());
+        if (!c || c->isTrigger() || !c->enabled()) continue;
+        Rect b = c->bounds();
+        if (!any) {
+            box = b;
+            any = true;
+        } else {
+            float x0 = std::min(box.x, b.x), y0 = std::min(box.y, b.y);
+            float x1 = std::max(box.x + box.width, b.x + b.width), y1 = std::max(box.y + box.height, b.y + b.height);
+            box = {x0, y0, x1 - x0, y1 - y0};
+        }
+    }
+    if (!any) {
+        Vec3 p = balloon.transform().position();
+        box = {p.x - 0.6f, p.y - 0.6f, 1.2f, 1.2f};
+    }
+    return box;
+}
 
 void AutoPlayer::setHeld(bool held) {
     if (held == holding) return;
     holding = held;
     Vec2 centre = Input::screenSize() * 0.5f;
     Input::push({held ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp, PointerSource::Script, centre});
+}
+
+float AutoPlayer::firstContact(const Plan& plan, bool holdFirst, const std::vector<Moving>& obstacles) const {
+    // Steps the balloon as Balloon does (a velocity step a frame, one physics step of gravity
+    // between resets) and the obstacles along their measured speeds; the time of the first
+    // overlap of the balloon's box with an obstacle's, or the horizon when there is none.
+    float v = plan.velocity, y = 0;
+    for (int frame = 1; frame <= horizonFrames; ++frame) {
+        bool hold = holdFirst ? frame <= plan.holdFrames : false;
+        if (hold) {
+            if (v < plan.cap) v += plan.step;
+        } else if (v > 0) {
+            v -= plan.step;
+        }
+        if (v < 0) v = 0;
+        y += (v - plan.gravityDrop) / 60.0f;
+        float t = static_cast<float>(frame) / 60.0f;
+        Rect me{plan.box.x - margin, plan.box.y + y - margin, plan.box.width + 2 * margin, plan.box.height + 2 * margin};
+        for (const Moving& o : obstacles) {
+            Rect b{o.box.x + o.vx * t, o.box.y, o.box.width, o.box.height};
+            if (b.x < me.x + me.width && b.x + b.width > me.x && b.y < me.y + me.height && b.y + b.height > me.y)
+                return t;
+        }
+    }
+    return static_cast<float>(horizonFrames) / 60.0f;
 }
 
 // The colliders of the course's obstacles that take part in physics now, read from the rows
@@ -67,27 +120,21 @@ std::vector<Collider2D*> AutoPlayer::obstacleColliders() {
     return found;
 }
 
-bool AutoPlayer::pathAboveIsClear(float balloonX, float balloonBottom, float balloonTop, float rise) const {
-    // Rising on, the balloon would meet each obstacle's height during a window of time; the
-    // path is clear when no obstacle's predicted sweep covers the balloon's column then. The
-    // band reaches past the distance the balloon needs to stop, so letting go is still safe.
-    const float speed = std::max(rise, 1.5f);
-    const float deceleration = 60.0f * stepPerFrame;
-    const float stopping = deceleration > 0 ? rise * rise / (2 * deceleration) : 0;
-    const float band = stopping + lookAhead;
-    for (Collider2D* c : obstacles) {
+bool AutoPlayer::shouldHold(const Plan& plan) const {
+    std::vector<Moving> near;
+    for (Collider2D* c : courseObstacles) {
         if (c->isTrigger()) continue;
         Rect b = c->bounds();
-        if (b.y > balloonTop + band || b.y + b.height < balloonBottom) continue;
-        float enter = std::max(0.0f, (b.y - balloonTop) / speed);
-        float leave = std::max(enter, (b.y + b.height - balloonBottom) / speed) + 0.15f;
+        if (b.y > plan.box.y + plan.box.height + 12 || b.y + b.height < plan.box.y - 4) continue;
         float vx = 0;
         if (auto it = speedX.find(c); it != speedX.end()) vx = it->second;
-        float left = std::min(b.x + vx * enter, b.x + vx * leave);
-        float right = std::max(b.x + b.width + vx * enter, b.x + b.width + vx * leave);
-        if (right > balloonX - clearance && left < balloonX + clearance) return false;
+        near.push_back({b, vx});
     }
-    return true;
+    // Holding on now, or letting go: the one that meets nothing sooner wins; holding wins ties,
+    // because it climbs.
+    float holding = firstContact(plan, true, near);
+    float coasting = firstContact(plan, false, near);
+    return holding >= coasting;
 }
 
 void AutoPlayer::finishRun(const std::string& ending) {
@@ -115,12 +162,12 @@ void AutoPlayer::update() {
     GameManager* game = GameManager::Instance;
     if (!game || !game->balloon) return;
     Balloon& balloon = *game->balloon;
-    obstacles = obstacleColliders();
+    courseObstacles = obstacleColliders();
 
     // Track each obstacle's sideways speed from frame to frame.
     if (Time::deltaTime() > 0) {
         std::unordered_map<const Collider2D*, float> seen;
-        for (Collider2D* c : obstacles) {
+        for (Collider2D* c : courseObstacles) {
             Rect b = c->bounds();
             float centre = b.x + b.width * 0.5f;
             if (auto it = lastCentreX.find(c); it != lastCentreX.end()) {
@@ -157,6 +204,18 @@ void AutoPlayer::update() {
             bool belowView = false;
             if (Camera* camera = Camera::main())
                 belowView = balloon.transform().position().y < camera->viewBounds().y + 0.5f;
+            if (Log::isDebugEnabled()) {
+                Vec3 p = balloon.transform().position();
+                std::string near;
+                for (Collider2D* c : courseObstacles) {
+                    Rect b = c->bounds();
+                    if (std::abs(b.y + b.height / 2 - p.y) > 3) continue;
+                    near += " [" + std::to_string(b.x) + ".." + std::to_string(b.x + b.width) + " x " +
+                            std::to_string(b.y) + ".." + std::to_string(b.y + b.height) + "]";
+                }
+                logDebug("bot: died at y " + std::to_string(p.y) + " rising " + std::to_string(balloon.velocity) +
+                         (holding ? " holding" : " coasting") + "; obstacles near:" + near);
+            }
             finishRun(belowView ? "deathzone" : "obstacle");
             deadSince = Time::realtimeSinceStartup();
         } else if (Time::realtimeSinceStartup() - deadSince > 1.0) {
@@ -177,9 +236,14 @@ void AutoPlayer::update() {
         return;
     }
 
-    Vec3 p = balloon.transform().position();
-    stepPerFrame = game->getBalloonSpeed() * Balloon::velocityStepFactor;
-    setHeld(pathAboveIsClear(p.x, p.y - balloonBelow, p.y + balloonAbove, balloon.velocity));
+    Plan plan;
+    plan.velocity = balloon.velocity;
+    plan.step = game->getBalloonSpeed() * Balloon::velocityStepFactor;
+    plan.cap = 10 * game->getBalloonMaxVelocity();
+    plan.holdFrames = horizonFrames;
+    if (balloon.rg) plan.gravityDrop = 9.81f * balloon.rg->gravityScale() * static_cast<float>(Time::fixedDeltaTime);
+    plan.box = balloonBox(balloon);
+    setHeld(shouldHold(plan));
 }
 
 } // namespace updraft

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Math.h"
 #include "platform/core/Singleton.h"
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 namespace updraft {
 
+class Balloon;
 class Collider2D;
 
 // What one bot run came to, printed as one JSON line.
@@ -31,11 +33,9 @@ struct AutoPlayResult {
 class AutoPlayer : public PersistentSingleton<AutoPlayer> {
 public:
     int runsWanted = 1;
-    double maxRunSeconds = 900;  // a run that lasts longer than this ends as "timeout"
-    float lookAhead = 1.2f;      // world units past the stopping distance that must be clear
-    float clearance = 0.9f;      // half the balloon's width plus a safety margin
-    float balloonAbove = 1.25f;  // the balloon's extent above and below its position
-    float balloonBelow = 0.9f;
+    double maxRunSeconds = 600;  // a run that lasts longer than this ends as "timeout"
+    int horizonFrames = 100;     // how far ahead the bot looks, in frames
+    float margin = 0.12f;        // kept around the balloon, world units
     std::function<void(const AutoPlayResult&)> onRunEnded; // default: a JSON line on stdout
 
     int runsFinished() const { return finished; }
@@ -44,19 +44,30 @@ public:
     void update() override;
 
 private:
+    // What the bot knows of the balloon when it decides.
+    struct Plan {
+        float velocity = 0, step = 0, cap = 0, gravityDrop = 0;
+        int holdFrames = 0;
+        Rect box;
+    };
+    struct Moving {
+        Rect box;
+        float vx = 0;
+    };
     static std::vector<Collider2D*> obstacleColliders();
-    bool pathAboveIsClear(float balloonX, float balloonBottom, float balloonTop, float rise) const;
+    static Rect balloonBox(const Balloon& balloon);
+    float firstContact(const Plan& plan, bool holdFirst, const std::vector<Moving>& obstacles) const;
+    bool shouldHold(const Plan& plan) const;
     void setHeld(bool held);
     void finishRun(const std::string& ending);
 
-    float stepPerFrame = 0;
     int finished = 0;
     bool holding = false;
     bool reported = false;
     int armFrames = 0;
     int32_t highestMultiplier = 1;
     double deadSince = -1;
-    std::vector<Collider2D*> obstacles; // this frame's, see obstacleColliders
+    std::vector<Collider2D*> courseObstacles; // this frame's, see obstacleColliders
     std::unordered_map<const Collider2D*, float> lastCentreX;
     std::unordered_map<const Collider2D*, float> speedX;
 };

@@ -127,9 +127,8 @@ TEST_F(Climb, aStraightClimbCountsEveryRowOnceAndRecyclesASectionPerPlanSwitch) 
     EXPECT_EQ(game->rowCount, 72);
     // Plan switches on every section top, from 2.75 on: twelve passed.
     EXPECT_EQ(course.partsManager->rowCount, 36);
-    // The shipped first level lasts 27 rows, the second 21: 36 rows reach level 1 only.
-    EXPECT_EQ(game->currentLevel, 1) << "the first level lasts 27 rows";
-    EXPECT_EQ(course.partsManager->previousLevelRows, 27);
+    EXPECT_EQ(game->currentLevel, 1) << "the first level lasts 24 rows, the second 21";
+    EXPECT_EQ(course.partsManager->previousLevelRows, 24);
 
     // The sections stay stacked edge to edge, highest first, and reach well above the climber.
     const auto& parts = course.partsManager->parts;

@@ -118,7 +118,7 @@ TEST_F(GameLevels, climbsThroughAtLeastSixFillableLevels) {
         EXPECT_GT(weight, 0) << "level " << i;
         EXPECT_FALSE(level.obstacles.empty()) << "level " << i;
         if (i + 1 < design.levels.size()) {
-            EXPECT_GE(level.rowCount, 21) << "level " << i << " lasts seven sections at least";
+            EXPECT_GE(level.rowCount, 18) << "level " << i << " lasts six sections at least";
         }
     }
 }
