@@ -174,7 +174,7 @@ Balloon& makeBalloon() {
     ringCollider.setTrigger(true);
     auto& detector = ring.addComponent<NearMissDetector>();
     auto& message = GameObject::create("Message", &ring.transform());
-    message.transform().setLocalPosition({0, 2.2f, 0});
+    message.transform().setLocalPosition({0, 2.4f, 0}); // clear of the long-press badge
     auto& bonusText = GameObject::create("Score", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     bonusText.transform().setLocalPosition({0, 0.3f, 0});
     bonusText.setLineHeight(0.55f);
