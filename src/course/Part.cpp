@@ -1,5 +1,6 @@
 #include "Part.h"
 
+#include "boot/VeloraGame.h"
 #include "course/RandomPick.h"
 #include "course/SpawnPoint.h"
 #include "platform/core/GameObject.h"
@@ -13,10 +14,9 @@ float runScore() {
     return GameManager::Instance ? GameManager::Instance->score : 0;
 }
 
-// The score a continued (revived) run restarted with. The app singleton carries it across the
-// reload; until it exists, no run is ever continued and 0 stands in for it.
+// The score the last revived run was continued with (carried across the reload).
 float revivedScore() {
-    return 0;
+    return VeloraGame::revivedScore;
 }
 
 } // namespace

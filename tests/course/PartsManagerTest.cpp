@@ -2,6 +2,8 @@
 
 #include "CourseWorld.h"
 
+#include "boot/VeloraGame.h"
+
 #include "course/CourseBuilder.h"
 #include "course/Obstacle.h"
 #include "course/Part.h"
@@ -85,6 +87,18 @@ TEST_F(Course, aRunThatStartsWithAScoreFillsSectionTwoAndSwitchesSectionThreeOn)
     build({level(30, {"Plane"}, {single})});
     EXPECT_EQ(placed(section(2)), 3u);
     EXPECT_TRUE(switchOn(section(3)));
+}
+
+TEST_F(Course, aContinuedRunLeavesSectionTwoEmptyAtTheScoreItWasRevivedWith) {
+    VeloraGame::revivedScore = 40;
+    game->score = 40;
+    build({level(30, {"Plane"}, {single})});
+    EXPECT_EQ(placed(section(2)), 0u) << "the continued run starts in an empty section";
+    EXPECT_TRUE(switchOn(section(2)));
+    game->score = 41;
+    section(2).generate("Plane", {single});
+    EXPECT_EQ(placed(section(2)), 3u) << "once the continued run has scored";
+    VeloraGame::revivedScore = 0;
 }
 
 TEST_F(Course, eachSectionUsesOneTemplateForAllItsRows) {
