@@ -1,5 +1,7 @@
 #include "PartsManager.h"
 
+#include <algorithm>
+
 #include "course/Part.h"
 #include "course/RandomPick.h"
 #include "platform/core/GameObject.h"
@@ -71,8 +73,8 @@ void PartsManager::moveParts() {
         throw std::logic_error("course section \"" + highest.gameObject().name() + "\" has no background sprite");
     Vec3 top = highest.transform().position();
     lowest.transform().setPosition({top.x, top.y + background->worldBounds().height, top.z});
-    parts.pop_back();
-    parts.insert(parts.begin(), &lowest.gameObject());
+    // Lowest to the front: a rotation, so no element is ever copied through a null slot.
+    std::rotate(parts.begin(), parts.end() - 1, parts.end());
     const Level& level = currentLevel();
     if (!level.obstacles.empty()) lowest.generate(randomElement(level.obstacles), level.patternProbabilities);
 }
