@@ -3,6 +3,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Display.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -30,6 +31,7 @@ void runLabels(benchmark::State& state, bool rasterise) {
     Display display(options);
     SceneManager::registerScene("BenchLabels", [](Scene&) {});
     Engine engine;
+    engine.ownedSystem<RenderSystem>(); // the interface draws as its pass
     engine.loadFirstScene("BenchLabels");
     Input::setScreenSize({1080, 1920});
     auto& canvas = GameObject::create("Canvas");
