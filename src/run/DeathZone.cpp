@@ -11,6 +11,9 @@ void DeathZone::onTriggerEnter2D(Collider2D& other) {
     if (other.tag() != "Player") return;
     GameManager* game = GameManager::Instance;
     if (!game) return;
+    // A balloon that is already dead has had its game over: the camera's shake can carry the
+    // zone off and back over it, and a second game over would credit the run's gems again.
+    if (game->balloon && game->balloon->dead) return;
     // Unlike an obstacle contact, the game over comes before the death here.
     game->gameOver();
     if (game->balloon) game->balloon->die();

@@ -2,6 +2,8 @@
 
 #include "support/EngineHarness.h"
 
+#include "platform/core/Random.h"
+
 #include "course/NearMissDetector.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -23,6 +25,7 @@ namespace {
 
 TEST(AutoPlayerInTheGame, itsLineReportsTheNearMissesTheRunPaid) {
     registerGameContent();
+    Random::seed(7); // the same course every run
     EngineHarness h("Game3");
     AutoPlayer& bot = AutoPlayer::ensure("AutoPlayer");
     bot.runsWanted = 1;

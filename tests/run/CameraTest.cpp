@@ -1,6 +1,7 @@
 #include "RunFixture.h"
 
 #include "platform/physics/BoxCollider2D.h"
+#include "player/DataManager.h"
 #include "run/CanvasScript.h"
 #include "run/DeathZone.h"
 
@@ -67,8 +68,17 @@ TEST_F(CameraFollow, sinkingIntoTheDeathZoneEndsTheRun) {
     zone.addComponent<DeathZone>();
     startRun();
     // At velocity 0 only one step of gravity acts between steps: a slow drift downwards.
+    game.gems = 5;
     ASSERT_TRUE(h.stepUntil([&] { return balloon.dead; }, 3000)) << "the balloon drifts down under gravity";
     EXPECT_FALSE(game.play);
+    EXPECT_EQ(DataManager::Deserialize().currency, 5);
+    // The shake carries the zone off the dead balloon and back: still one game over.
+    Vec3 p = balloonObject.transform().position();
+    balloonObject.transform().setPosition({p.x, p.y + 3, p.z});
+    h.step(3);
+    balloonObject.transform().setPosition(p);
+    h.step(3);
+    EXPECT_EQ(DataManager::Deserialize().currency, 5) << "the run's gems are credited once";
 }
 
 TEST_F(CameraFollow, theGameOverPanelShowsAFlashAndAQuarterSecondAfterDeathInRealTime) {

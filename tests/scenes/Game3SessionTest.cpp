@@ -3,6 +3,7 @@
 
 #include "boot/VeloraGame.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -26,7 +27,8 @@ namespace {
 // A whole session on the real game scene, by touches only: play, die, revive with gems, die
 // again, restart. The balance is read from the player data file after every step.
 struct Session : ::testing::Test {
-    bool registered = (registerGameContent(), VeloraGame::revive = false, true);
+    // A fixed seed: the same course every run, so the session is repeatable.
+    bool registered = (registerGameContent(), VeloraGame::revive = false, Random::seed(7), true);
     EngineHarness h{"Game3"};
     OffscreenDisplay screen{540, 960};
 

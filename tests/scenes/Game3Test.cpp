@@ -2,6 +2,7 @@
 #include "support/OffscreenDisplay.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -21,7 +22,10 @@ using updraft::test::OffscreenDisplay;
 namespace {
 
 struct Game3 : ::testing::Test {
-    void SetUp() override { registerGameContent(); }
+    void SetUp() override {
+        registerGameContent();
+        Random::seed(11); // the same course every run
+    }
 };
 
 // The centre of an interface element on the screen.
