@@ -49,8 +49,8 @@ struct CourseObjects {
     Pool* pool = nullptr;                 // on "Pool", when asked for
 };
 
-// Builds the stacked course of the game scene: four sections "Part 0" to "Part 3", section 0 at
-// the top and section 3 at the bottom, stacked edge to edge (a section's position is the middle
+// Builds the stacked course of the game scene: four sections, each object named after its part
+// number 0 to 3, section 0 at the top and section 3 at the bottom, stacked edge to edge (a section's position is the middle
 // of its bottom edge). The balloon starts in section 2, which stays empty at the start of a
 // run; section 3 lies below it. With the defaults and the balloon at y 0, section 2 spans
 // y -12.25 to 2.75 and the first filled row (section 1's) is in view at y 4.

@@ -18,13 +18,13 @@ AudioClip::AudioClip(std::vector<int16_t> interleaved, std::string name)
 float AudioClip::length() const { return static_cast<float>(pcm.size() / channels) / static_cast<float>(sampleRate); }
 
 std::shared_ptr<AudioClip> AudioClip::fromFile(const std::filesystem::path& file) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec loaded;
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &bytes))
+    if (!SDL_LoadWAV(file.string().c_str(), &loaded, &buffer, &bytes))
         throw std::runtime_error("cannot decode sound \"" + file.string() + "\": " + SDL_GetError());
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, sampleRate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, loaded.format, loaded.channels, loaded.freq, AUDIO_S16SYS, channels, sampleRate) < 0) {
         SDL_FreeWAV(buffer);
         throw std::runtime_error("cannot convert sound \"" + file.string() + "\": " + SDL_GetError());
     }
