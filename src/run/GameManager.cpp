@@ -64,7 +64,6 @@ void GameManager::start() {
     addGem(0);
     if (prefs.getInt("restart") == 1) {
         prefs.setInt("restart", 0);
-        prefs.save();
         reviveStartGame();
     }
 }
@@ -141,16 +140,13 @@ void GameManager::highScoreData() {
                 GameService::submitScore("single", std::to_string(static_cast<int64_t>(std::ceil(score))), {}, {}))
             request->stoppable = false;
     }
+    // The store writes itself to disk on every change, so no separate save follows.
     Preferences& prefs = Preferences::device();
-    if (!prefs.hasKey("score")) {
-        prefs.setFloat("score", 0.0f);
-        prefs.save();
-    }
+    if (!prefs.hasKey("score")) prefs.setFloat("score", 0.0f);
     highScore = prefs.getFloat("score");
     if (highScore < score) {
         highScore = std::ceil(score);
         prefs.setFloat("score", highScore);
-        prefs.save();
     }
     if (canvas) canvas->setHighscore(highScore);
 }
@@ -159,7 +155,6 @@ void GameManager::setNumberOfGamesPlayed() {
     Preferences& prefs = Preferences::device();
     int n = prefs.hasKey("numberOfGamesPlayed") ? prefs.getInt("numberOfGamesPlayed") + 1 : 1;
     prefs.setInt("numberOfGamesPlayed", n);
-    prefs.save();
 }
 
 CalendarDate CalendarDate::today() {
@@ -212,7 +207,6 @@ void GameManager::getDailyReward(int32_t coins, float prize) {
     multiplier = prize;
     Preferences& prefs = Preferences::device();
     prefs.setFloat("multiplier", prize);
-    prefs.save();
 }
 
 void GameManager::hideLongPress() {
@@ -229,7 +223,6 @@ void GameManager::showBalloon() {
 void GameManager::loadScene(const std::string& name) {
     Preferences& prefs = Preferences::device();
     prefs.setInt("restart", 0);
-    prefs.save();
     SceneManager::loadScene(name);
 }
 

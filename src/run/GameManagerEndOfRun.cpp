@@ -37,11 +37,8 @@ CurrencyManager& gemBalance() {
 
 int32_t ceilToInt(float value) { return static_cast<int32_t>(std::ceil(value)); }
 
-void savedInt(const char* key, int value) {
-    Preferences& prefs = Preferences::device();
-    prefs.setInt(key, value);
-    prefs.save();
-}
+// The store writes itself to disk on every change.
+void savedInt(const char* key, int value) { Preferences::device().setInt(key, value); }
 
 } // namespace
 

@@ -27,7 +27,6 @@ void switchSound(bool& isMuted, bool on) {
     AudioListener::setVolume(on ? 1.0f : 0.0f);
     Preferences& prefs = Preferences::device();
     prefs.setInt("music", on ? 1 : 0);
-    prefs.save();
 }
 } // namespace
 
@@ -62,7 +61,6 @@ void SoundManager::start() {
     Preferences& prefs = Preferences::device();
     if (!prefs.hasKey("music")) {
         prefs.setInt("music", 1);
-        prefs.save();
         return;
     }
     if (prefs.getInt("music") == 0) {
