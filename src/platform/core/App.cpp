@@ -131,7 +131,7 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
         try {
             display = std::make_unique<Display>(displayOptions);
         } catch (const std::exception& e) {
-            logLine(e.what());
+            logError(e.what());
             return 1;
         }
     }
@@ -143,7 +143,7 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
         if (beforeFirstScene) beforeFirstScene();
         engine.loadFirstScene(options.firstScene);
     } catch (const std::exception& e) {
-        logLine(e.what());
+        logError(e.what());
         return 1;
     }
 

@@ -5,29 +5,43 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <system_error>
 #include <sstream>
 
 namespace updraft {
 namespace {
+
+// What a setting's value may be; a value of another form is refused at start.
+enum class Kind {
+    Text,         // any string
+    Boolean,      // 0 or 1
+    Count,        // a whole number from 1 up
+    Url,          // http:// or https:// and a host
+    OptionalUrl,  // a URL, or empty for none
+    OptionalFile, // a file that exists, or empty for none
+    OptionalPath, // a path, or empty for the built-in place
+};
 
 struct Declared {
     std::string_view key;
     std::string_view defaultValue;
     bool secret;
     std::string_view meaning;
+    Kind kind = Kind::Text;
 };
 
 // Every setting the game reads. Defaults point at the local stand-ins.
 constexpr Declared declared[] = {
-    {"data_dir", "", false, "persistent data folder; empty: the per-user data folder"},
-    {"debug_log", "1", false, "1: debug lines in the log; 0: silenced"},
-    {"backend_url", "http://127.0.0.1:8787", false, "base URL of the game service API"},
-    {"backend_ca_file", "", false, "extra trusted certificate (PEM) for a self-hosted backend"},
+    {"data_dir", "", false, "persistent data folder; empty: the per-user data folder", Kind::OptionalPath},
+    {"debug_log", "1", false, "1: debug lines in the log; 0: silenced", Kind::Boolean},
+    {"backend_url", "http://127.0.0.1:8787", false, "base URL of the game service API", Kind::Url},
+    {"backend_ca_file", "", false, "extra trusted certificate (PEM) for a self-hosted backend", Kind::OptionalFile},
     {"enc_str", "updraft-local-sign-0001", true, "request signing key shared with the backend"},
-    {"start_local_server", "1", false, "1: the play command starts updraft-server on loopback"},
-    {"promo_url", "", false, "base URL of the promotion server; empty: no promotion"},
+    {"start_local_server", "1", false, "1: the play command starts updraft-server on loopback", Kind::Boolean},
+    {"promo_url", "", false, "base URL of the promotion server; empty: no promotion", Kind::OptionalUrl},
     {"push_app_id", "updraft-local", false, "push service application id"},
     {"local_identity", "", false, "game-services identity of this desktop; empty: signed out"},
     {"local_identity_name", "", false, "display name of the local game-services identity"},
@@ -43,6 +57,48 @@ std::string environmentName(std::string_view key) {
     std::string name = "UPDRAFT_";
     for (char c : key) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
+}
+
+bool isTextKind(Kind kind) { return kind != Kind::Boolean && kind != Kind::Count; }
+
+std::string_view accepted(Kind kind) {
+    switch (kind) {
+    case Kind::Text: return "a string";
+    case Kind::Boolean: return "0 or 1";
+    case Kind::Count: return "a whole number from 1 up";
+    case Kind::Url: return "a URL that starts with http:// or https://";
+    case Kind::OptionalUrl: return "a URL that starts with http:// or https://, or \"\" for none";
+    case Kind::OptionalFile: return "the path of a file that exists, or \"\" for none";
+    case Kind::OptionalPath: return "a path, or \"\" for the built-in place";
+    }
+    return "a string";
+}
+
+bool isUrl(std::string_view text) {
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (text.starts_with(scheme) && text.size() > scheme.size() && text[scheme.size()] != '/' &&
+            std::none_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
+            return true;
+    }
+    return false;
+}
+
+bool fits(Kind kind, const std::string& value) {
+    switch (kind) {
+    case Kind::Text:
+    case Kind::OptionalPath: return true;
+    case Kind::Boolean: return value == "0" || value == "1";
+    case Kind::Count:
+        return !value.empty() && value.size() <= 18 && value.front() != '0' &&
+               std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    case Kind::Url: return isUrl(value);
+    case Kind::OptionalUrl: return value.empty() || isUrl(value);
+    case Kind::OptionalFile: {
+        std::error_code error;
+        return value.empty() || std::filesystem::is_regular_file(value, error);
+    }
+    }
+    return false;
 }
 
 } // namespace
@@ -64,33 +120,63 @@ std::filesystem::path Settings::defaultFile() {
     return "settings.json";
 }
 
-void Settings::load(const std::filesystem::path& file) {
+std::string Settings::load(const std::filesystem::path& file, bool mustExist) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        if (!mustExist) return {}; // no file: defaults and environment
+        return file.string() + " does not exist";
+    }
     std::ifstream in(file);
-    if (!in) return; // no file: defaults and environment
+    if (!in || std::filesystem::is_directory(file, error)) return file.string() + " cannot be read";
     nlohmann::json root;
     try {
         root = nlohmann::json::parse(in);
     } catch (const nlohmann::json::parse_error& e) {
-        logLine("settings: " + file.string() + " is not valid JSON (" + e.what() + "); file ignored");
-        return;
+        return file.string() + " is not valid JSON (" + e.what() + ")";
     }
-    if (!root.is_object()) {
-        logLine("settings: " + file.string() + " must hold a JSON object; file ignored");
-        return;
-    }
+    if (!root.is_object()) return file.string() + " must hold a JSON object";
     fileValues.clear();
+    loadedFile = file.string();
     for (auto& [key, value] : root.items()) {
-        if (!findDeclared(key)) {
-            logLine("settings: unknown key \"" + key + "\" in " + file.string() + " ignored");
+        const Declared* d = findDeclared(key);
+        if (!d) {
+            Log::warning("settings: unknown key \"" + key + "\" in " + file.string() + " ignored");
             continue;
         }
+        FileValue& stored = fileValues[key];
         if (value.is_string())
-            fileValues[key] = value.get<std::string>();
-        else if (value.is_number() || value.is_boolean())
-            fileValues[key] = value.is_boolean() ? (value.get<bool>() ? "1" : "0") : value.dump();
+            stored.text = value.get<std::string>();
+        else if (value.is_boolean())
+            stored.text = value.get<bool>() ? "1" : "0";
         else
-            logLine("settings: \"" + key + "\" must be a string or a number; ignored");
+            stored.text = value.dump();
+        stored.fitsJsonType = value.is_string() || (!isTextKind(d->kind) && (value.is_number() || value.is_boolean()));
     }
+    return {};
+}
+
+std::vector<std::string> Settings::problems() const {
+    std::vector<std::string> found;
+    for (const Declared& d : declared) {
+        std::string value = get(d.key);
+        std::string source;
+        bool typeFits = true;
+        if (codeValues.contains(d.key)) {
+            source = "set on the command line";
+        } else if (fromEnvironment(d.key)) {
+            source = "from " + environmentName(d.key);
+        } else if (auto it = fileValues.find(d.key); it != fileValues.end()) {
+            source = "from " + loadedFile;
+            typeFits = it->second.fitsJsonType;
+        } else {
+            continue; // the built-in defaults fit their kinds
+        }
+        if (typeFits && fits(d.kind, value)) continue;
+        std::string shown = d.secret ? std::string(d.key) : std::string(d.key) + " = " + value;
+        found.push_back("settings: " + shown + " (" + source + ") is refused: " + std::string(d.key) + " takes " +
+                        std::string(accepted(d.kind)));
+    }
+    return found;
 }
 
 std::optional<std::string> Settings::fromEnvironment(std::string_view key) const {
@@ -101,7 +187,7 @@ std::optional<std::string> Settings::fromEnvironment(std::string_view key) const
 std::string Settings::get(std::string_view key) const {
     if (auto it = codeValues.find(key); it != codeValues.end()) return it->second;
     if (auto env = fromEnvironment(key)) return *env;
-    if (auto it = fileValues.find(key); it != fileValues.end()) return it->second;
+    if (auto it = fileValues.find(key); it != fileValues.end()) return it->second.text;
     if (const Declared* d = findDeclared(key)) return std::string(d->defaultValue);
     logLine("settings: unknown key \"" + std::string(key) + "\" read");
     return {};
@@ -133,6 +219,7 @@ void Settings::set(std::string_view key, std::string value) { codeValues[std::st
 void Settings::reset() {
     codeValues.clear();
     fileValues.clear();
+    loadedFile.clear();
 }
 
 std::string Settings::describe() const {
