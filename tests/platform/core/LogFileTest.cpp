@@ -27,7 +27,7 @@ TEST(LogFile, staysBoundedAndKeepsTheNewestLinesInOrder) {
     std::string error;
     auto file = LogFile::open(dir / "game.log", 100, error);
     ASSERT_NE(file, nullptr) << error;
-    // 30 lines of 10 bytes: three rotations, so the first older file is replaced twice.
+    // 30 lines of 10 bytes: two rotations, so the first older file is replaced once.
     for (int i = 0; i < 30; ++i) file->write("line " + std::to_string(1000 + i));
     std::string older = readText(dir / "game.log.1"), current = readText(dir / "game.log");
     EXPECT_LE(older.size(), 100u);
