@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -55,8 +57,10 @@ protected:
 
     std::filesystem::path dataDir() const { return dir / "data"; }
 
-    // `environment` holds "-u NAME" for variables the game runs without, then NAME=VALUE.
-    GameRun game(const std::string& arguments, const std::string& environment = "") const {
+    // `environment` holds "-u NAME" for variables the game runs without, then NAME=VALUE;
+    // `launcher` runs the game (xvfb-run).
+    GameRun game(const std::string& arguments, const std::string& environment = "",
+                 const std::string& launcher = "") const {
         std::string unset, assigned;
         std::istringstream words(environment);
         for (std::string word; words >> word;) {
@@ -68,7 +72,8 @@ protected:
         std::string command = "cd " + dir.path().string() + " && timeout 60 env" + unset +
                               " UPDRAFT_SETTINGS=" + (dir / "no-settings.json").string() +
                               " UPDRAFT_DATA_DIR=" + dataDir().string() + assigned +
-                              " " UPDRAFT_GAME_BINARY " " + arguments + " 2>" + (dir / "errors.txt").string();
+                              " " + launcher + " " UPDRAFT_GAME_BINARY " " + arguments + " 2>" +
+                              (dir / "errors.txt").string();
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return {-1, "", "cannot run " + command};
         std::string output;
@@ -151,6 +156,15 @@ TEST_F(GameStart, withoutADisplayTheWindowedGameSaysSoAndStopsAtOnce) {
     EXPECT_NE(run.errors.find("--headless"), std::string::npos) << "it says how to run without one";
     EXPECT_EQ(run.errors.find("XDG_RUNTIME_DIR"), std::string::npos)
         << "the libraries' own noise is kept off";
+}
+
+TEST_F(GameStart, withADisplayTheWindowOpensAndAMissingSoundCardIsOneLine) {
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0) << "xvfb-run is missing: run scripts/setup";
+    GameRun run = game("--frames 30", "-u SDL_VIDEODRIVER -u SDL_AUDIODRIVER", "xvfb-run -a");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // This machine may have a sound card or not; without one, the terminal shows one line.
+    EXPECT_TRUE(run.errors.empty() || run.errors.starts_with("no sound device (")) << run.errors;
+    EXPECT_LE(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
 }
 
 TEST_F(GameStart, theTerminalShowsWarningsAndTheLogFileEverything) {
