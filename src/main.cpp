@@ -32,9 +32,9 @@ int refuse(const std::string& message) {
 std::string loadSettings(const CommandLine& line) {
     Settings& settings = Settings::instance();
     bool named = !line.settingsFile.empty();
-    std::string problem = settings.load(named ? std::filesystem::path(line.settingsFile) : Settings::defaultFile(), named);
-    if (!problem.empty())
-        return named ? "--settings takes a JSON settings file: " + problem : "settings: " + problem;
+    std::string problem =
+        settings.load(named ? std::filesystem::path(line.settingsFile) : Settings::defaultFile(), named);
+    if (!problem.empty()) return named ? "--settings takes a JSON settings file: " + problem : "settings: " + problem;
     if (!line.dataDir.empty()) settings.set("data_dir", line.dataDir);
     std::string all;
     for (const std::string& each : settings.problems()) all += (all.empty() ? "" : "\nupdraft: ") + each;

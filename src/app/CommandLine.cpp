@@ -68,8 +68,8 @@ std::string usage(const std::vector<std::string>& scenes) {
   --help               this text
 
 The full log is kept in updraft.log in the data folder.
-scenes: )" + joined(scenes) +
-           "\n";
+scenes: )" +
+           joined(scenes) + "\n";
 }
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments,
@@ -104,8 +104,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
                 error = refusal(flag, "a whole number from 1 up", *text);
                 return std::nullopt;
             }
-            if (flag == "--frames") line.app.frames = *n;
-            else line.autoplayRuns = static_cast<int>(*n);
+            if (flag == "--frames")
+                line.app.frames = *n;
+            else
+                line.autoplayRuns = static_cast<int>(*n);
             runsGiven = runsGiven || flag == "--runs";
         } else if (flag == "--seed") {
             auto text = value();
@@ -137,7 +139,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
                 error = flag + " takes a path (got an empty one)";
                 return std::nullopt;
             }
-            (flag == "--settings" ? line.settingsFile : flag == "--data-dir" ? line.dataDir : line.app.screenshot) = *text;
+            (flag == "--settings"   ? line.settingsFile
+             : flag == "--data-dir" ? line.dataDir
+                                    : line.app.screenshot) = *text;
         } else {
             error = "unknown option " + flag;
             return std::nullopt;

@@ -13,8 +13,7 @@ const std::vector<std::string> scenes = {"Boot", "Game3", "UiGallery"};
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> out;
-    for (std::string word; in >> word;)
-        out.push_back(word);
+    for (std::string word; in >> word;) out.push_back(word);
     return out;
 }
 
@@ -54,11 +53,10 @@ TEST(CommandLine, refusesBadValuesNamingTheOptionAndWhatItTakes) {
 
 TEST(CommandLine, acceptsWhatTheOptionsTake) {
     std::string error;
-    auto line =
-        parseCommandLine(words("--headless --frames 600 --scene UiGallery --seed 18446744073709551615 "
-                               "--size 1080x1920 --screenshot out.png --data-dir d --settings s.json "
-                               "--verbose"),
-                         scenes, error);
+    auto line = parseCommandLine(words("--headless --frames 600 --scene UiGallery --seed 18446744073709551615 "
+                                       "--size 1080x1920 --screenshot out.png --data-dir d --settings s.json "
+                                       "--verbose"),
+                                 scenes, error);
     ASSERT_TRUE(line.has_value()) << error;
     EXPECT_TRUE(line->app.headless);
     EXPECT_TRUE(line->app.draw) << "a headless screenshot draws";
@@ -88,9 +86,8 @@ TEST(CommandLine, acceptsWhatTheOptionsTake) {
 TEST(CommandLine, helpListsTheScenesAndEveryOption) {
     std::string text = usage(scenes);
     EXPECT_NE(text.find("scenes: Boot, Game3, UiGallery"), std::string::npos) << text;
-    for (const char* option :
-         {"--headless", "--frames", "--scene", "--settings", "--data-dir", "--seed", "--size", "--screenshot",
-          "--autoplay", "--runs", "--show-settings", "--verbose", "--help"})
+    for (const char* option : {"--headless", "--frames", "--scene", "--settings", "--data-dir", "--seed", "--size",
+                               "--screenshot", "--autoplay", "--runs", "--show-settings", "--verbose", "--help"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

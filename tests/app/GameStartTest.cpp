@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -36,13 +36,11 @@ std::string readText(const std::filesystem::path& file) {
 }
 
 // Every file of a folder with its bytes: what "nothing was touched" compares.
-std::map<std::string, std::string> snapshot(const std::filesystem::path& folder,
-                                            const std::string& except = "") {
+std::map<std::string, std::string> snapshot(const std::filesystem::path& folder, const std::string& except = "") {
     std::map<std::string, std::string> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.path().filename() != except)
-            files[entry.path().filename().string()] = readText(entry.path());
+        if (entry.path().filename() != except) files[entry.path().filename().string()] = readText(entry.path());
     return files;
 }
 
@@ -71,15 +69,13 @@ protected:
         }
         std::string command = "cd " + dir.path().string() + " && timeout 60 env" + unset +
                               " UPDRAFT_SETTINGS=" + (dir / "no-settings.json").string() +
-                              " UPDRAFT_DATA_DIR=" + dataDir().string() + assigned +
-                              " " + launcher + " " UPDRAFT_GAME_BINARY " " + arguments + " 2>" +
-                              (dir / "errors.txt").string();
+                              " UPDRAFT_DATA_DIR=" + dataDir().string() + assigned + " " + launcher +
+                              " " UPDRAFT_GAME_BINARY " " + arguments + " 2>" + (dir / "errors.txt").string();
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return {-1, "", "cannot run " + command};
         std::string output;
         char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, n);
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
         int status = pclose(pipe);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output, readText(dir / "errors.txt")};
     }
@@ -104,12 +100,10 @@ TEST_F(GameStart, refusalsSayWhatTheOptionTakesAndTouchNothing) {
         {"--frames -5", "", "", "--frames takes a whole number from 1 up (got \"-5\")", "a negative count"},
         {"--seed x", "", "", "--seed takes a whole number from 0 up (got \"x\")", "used to seed with 0"},
         {"--scene Nope", "", "", "--scene takes one of Boot, ", "the scenes are listed"},
-        {"--settings missing.json", "", "",
-         "--settings takes a JSON settings file: missing.json does not exist",
+        {"--settings missing.json", "", "", "--settings takes a JSON settings file: missing.json does not exist",
          "a mistyped settings path used to run on the defaults"},
         {"--settings settings.json", "{\"backend_url\": 5", "",
-         "--settings takes a JSON settings file: settings.json is not valid JSON",
-         "a broken file used to be skipped"},
+         "--settings takes a JSON settings file: settings.json is not valid JSON", "a broken file used to be skipped"},
         {"--settings settings.json", R"({"backend_url": 5})", "",
          "settings: backend_url = 5 (from settings.json) is refused: backend_url takes a URL",
          "a number where a URL belongs"},
@@ -121,12 +115,10 @@ TEST_F(GameStart, refusalsSayWhatTheOptionTakesAndTouchNothing) {
          "--data-dir takes a folder the game can create and write in: " + plainFile + " is not a folder",
          "a file where the folder belongs"},
         {"--data-dir " + plainFile + "/profile", "", "",
-         "--data-dir takes a folder the game can create and write in: " + plainFile +
-             "/profile cannot be created",
+         "--data-dir takes a folder the game can create and write in: " + plainFile + "/profile cannot be created",
          "a folder that cannot be made"},
         {"", "", "UPDRAFT_DATA_DIR=" + plainFile,
-         "the data_dir setting takes a folder the game can create and write in",
-         "the same from the settings"},
+         "the data_dir setting takes a folder the game can create and write in", "the same from the settings"},
         {"--bogus", "", "", "unknown option --bogus", "a typo"},
     };
     auto before = snapshot(dataDir());
@@ -154,8 +146,7 @@ TEST_F(GameStart, withoutADisplayTheWindowedGameSaysSoAndStopsAtOnce) {
     EXPECT_EQ(run.status, 1) << run.errors;
     EXPECT_NE(run.errors.find("no display to open the window on"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("--headless"), std::string::npos) << "it says how to run without one";
-    EXPECT_EQ(run.errors.find("XDG_RUNTIME_DIR"), std::string::npos)
-        << "the libraries' own noise is kept off";
+    EXPECT_EQ(run.errors.find("XDG_RUNTIME_DIR"), std::string::npos) << "the libraries' own noise is kept off";
 }
 
 TEST_F(GameStart, withADisplayTheWindowOpensAndAMissingSoundCardIsOneLine) {
@@ -197,8 +188,7 @@ TEST_F(GameStart, aSecondGameOnTheSameDataFolderLeavesTheFirstAlone) {
     std::vector<std::string> words = {binary,     "--headless", "--scene",    "Game3",
                                       "--frames", "100000000",  "--data-dir", folder};
     std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
+    for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -218,8 +208,7 @@ TEST_F(GameStart, aSecondGameOnTheSameDataFolderLeavesTheFirstAlone) {
     auto before = snapshot(dataDir(), "updraft.log");
     GameRun second = game("--headless --frames 5");
     EXPECT_EQ(second.status, 1) << second.errors;
-    EXPECT_NE(second.errors.find(folder + " is in use by another running game (process " +
-                                 std::to_string(first) + ")"),
+    EXPECT_NE(second.errors.find(folder + " is in use by another running game (process " + std::to_string(first) + ")"),
               std::string::npos)
         << second.errors;
     EXPECT_EQ(snapshot(dataDir(), "updraft.log"), before) << "the first game's files are untouched";

@@ -1,7 +1,6 @@
-#include "support/TempDir.h"
-
 #include "platform/io/FileSystem.h"
 #include "player/PlayerDataFormat.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <system_error>
 #include <sstream>
+#include <system_error>
 
 namespace updraft {
 namespace {
@@ -48,8 +48,7 @@ constexpr Declared declared[] = {
 };
 
 const Declared* findDeclared(std::string_view key) {
-    auto it = std::find_if(std::begin(declared), std::end(declared),
-                           [key](const Declared& d) { return d.key == key; });
+    auto it = std::find_if(std::begin(declared), std::end(declared), [key](const Declared& d) { return d.key == key; });
     return it == std::end(declared) ? nullptr : it;
 }
 
@@ -111,8 +110,7 @@ Settings& Settings::instance() {
 }
 
 std::filesystem::path Settings::defaultFile() {
-    if (const char* explicitFile = std::getenv("UPDRAFT_SETTINGS"); explicitFile && *explicitFile)
-        return explicitFile;
+    if (const char* explicitFile = std::getenv("UPDRAFT_SETTINGS"); explicitFile && *explicitFile) return explicitFile;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
         return std::filesystem::path(config) / "updraft" / "settings.json";
     if (const char* home = std::getenv("HOME"); home && *home)

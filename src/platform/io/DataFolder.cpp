@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include <optional>
+#include <sys/file.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace updraft {
 namespace {
@@ -21,8 +21,7 @@ std::optional<std::filesystem::path>& cached() {
 } // namespace
 
 std::filesystem::path DataFolder::userDefault() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return std::filesystem::path(data) / "updraft";
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::filesystem::path(data) / "updraft";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "updraft";
     return std::filesystem::current_path() / "updraft-data";

@@ -37,8 +37,7 @@ Display::Display(const Options& options) : offscreen(options.offscreen) {
         QuietStandardError quiet("display search");
         started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
-    if (started != 0)
-        throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
+    if (started != 0) throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
     if (!offscreen && fellBackToNoDisplay()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw std::runtime_error("no display to open the window on (DISPLAY and WAYLAND_DISPLAY name none that "

@@ -1,8 +1,8 @@
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "platform/core/LogFile.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/LogFile.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,8 @@ TEST(Log, theFileGetsEveryLevelWithItsNameAndSinksStillSeeEveryLine) {
         EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
     EXPECT_EQ(text.find("silenced"), std::string::npos);
     EXPECT_EQ(text.find("after the file closed"), std::string::npos);
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"a trace", "a diagnostic", "a warning", "an error",
-                                                         "after the file closed"}));
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{"a trace", "a diagnostic", "a warning", "an error", "after the file closed"}));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
+#include "platform/core/Settings.h"
+
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
-
-#include "platform/core/Settings.h"
 
 #include <gtest/gtest.h>
 
