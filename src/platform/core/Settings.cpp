@@ -187,7 +187,7 @@ std::string Settings::get(std::string_view key) const {
     if (auto env = fromEnvironment(key)) return *env;
     if (auto it = fileValues.find(key); it != fileValues.end()) return it->second.text;
     if (const Declared* d = findDeclared(key)) return std::string(d->defaultValue);
-    logLine("settings: unknown key \"" + std::string(key) + "\" read");
+    logWarning("settings: unknown key \"" + std::string(key) + "\" read");
     return {};
 }
 
