@@ -14,16 +14,7 @@
 namespace updraft {
 namespace {
 
-// What a setting's value may be; a value of another form is refused at start.
-enum class Kind {
-    Text,         // any string
-    Boolean,      // 0 or 1
-    Count,        // a whole number from 1 up
-    Url,          // http:// or https:// and a host
-    OptionalUrl,  // a URL, or empty for none
-    OptionalFile, // a file that exists, or empty for none
-    OptionalPath, // a path, or empty for the built-in place
-};
+using Kind = SettingKind;
 
 struct Declared {
     std::string_view key;
@@ -60,7 +51,20 @@ std::string environmentName(std::string_view key) {
 
 bool isTextKind(Kind kind) { return kind != Kind::Boolean && kind != Kind::Count; }
 
-std::string_view accepted(Kind kind) {
+bool isUrl(std::string_view text) {
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (text.starts_with(scheme) && text.size() > scheme.size() && text[scheme.size()] != '/' &&
+            std::none_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Settings::Settings() = default;
+
+std::string_view Settings::accepted(SettingKind kind) {
     switch (kind) {
     case Kind::Text: return "a string";
     case Kind::Boolean: return "0 or 1";
@@ -73,16 +77,7 @@ std::string_view accepted(Kind kind) {
     return "a string";
 }
 
-bool isUrl(std::string_view text) {
-    for (std::string_view scheme : {"http://", "https://"}) {
-        if (text.starts_with(scheme) && text.size() > scheme.size() && text[scheme.size()] != '/' &&
-            std::none_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
-            return true;
-    }
-    return false;
-}
-
-bool fits(Kind kind, const std::string& value) {
+bool Settings::fits(SettingKind kind, const std::string& value) {
     switch (kind) {
     case Kind::Text:
     case Kind::OptionalPath: return true;
@@ -99,10 +94,6 @@ bool fits(Kind kind, const std::string& value) {
     }
     return false;
 }
-
-} // namespace
-
-Settings::Settings() = default;
 
 Settings& Settings::instance() {
     static Settings settings;

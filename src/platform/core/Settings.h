@@ -9,6 +9,17 @@
 
 namespace updraft {
 
+// What a setting's value may be; a value of another kind is refused at start.
+enum class SettingKind {
+    Text,         // any string
+    Boolean,      // 0 or 1
+    Count,        // a whole number from 1 up
+    Url,          // http:// or https:// and a host
+    OptionalUrl,  // a URL, or empty for none
+    OptionalFile, // a file that exists, or empty for none
+    OptionalPath, // a path, or empty for the built-in place
+};
+
 // The game's settings: one JSON file of string values with environment overrides.
 // A key "backend_url" is overridden by UPDRAFT_BACKEND_URL. Every key the game reads is
 // declared in the table in Settings.cpp with its built-in (local) default and the kind of
@@ -35,6 +46,10 @@ public:
     bool getBool(std::string_view key) const;
     long long getInt(std::string_view key, long long fallback) const;
     bool isSecret(std::string_view key) const;
+
+    // Whether `value` is of `kind`, and the words that say what the kind takes.
+    static bool fits(SettingKind kind, const std::string& value);
+    static std::string_view accepted(SettingKind kind);
 
     // Overrides a value for this process (command-line flags, tests).
     void set(std::string_view key, std::string value);

@@ -110,6 +110,39 @@ TEST_F(SettingsFixture, valuesOfAnotherKindAreRefusedNamingTheKeyAndWhatItTakes)
     }
 }
 
+TEST(SettingKinds, eachKindTakesItsFormOnly) {
+    struct Case {
+        SettingKind kind;
+        std::string value;
+        bool fits;
+        const char* why;
+    } cases[] = {
+        {SettingKind::Count, "1", true, "the smallest count"},
+        {SettingKind::Count, "250", true, "an ordinary count"},
+        {SettingKind::Count, "0", false, "a count starts at 1"},
+        {SettingKind::Count, "-3", false, "negative"},
+        {SettingKind::Count, "07", false, "a leading zero reads as a typo"},
+        {SettingKind::Count, "12s", false, "a unit after the number"},
+        {SettingKind::Count, "9999999999999999999", false, "past what a 64-bit count holds"},
+        {SettingKind::Count, "", false, "empty"},
+        {SettingKind::Boolean, "1", true, "yes"},
+        {SettingKind::Boolean, "true", false, "only 0 and 1 as text"},
+        {SettingKind::Url, "http://127.0.0.1:8787", true, "the local backend"},
+        {SettingKind::Url, "https://api.example.org/v1", true, "a path after the host"},
+        {SettingKind::Url, "https:///v1", false, "no host"},
+        {SettingKind::Url, "https://api example.org", false, "a space inside"},
+        {SettingKind::Url, "", false, "a URL that must be there"},
+        {SettingKind::OptionalUrl, "", true, "none"},
+        {SettingKind::OptionalFile, "/no/such/file", false, "a file that is not there"},
+        {SettingKind::OptionalFile, "/", false, "a folder is not a file"},
+        {SettingKind::OptionalPath, "", true, "the built-in place"},
+        {SettingKind::Text, "", true, "any string"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Settings::fits(c.kind, c.value), c.fits) << c.why << ": \"" << c.value << "\"";
+    EXPECT_EQ(Settings::accepted(SettingKind::Count), "a whole number from 1 up");
+}
+
 TEST_F(SettingsFixture, refusalsNameTheEnvironmentVariableAndHideSecrets) {
     TempDir dir;
     std::ofstream(dir / "settings.json") << R"({"enc_str": 424242})";
