@@ -22,6 +22,7 @@ struct Declared {
     bool secret;
     std::string_view meaning;
     Kind kind = Kind::Text;
+    std::string_view choices = {}; // for Kind::OneOf: "auto|none"
 };
 
 // Every setting the game reads. Defaults point at the local stand-ins.
@@ -51,6 +52,16 @@ std::string environmentName(std::string_view key) {
 
 bool isTextKind(Kind kind) { return kind != Kind::Boolean && kind != Kind::Count; }
 
+std::vector<std::string_view> splitChoices(std::string_view choices) {
+    std::vector<std::string_view> list;
+    while (!choices.empty()) {
+        size_t bar = choices.find('|');
+        list.push_back(choices.substr(0, bar));
+        choices = bar == std::string_view::npos ? std::string_view() : choices.substr(bar + 1);
+    }
+    return list;
+}
+
 bool isUrl(std::string_view text) {
     for (std::string_view scheme : {"http://", "https://"}) {
         if (text.starts_with(scheme) && text.size() > scheme.size() && text[scheme.size()] != '/' &&
@@ -64,7 +75,7 @@ bool isUrl(std::string_view text) {
 
 Settings::Settings() = default;
 
-std::string_view Settings::accepted(SettingKind kind) {
+std::string Settings::accepted(SettingKind kind, std::string_view choices) {
     switch (kind) {
     case Kind::Text: return "a string";
     case Kind::Boolean: return "0 or 1";
@@ -73,11 +84,16 @@ std::string_view Settings::accepted(SettingKind kind) {
     case Kind::OptionalUrl: return "a URL that starts with http:// or https://, or \"\" for none";
     case Kind::OptionalFile: return "the path of a file that exists, or \"\" for none";
     case Kind::OptionalPath: return "a path, or \"\" for the built-in place";
+    case Kind::OneOf: {
+        std::string list;
+        for (std::string_view choice : splitChoices(choices)) list += (list.empty() ? "" : ", ") + std::string(choice);
+        return "one of " + list;
+    }
     }
     return "a string";
 }
 
-bool Settings::fits(SettingKind kind, const std::string& value) {
+bool Settings::fits(SettingKind kind, const std::string& value, std::string_view choices) {
     switch (kind) {
     case Kind::Text:
     case Kind::OptionalPath: return true;
@@ -90,6 +106,10 @@ bool Settings::fits(SettingKind kind, const std::string& value) {
     case Kind::OptionalFile: {
         std::error_code error;
         return value.empty() || std::filesystem::is_regular_file(value, error);
+    }
+    case Kind::OneOf: {
+        auto list = splitChoices(choices);
+        return std::find(list.begin(), list.end(), value) != list.end();
     }
     }
     return false;
@@ -160,10 +180,10 @@ std::vector<std::string> Settings::problems() const {
         } else {
             continue; // the built-in defaults fit their kinds
         }
-        if (typeFits && fits(d.kind, value)) continue;
+        if (typeFits && fits(d.kind, value, d.choices)) continue;
         std::string shown = d.secret ? std::string(d.key) : std::string(d.key) + " = " + value;
         found.push_back("settings: " + shown + " (" + source + ") is refused: " + std::string(d.key) + " takes " +
-                        std::string(accepted(d.kind)));
+                        accepted(d.kind, d.choices));
     }
     return found;
 }

@@ -18,6 +18,7 @@ enum class SettingKind {
     OptionalUrl,  // a URL, or empty for none
     OptionalFile, // a file that exists, or empty for none
     OptionalPath, // a path, or empty for the built-in place
+    OneOf,        // one of the row's choices, written "auto|none"
 };
 
 // The game's settings: one JSON file of string values with environment overrides.
@@ -47,9 +48,10 @@ public:
     long long getInt(std::string_view key, long long fallback) const;
     bool isSecret(std::string_view key) const;
 
-    // Whether `value` is of `kind`, and the words that say what the kind takes.
-    static bool fits(SettingKind kind, const std::string& value);
-    static std::string_view accepted(SettingKind kind);
+    // Whether `value` is of `kind`, and the words that say what the kind takes; `choices`
+    // ("desktop|fake") are the values a OneOf kind takes.
+    static bool fits(SettingKind kind, const std::string& value, std::string_view choices = {});
+    static std::string accepted(SettingKind kind, std::string_view choices = {});
 
     // Overrides a value for this process (command-line flags, tests).
     void set(std::string_view key, std::string value);

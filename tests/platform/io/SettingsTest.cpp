@@ -116,7 +116,13 @@ TEST(SettingKinds, eachKindTakesItsFormOnly) {
         std::string value;
         bool fits;
         const char* why;
+        std::string_view choices = {};
     } cases[] = {
+        {SettingKind::OneOf, "fake", true, "one of the choices", "desktop|fake"},
+        {SettingKind::OneOf, "desktop", true, "the first choice", "desktop|fake"},
+        {SettingKind::OneOf, "Desktop", false, "choices are exact", "desktop|fake"},
+        {SettingKind::OneOf, "desk", false, "a part of a choice", "desktop|fake"},
+        {SettingKind::OneOf, "", false, "empty is not a choice unless listed", "desktop|fake"},
         {SettingKind::Count, "1", true, "the smallest count"},
         {SettingKind::Count, "250", true, "an ordinary count"},
         {SettingKind::Count, "0", false, "a count starts at 1"},
@@ -139,8 +145,9 @@ TEST(SettingKinds, eachKindTakesItsFormOnly) {
         {SettingKind::Text, "", true, "any string"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Settings::fits(c.kind, c.value), c.fits) << c.why << ": \"" << c.value << "\"";
+        EXPECT_EQ(Settings::fits(c.kind, c.value, c.choices), c.fits) << c.why << ": \"" << c.value << "\"";
     EXPECT_EQ(Settings::accepted(SettingKind::Count), "a whole number from 1 up");
+    EXPECT_EQ(Settings::accepted(SettingKind::OneOf, "auto|none"), "one of auto, none");
 }
 
 TEST_F(SettingsFixture, refusalsNameTheEnvironmentVariableAndHideSecrets) {
