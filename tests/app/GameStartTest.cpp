@@ -36,11 +36,11 @@ std::string readText(const std::filesystem::path& file) {
 }
 
 // Every file of a folder with its bytes: what "nothing was touched" compares.
-std::map<std::string, std::string> snapshot(const std::filesystem::path& folder, const std::string& except = "") {
+std::map<std::string, std::string> snapshot(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.path().filename() != except) files[entry.path().filename().string()] = readText(entry.path());
+        files[entry.path().filename().string()] = readText(entry.path());
     return files;
 }
 
@@ -197,6 +197,12 @@ TEST_F(GameStart, aSecondGameOnTheSameDataFolderLeavesTheFirstAlone) {
     pid_t first = 0;
     ASSERT_EQ(posix_spawn(&first, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
+    struct StopAtEnd {
+        pid_t pid;
+        ~StopAtEnd() {
+            if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+        }
+    } firstGame{first};
 
     // The first game writes its process id into the lock file once it holds the folder.
     std::string pid = std::to_string(first) + "\n";
@@ -204,18 +210,20 @@ TEST_F(GameStart, aSecondGameOnTheSameDataFolderLeavesTheFirstAlone) {
     while (readText(dataDir() / "updraft.lock") != pid && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(readText(dataDir() / "updraft.lock"), pid);
+    // Paused, the first game still holds the folder but writes nothing of its own meanwhile.
+    ASSERT_EQ(kill(first, SIGSTOP), 0);
 
-    auto before = snapshot(dataDir(), "updraft.log");
+    auto before = snapshot(dataDir());
     GameRun second = game("--headless --frames 5");
     EXPECT_EQ(second.status, 1) << second.errors;
     EXPECT_NE(second.errors.find(folder + " is in use by another running game (process " + std::to_string(first) + ")"),
               std::string::npos)
         << second.errors;
-    EXPECT_EQ(snapshot(dataDir(), "updraft.log"), before) << "the first game's files are untouched";
+    EXPECT_EQ(snapshot(dataDir()), before) << "the first game's files are untouched";
 
-    kill(first, SIGKILL);
-    int status = 0;
-    waitpid(first, &status, 0);
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    waitpid(first, nullptr, 0);
+    firstGame.pid = 0;
     GameRun afterCrash = game("--headless --frames 5");
     EXPECT_EQ(afterCrash.status, 0) << "a game that died frees the folder: " << afterCrash.errors;
 }
