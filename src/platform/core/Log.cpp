@@ -28,9 +28,10 @@ std::vector<SinkEntry>& sinks() {
     static std::vector<SinkEntry> list;
     return list;
 }
+// Never destroyed: objects torn down at exit may still log. Lines are flushed as written.
 std::unique_ptr<LogFile>& file() {
-    static std::unique_ptr<LogFile> kept;
-    return kept;
+    static auto* kept = new std::unique_ptr<LogFile>();
+    return *kept;
 }
 std::atomic<bool> debugEnabled{true};
 std::atomic<bool> stderrEnabled{true};
