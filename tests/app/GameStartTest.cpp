@@ -151,7 +151,10 @@ TEST_F(GameStart, withoutADisplayTheWindowedGameSaysSoAndStopsAtOnce) {
 
 TEST_F(GameStart, withADisplayTheWindowOpensAndAMissingSoundCardIsOneLine) {
     ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0) << "xvfb-run is missing: run scripts/setup";
-    GameRun run = game("--frames 30", "-u SDL_VIDEODRIVER -u SDL_AUDIODRIVER", "xvfb-run -a");
+    // The desktop's D-Bus and X libraries keep some allocations to the end, which a sanitizer
+    // build would report as leaks of the game's.
+    GameRun run =
+        game("--frames 30", "-u SDL_VIDEODRIVER -u SDL_AUDIODRIVER ASAN_OPTIONS=detect_leaks=0", "xvfb-run -a");
     EXPECT_EQ(run.status, 0) << run.errors;
     // This machine may have a sound card or not; without one, the terminal shows one line.
     EXPECT_TRUE(run.errors.empty() || run.errors.starts_with("no sound device (")) << run.errors;
