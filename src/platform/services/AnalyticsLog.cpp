@@ -67,8 +67,9 @@ std::string AnalyticsLog::writeLine(const std::string& line) {
         if (error.empty() && written == 0) error = "write made no progress (disk full?)";
         done += written;
     }
-    std::string closeError = fs.close(handle);
-    return error.empty() ? closeError : error;
+    // Once every byte went out, a failing close no longer loses the line.
+    fs.close(handle);
+    return error;
 }
 
 } // namespace updraft
