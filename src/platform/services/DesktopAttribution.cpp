@@ -8,8 +8,7 @@ void DesktopAttribution::start(const AttributionConfig& config) {
     nlohmann::ordered_json fields;
     fields["event"] = "start";
     fields["appToken"] = config.appToken;
-    fields["environment"] =
-        config.environment == AttributionConfig::Environment::Production ? "production" : "sandbox";
+    fields["environment"] = config.environment == AttributionConfig::Environment::Production ? "production" : "sandbox";
     log.append("attribution", fields);
 }
 

@@ -104,8 +104,9 @@ std::string DesktopGameIdentity::configuredId() const {
         return id ? *id : std::string();
     }
     if (!isValidId(setting)) {
-        if (!badIdLogged) logLine("identity: local_identity must be \"auto\", empty or up to 128 letters, digits, '.', '_' or '-'; "
-                "signed out");
+        if (!badIdLogged)
+            logLine("identity: local_identity must be \"auto\", empty or up to 128 letters, digits, '.', '_' or '-'; "
+                    "signed out");
         badIdLogged = true;
         return {};
     }
@@ -128,9 +129,7 @@ void DesktopGameIdentity::signIn(std::function<void(bool success)> onResult) {
     });
 }
 
-std::string DesktopGameIdentity::playerId() const {
-    return signedIn ? configuredId() : std::string();
-}
+std::string DesktopGameIdentity::playerId() const { return signedIn ? configuredId() : std::string(); }
 
 std::string DesktopGameIdentity::displayName() const {
     if (!signedIn) return {};

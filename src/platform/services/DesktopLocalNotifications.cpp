@@ -16,11 +16,15 @@ long long toUnixSeconds(std::chrono::system_clock::time_point at) {
 }
 
 nlohmann::json toJson(const LocalNotification& n) {
-    return {{"title", n.title},           {"body", n.body},
+    return {{"title", n.title},
+            {"body", n.body},
             {"fireDate", toUnixSeconds(n.fireDate)},
-            {"repeats", n.repeats},       {"userInfo", n.userInfo},
-            {"soundName", n.soundName},   {"hasAction", n.hasAction},
-            {"actionLabel", n.actionLabel}, {"tickerText", n.tickerText},
+            {"repeats", n.repeats},
+            {"userInfo", n.userInfo},
+            {"soundName", n.soundName},
+            {"hasAction", n.hasAction},
+            {"actionLabel", n.actionLabel},
+            {"tickerText", n.tickerText},
             {"largeIcon", n.largeIcon}};
 }
 
@@ -134,12 +138,12 @@ void DesktopLocalNotifications::poll() {
 
 void DesktopLocalNotifications::show(const LocalNotification& notification) {
     // "--" ends the options: a title that starts with '-' is shown, not taken as an option.
-    std::vector<std::string> argv = {"notify-send", "--app-name=Updraft", "--", notification.title,
-                                     notification.body};
+    std::vector<std::string> argv = {"notify-send", "--app-name=Updraft", "--", notification.title, notification.body};
     std::weak_ptr<int> alive = lifetime;
     std::string error = launcher.launch(argv, [this, alive, notification](int exitStatus) {
         if (exitStatus == 0 || alive.expired()) return;
-        logLine("reminders: the notification service did not show \"" + notification.title + "\"; kept for the next start");
+        logLine("reminders: the notification service did not show \"" + notification.title +
+                "\"; kept for the next start");
         missedSinceStart.push_back(notification);
         save();
     });

@@ -40,7 +40,7 @@ private:
     Clock clock;
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
     std::vector<LocalNotification> pending;
-    std::vector<LocalNotification> dueBeforeStart; // handed out by takeRemindersDueWhileClosed
+    std::vector<LocalNotification> dueBeforeStart;   // handed out by takeRemindersDueWhileClosed
     std::vector<LocalNotification> missedSinceStart; // for the next start
 };
 

@@ -10,7 +10,7 @@ namespace updraft {
 // An Ed25519 key pair that proves the local game-services identity to the backend.
 class IdentityKey {
 public:
-    static constexpr size_t rawSize = 32;      // private and public key bytes
+    static constexpr size_t rawSize = 32; // private and public key bytes
     static constexpr size_t signatureSize = 64;
 
     // A fresh key pair from the system's random generator; throws when OpenSSL cannot make one.

@@ -15,10 +15,10 @@ struct LocalNotification {
     bool repeats = false;
     std::map<std::string, std::string> userInfo;
     std::string soundName;
-    bool hasAction = false;   // iOS: the alert has an action button
-    std::string actionLabel;  // iOS: its label
-    std::string tickerText;   // Android
-    std::string largeIcon;    // Android: icon file name
+    bool hasAction = false;  // iOS: the alert has an action button
+    std::string actionLabel; // iOS: its label
+    std::string tickerText;  // Android
+    std::string largeIcon;   // Android: icon file name
     bool operator==(const LocalNotification&) const = default;
 };
 

@@ -26,8 +26,7 @@ std::optional<std::filesystem::path> ProcessLauncher::findOnPath(const std::stri
         if (folder.empty()) continue;
         std::filesystem::path candidate = std::filesystem::path(folder) / program;
         std::error_code ec;
-        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
+        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return std::nullopt;
 }

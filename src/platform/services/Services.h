@@ -91,17 +91,28 @@ private:
 template <class T>
 T& Services::as() {
     auto pick = [](auto& slot) -> T& { return dynamic_cast<T&>(*slot); };
-    if constexpr (std::is_base_of_v<GameIdentity, T>) return pick(identitySlot);
-    else if constexpr (std::is_base_of_v<NetworkReachability, T>) return pick(reachabilitySlot);
-    else if constexpr (std::is_base_of_v<EventAnalytics, T>) return pick(eventAnalyticsSlot);
-    else if constexpr (std::is_base_of_v<AttributionService, T>) return pick(attributionSlot);
-    else if constexpr (std::is_base_of_v<EngineAnalytics, T>) return pick(engineAnalyticsSlot);
-    else if constexpr (std::is_base_of_v<PushService, T>) return pick(pushSlot);
-    else if constexpr (std::is_base_of_v<LocalNotifications, T>) return pick(localNotificationsSlot);
-    else if constexpr (std::is_base_of_v<LinkOpener, T>) return pick(linksSlot);
-    else if constexpr (std::is_base_of_v<ReviewPrompt, T>) return pick(reviewPromptSlot);
-    else if constexpr (std::is_base_of_v<DeviceLanguage, T>) return pick(languageSlot);
-    else static_assert(std::is_void_v<T>, "not a service type");
+    if constexpr (std::is_base_of_v<GameIdentity, T>)
+        return pick(identitySlot);
+    else if constexpr (std::is_base_of_v<NetworkReachability, T>)
+        return pick(reachabilitySlot);
+    else if constexpr (std::is_base_of_v<EventAnalytics, T>)
+        return pick(eventAnalyticsSlot);
+    else if constexpr (std::is_base_of_v<AttributionService, T>)
+        return pick(attributionSlot);
+    else if constexpr (std::is_base_of_v<EngineAnalytics, T>)
+        return pick(engineAnalyticsSlot);
+    else if constexpr (std::is_base_of_v<PushService, T>)
+        return pick(pushSlot);
+    else if constexpr (std::is_base_of_v<LocalNotifications, T>)
+        return pick(localNotificationsSlot);
+    else if constexpr (std::is_base_of_v<LinkOpener, T>)
+        return pick(linksSlot);
+    else if constexpr (std::is_base_of_v<ReviewPrompt, T>)
+        return pick(reviewPromptSlot);
+    else if constexpr (std::is_base_of_v<DeviceLanguage, T>)
+        return pick(languageSlot);
+    else
+        static_assert(std::is_void_v<T>, "not a service type");
 }
 
 } // namespace updraft

@@ -1,13 +1,12 @@
-#include "support/FailingFileSystem.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
-
 #include "platform/io/FileSystem.h"
 #include "platform/services/AnalyticsLog.h"
 #include "platform/services/DesktopAttribution.h"
 #include "platform/services/DesktopEngineAnalytics.h"
 #include "platform/services/DesktopEventAnalytics.h"
 #include "platform/services/FakeEventAnalytics.h"
+#include "support/FailingFileSystem.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -47,12 +46,13 @@ TEST(DesktopAnalytics, eachEventIsOneLineWithTheTimeAndItsService) {
     events.logEvent("ad_on_screen", "ad_type", "Rewarded Video");
     attribution.trackEvent("ignored-before-start");
     EXPECT_FALSE(attribution.isEnabled());
-    attribution.start({"app-token", AttributionConfig::Environment::Sandbox, true,
-                       AttributionConfig::LogLevel::Suppressed});
+    attribution.start(
+        {"app-token", AttributionConfig::Environment::Sandbox, true, AttributionConfig::LogLevel::Suppressed});
     EXPECT_TRUE(attribution.isEnabled());
     attribution.trackEvent("launch-token");
-    engine.customEvent("gameOver", {{"pressTime", "1.25"}, {"pattern", "3"}, {"obstacle", ""}, {"score", "153"},
-                                    {"GameTime", "12.5"}});
+    engine.customEvent(
+        "gameOver",
+        {{"pressTime", "1.25"}, {"pattern", "3"}, {"obstacle", ""}, {"score", "153"}, {"GameTime", "12.5"}});
 
     auto lines = readLines(log);
     ASSERT_EQ(lines.size(), 5u);
@@ -73,8 +73,7 @@ TEST(DesktopAnalytics, eachEventIsOneLineWithTheTimeAndItsService) {
 }
 
 TEST(DesktopAnalytics, timeIsUtcWithMilliseconds) {
-    EXPECT_TRUE(std::regex_match(AnalyticsLog::utcNow(),
-                                 std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)")));
+    EXPECT_TRUE(std::regex_match(AnalyticsLog::utcNow(), std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)")));
 }
 
 // Failing at each operation of the first two appends (open, the writes of 7 bytes, close) and

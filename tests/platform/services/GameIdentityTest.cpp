@@ -1,11 +1,10 @@
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
-
 #include "platform/core/Settings.h"
 #include "platform/services/Base64Url.h"
 #include "platform/services/CallbackQueue.h"
 #include "platform/services/DesktopGameIdentity.h"
 #include "platform/services/FakeGameIdentity.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -112,8 +111,8 @@ TEST_F(DesktopIdentity, credentialVerifiesForItsPlatformAndIdOnly) {
     auto credential = session.credential("google");
     ASSERT_TRUE(credential);
     std::string id = session.identity.playerId();
-    EXPECT_TRUE(std::regex_match(*credential,
-                                 std::regex(R"(v1\.ed25519\.[A-Za-z0-9_-]{43}\.1766548800\.[A-Za-z0-9_-]{86})")))
+    EXPECT_TRUE(
+        std::regex_match(*credential, std::regex(R"(v1\.ed25519\.[A-Za-z0-9_-]{43}\.1766548800\.[A-Za-z0-9_-]{86})")))
         << *credential;
     EXPECT_TRUE(verifies(*credential, "google", id));
     EXPECT_FALSE(verifies(*credential, "apple", id)) << "the platform is part of the signed text";

@@ -1,12 +1,11 @@
 #include "StubProgram.h"
 
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
-
 #include "platform/core/Settings.h"
 #include "platform/services/DesktopLinkOpener.h"
 #include "platform/services/DesktopReviewPrompt.h"
 #include "platform/services/ProcessLauncher.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

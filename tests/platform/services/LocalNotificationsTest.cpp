@@ -1,10 +1,9 @@
 #include "StubProgram.h"
 
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
-
 #include "platform/services/DesktopLocalNotifications.h"
 #include "platform/services/ProcessLauncher.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +102,8 @@ TEST_F(DesktopReminders, dueWhileRunningGoesToTheNotificationServiceWhenOneRuns)
     running->poll();
     launcher.waitAll();
     launcher.poll();
-    EXPECT_EQ(notifier.calls(), (std::vector<std::vector<std::string>>{
-                                    {"--app-name=Updraft", "--", "-day1", "The balloon is waiting"}}));
+    EXPECT_EQ(notifier.calls(),
+              (std::vector<std::vector<std::string>>{{"--app-name=Updraft", "--", "-day1", "The balloon is waiting"}}));
     EXPECT_TRUE(running->scheduled().empty());
     running.reset();
     EXPECT_TRUE(start()->takeRemindersDueWhileClosed().empty()) << "shown once, not again at the next start";

@@ -1,9 +1,8 @@
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
-
 #include "platform/services/CallbackQueue.h"
 #include "platform/services/DesktopPushService.h"
 #include "platform/services/FakePushService.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +35,8 @@ TEST(DesktopPush, subscriptionIdIsMadeOnceAndSurvivesARestart) {
         EXPECT_FALSE(first.changes[0].from.userId);
         ASSERT_TRUE(first.changes[0].to.userId);
         id = *first.changes[0].to.userId;
-        EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+        EXPECT_TRUE(
+            std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
         EXPECT_FALSE(first.changes[0].to.subscribed);
         EXPECT_TRUE(first.changes[1].to.subscribed) << "registering subscribes";
         auto state = first.push.permissionSubscriptionState();

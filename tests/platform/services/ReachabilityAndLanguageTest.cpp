@@ -1,10 +1,9 @@
 #include "StubProgram.h"
 
-#include "support/LogCapture.h"
-
 #include "platform/core/Settings.h"
 #include "platform/services/DesktopDeviceLanguage.h"
 #include "platform/services/DesktopNetworkReachability.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +26,8 @@ TEST(DesktopReachability, interfacesThatAreUpWithAnAddressReachTheNetwork) {
         {{{"eth0", true, false, false}}, Reachability::None, "up but no address yet"},
         {{{"lo", true, true, true}, {"wlan0", true, false, true}}, Reachability::LocalNetwork, "wireless"},
         {{{"wwan0", true, false, true}}, Reachability::CarrierData, "mobile broadband only"},
-        {{{"wwan0", true, false, true}, {"eth0", true, false, true}}, Reachability::LocalNetwork,
+        {{{"wwan0", true, false, true}, {"eth0", true, false, true}},
+         Reachability::LocalNetwork,
          "a local network wins over carrier data"},
     };
     for (const Case& c : cases) {
@@ -73,7 +73,8 @@ TEST(DesktopLanguage, localeEnvironmentGivesThePackName) {
 }
 
 TEST(DesktopLanguage, settingOverridesTheLocale) {
-    ScopedEnv lang("LANG", std::string("de_DE.UTF-8")), all("LC_ALL", std::nullopt), messages("LC_MESSAGES", std::nullopt);
+    ScopedEnv lang("LANG", std::string("de_DE.UTF-8")), all("LC_ALL", std::nullopt),
+        messages("LC_MESSAGES", std::nullopt);
     Settings::instance().set("language", "French");
     EXPECT_EQ(DesktopDeviceLanguage().systemLanguage(), "French");
     Settings::instance().set("language", "fr");

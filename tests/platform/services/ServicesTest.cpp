@@ -1,6 +1,4 @@
-#include "support/EngineHarness.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "platform/services/Services.h"
 
 #include "platform/core/Settings.h"
 #include "platform/io/DataFolder.h"
@@ -9,7 +7,9 @@
 #include "platform/services/FakeEngineAnalytics.h"
 #include "platform/services/FakeGameIdentity.h"
 #include "platform/services/FakeLinkOpener.h"
-#include "platform/services/Services.h"
+#include "support/EngineHarness.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

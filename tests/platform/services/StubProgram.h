@@ -8,9 +8,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
-
 #include <sys/stat.h>
+#include <vector>
 
 namespace updraft::test {
 
