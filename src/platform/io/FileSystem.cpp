@@ -58,6 +58,10 @@ public:
 
 } // namespace
 
+std::string FileSystem::openForAppend(const std::filesystem::path& path, Handle& handle) {
+    return real().openForAppend(path, handle);
+}
+
 FileSystem& FileSystem::real() {
     static PosixFileSystem fs;
     return fs;
