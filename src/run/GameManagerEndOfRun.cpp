@@ -27,10 +27,8 @@ namespace {
 constexpr const char* interstitialPlacement = "video-interstitial";
 constexpr const char* rewardedPlacement = "rewarded-video";
 
-// The gem balance. The app singleton comes first: every change of the balance asks it for a
-// progress backup.
+// The gem balance, made here when the scene was opened without the boot (tests, tools).
 CurrencyManager& gemBalance() {
-    VeloraGame::instance();
     if (!CurrencyManager::Instance) GameObject::create("CurrencyManager").addComponent<CurrencyManager>();
     return *CurrencyManager::Instance;
 }
