@@ -19,6 +19,8 @@
 #include "run/SoundManager.h"
 
 #include <cmath>
+#include <exception>
+#include <string>
 
 namespace updraft {
 
@@ -50,13 +52,21 @@ void GameManager::gameOver() {
     // game over has credited already: only what the continued run added is credited now.
     bonusGems = ceilToInt(gems);
     if (VeloraGame::revive) bonusGems -= ceilToInt(VeloraGame::revivedGems);
-    CurrencyManager& balance = gemBalance();
-    balance.setGems(balance.getGems() + bonusGems);
+    // The panel shows the run whatever happens to the balance: its values come from the run,
+    // and a data file that cannot be written only costs the gem revive.
+    bool canAffordRevive = false;
+    try {
+        CurrencyManager& balance = gemBalance();
+        balance.setGems(balance.getGems() + bonusGems);
+        canAffordRevive = balance.getGems() > reviveCost;
+    } catch (const std::exception& error) {
+        logLine("game over: the run's " + std::to_string(bonusGems) + " gems could not be credited: " + error.what());
+    }
 
     if (SoundManager::Instance) SoundManager::Instance->playMenuBackground();
     if (canvas && canvas->endPanel)
         if (auto* panel = canvas->endPanel->getComponent<GameoverPanel>())
-            panel->setInfo(ceilToInt(score), bonusGems, VeloraGame::revive, balance.getGems() > reviveCost);
+            panel->setInfo(ceilToInt(score), bonusGems, VeloraGame::revive, canAffordRevive);
     if (canvas) canvas->gameOver(colorPalette ? colorPalette->getForgroundColor() : Color::white());
     VeloraGame::revive = false; // a run is revived once
     highScoreData();
