@@ -33,6 +33,7 @@
 #include "run/DeathZone.h"
 #include "run/GameManager.h"
 #include "run/GameoverPanel.h"
+#include "run/PlayerNoticeBanner.h"
 #include "run/SoundManager.h"
 
 #include <cstdint>
@@ -354,6 +355,7 @@ void buildGame3(Scene&) {
     game.GUICanvas = &makeMenuCanvas();
     game.shockwave = &makeShockwave();
     game.canvas = &makeHud(game);
+    PlayerNoticeBanner::create();
 }
 
 } // namespace updraft
