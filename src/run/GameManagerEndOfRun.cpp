@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace updraft {
@@ -29,9 +30,9 @@ namespace {
 constexpr const char* interstitialPlacement = "video-interstitial";
 constexpr const char* rewardedPlacement = "rewarded-video";
 
-// The gem balance, made here when the scene was opened without the boot (tests, tools).
+// The gem balance, made at boot with the other persistent objects.
 CurrencyManager& gemBalance() {
-    if (!CurrencyManager::Instance) GameObject::create("CurrencyManager").addComponent<CurrencyManager>();
+    if (!CurrencyManager::Instance) throw std::logic_error("the gem balance is made at boot, before any scene");
     return *CurrencyManager::Instance;
 }
 

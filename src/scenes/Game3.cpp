@@ -34,7 +34,6 @@
 #include "run/GameManager.h"
 #include "run/GameoverPanel.h"
 #include "run/PlayerNoticeBanner.h"
-#include "run/SoundManager.h"
 
 #include <cstdint>
 #include <memory>
@@ -331,7 +330,6 @@ GameObject& makeMenuCanvas() {
 } // namespace
 
 void buildGame3(Scene&) {
-    SoundManager::create();
     // The run controller is made first so it updates before the balloon: the touch that
     // starts the run is then already the burner's first press.
     auto& managerObject = GameObject::create("GameManager");
