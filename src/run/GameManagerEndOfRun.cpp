@@ -10,8 +10,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/io/NrbfModel.h"
 #include "platform/io/Preferences.h"
 #include "player/CurrencyManager.h"
+#include "player/DataManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
 #include "run/CanvasScript.h"
@@ -54,14 +56,19 @@ void GameManager::gameOver() {
     bonusGems = ceilToInt(gems);
     if (VeloraGame::revive) bonusGems -= ceilToInt(VeloraGame::revivedGems);
     // The panel shows the run whatever happens to the balance: its values come from the run,
-    // and a data file that cannot be written only costs the gem revive.
+    // and a data file that cannot be read or written only costs the gem revive.
     bool canAffordRevive = false;
+    auto notCredited = [this](const std::exception& error) {
+        logLine("game over: the run's " + std::to_string(bonusGems) + " gems could not be credited: " + error.what());
+    };
     try {
         CurrencyManager& balance = gemBalance();
         balance.setGems(balance.getGems() + bonusGems);
         canAffordRevive = balance.getGems() > reviveCost;
-    } catch (const std::exception& error) {
-        logLine("game over: the run's " + std::to_string(bonusGems) + " gems could not be credited: " + error.what());
+    } catch (const DataFileError& error) {
+        notCredited(error);
+    } catch (const nrbf::FormatError& error) {
+        notCredited(error);
     }
 
     if (SoundManager::Instance) SoundManager::Instance->playMenuBackground();

@@ -21,9 +21,9 @@ public:
     GameObject* card = nullptr;
     CanvasGroup* cardGroup = nullptr; // the card's fade
     Text* message = nullptr;
-    Image* accent = nullptr;          // the stripe that tells the kind of notice
-    float showSeconds = 4;            // scene: how long a notice stays, fade included
-    float fadeSeconds = 0.4f;         // scene
+    Image* accent = nullptr;  // the stripe that tells the kind of notice
+    float showSeconds = 4;    // scene: how long a notice stays, fade included
+    float fadeSeconds = 0.4f; // scene
 
     // Builds the banner on a canvas of its own above the scene's others, hidden.
     static PlayerNoticeBanner& create();

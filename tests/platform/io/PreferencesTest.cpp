@@ -106,7 +106,8 @@ TEST_F(PreferencesRecovery, onlyAValueThatDoesNotFitItsTypeIsDropped) {
     };
     for (const Case& c : cases) {
         PlayerNotices::clear();
-        putFile(file, std::string(R"({"score": {"float": 216}, "bad": )") + c.entry + R"(, "name": {"string": "Ada"}})");
+        putFile(file,
+                std::string(R"({"score": {"float": 216}, "bad": )") + c.entry + R"(, "name": {"string": "Ada"}})");
         LogCapture log;
         Preferences prefs(file);
         EXPECT_FALSE(prefs.hasKey("bad")) << c.why;
@@ -154,7 +155,8 @@ TEST_F(PreferencesRecovery, everyDamagedFileIsKeptUnderItsOwnName) {
     Preferences prefs(file);
     std::vector<std::string> copies = damagedCopies(dir);
     ASSERT_EQ(copies.size(), 2u) << "two damaged files within one second still get two names";
-    std::vector<std::string> contents = {readWholeFile(dir / copies[0]).value(), readWholeFile(dir / copies[1]).value()};
+    std::vector<std::string> contents = {readWholeFile(dir / copies[0]).value(),
+                                         readWholeFile(dir / copies[1]).value()};
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"first damage", "second damage"}));
     EXPECT_EQ(prefs.getInt("adCount"), 3);
