@@ -1,6 +1,7 @@
 #include "GameoverPanel.h"
 
 #include "ads/AdNetworkManager.h"
+#include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "run/GameManager.h"
-#include "scenes/UiBuild.h"
 
 #include <string>
 

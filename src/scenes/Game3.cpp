@@ -1,12 +1,11 @@
 #include "Game3.h"
 
-#include "UiBuild.h"
-
 #include "course/ColorPalette.h"
 #include "course/CourseBuilder.h"
 #include "course/NearMissDetector.h"
 #include "course/ObstaclePrefabs.h"
 #include "course/PartsManager.h"
+#include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/physics/BoxCollider2D.h"

@@ -14,8 +14,8 @@ class Image;
 class Text;
 class Transform;
 
-// Small builders for the scenes' interface: elements placed by anchor, stretched fills,
-// rounded panels, labels and pill buttons.
+// Small builders for the game's interface, shared by the scene builders and the run's screens:
+// its colours, elements placed by anchor, stretched fills, rounded panels, labels and pill buttons.
 namespace ui {
 
 // The interface's colours.
