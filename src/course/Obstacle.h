@@ -2,7 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "run/Balloon.h"
+#include "player/CosmeticBindings.h"
 
 #include <string>
 #include <vector>

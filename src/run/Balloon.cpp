@@ -173,27 +173,27 @@ void Balloon::stopTrail() {
 }
 
 void Balloon::setSkin(const std::string& skinName) {
-    for (auto& skin : skins)
-        if (skin.object) skin.object->setActive(false);
-    for (auto& skin : skins)
-        if (skin.skinName == skinName) {
-            if (skin.object) skin.object->setActive(true);
+    for (auto& entry : skins)
+        if (entry.skin) entry.skin->setActive(false);
+    for (auto& entry : skins)
+        if (entry.skinName == skinName) {
+            if (entry.skin) entry.skin->setActive(true);
             return;
         }
 }
 
 void Balloon::setTrail(const std::string& trailName) {
     for (auto& entry : trails)
-        if (entry.object) entry.object->setActive(false);
+        if (entry.trail) entry.trail->setActive(false);
     for (auto& entry : trails)
         if (entry.trailName == trailName) {
-            if (!entry.object) return;
-            entry.object->setActive(true);
+            if (!entry.trail) return;
+            entry.trail->setActive(true);
             isTrailRenderer = entry.isTrailRender;
             if (isTrailRenderer)
-                trail = entry.object->getComponent<TrailRenderer>();
+                trail = entry.trail->getComponent<TrailRenderer>();
             else
-                particleObject = entry.object->getComponent<ParticleSystem>();
+                particleObject = entry.trail->getComponent<ParticleSystem>();
             return;
         }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "player/CosmeticBindings.h"
 
 #include <string>
 #include <vector>
@@ -15,17 +16,6 @@ class ParticleSystem;
 class RigidBody2D;
 class TrailRenderer;
 class WorldText;
-
-// A cosmetic look: one child object per skin or trail, shown when chosen.
-struct SkinData {
-    std::string skinName;
-    GameObject* object = nullptr;
-};
-struct TrailData {
-    std::string trailName;
-    GameObject* object = nullptr;
-    bool isTrailRender = true;
-};
 
 // The player's hot-air balloon. Holding the touch heats it: it gains upward speed by a fixed
 // step per frame and its glows grow; releasing lets the speed decay and gravity take it down.
