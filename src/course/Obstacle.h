@@ -17,7 +17,7 @@ class Collider2D;
 // the active one carries the polygon collider tagged "Obstacle".
 class Obstacle : public Component {
 public:
-    static constexpr const char* mainSkin = "MainSkin";
+    static constexpr const char* mainSkin = mainSkinName;
 
     float speed = 0;                  // world units per second along its own x axis (template)
     Collider2D* myCollider = nullptr; // the active variant's polygon collider

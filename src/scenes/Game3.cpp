@@ -96,7 +96,7 @@ Balloon& makeBalloon() {
     auto& basket = GameObject::create("Basket", &skin.transform());
     basket.transform().setLocalPosition({0, -0.52f, 0});
     basket.addComponent<SpriteRenderer>(Sprite::load("art/balloon/basket.png")).setSortingOrder(20);
-    balloon.skins.push_back({"Default", &skin});
+    balloon.skins.push_back({mainSkinName, &skin});
 
     // The burner's light: a wide soft glow behind the balloon and a bright core at the burner.
     auto& big = GameObject::create("BigGlow", &object.transform());
@@ -153,7 +153,7 @@ Balloon& makeBalloon() {
     trail.setSortingOrder(15);
     trail.setEnabled(false);
     balloon.trail = &trail;
-    balloon.trails.push_back({"Default", &trailObject, true});
+    balloon.trails.push_back({mainTrailName, &trailObject, true});
 
     auto& badge = GameObject::create("LongPress", &object.transform());
     badge.transform().setLocalPosition({0, 1.45f, 0});
