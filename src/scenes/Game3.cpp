@@ -3,11 +3,9 @@
 #include "course/ColorPalette.h"
 #include "course/CourseBuilder.h"
 #include "course/NearMissDetector.h"
-#include "course/ObstaclePrefabs.h"
 #include "course/PartsManager.h"
 #include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Input.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
@@ -33,6 +31,7 @@
 #include "run/GameManager.h"
 #include "run/GameoverPanel.h"
 #include "run/SoundManager.h"
+#include "run/TouchRipple.h"
 
 #include <cstdint>
 #include <memory>
@@ -287,16 +286,6 @@ CanvasScript& makeHud(GameManager& game) {
     return hud;
 }
 
-// A soft ring of sparks where the pointer goes down; the run controller keeps it under the
-// pointer every frame.
-class TouchRipple : public Component {
-public:
-    ParticleSystem* sparks = nullptr;
-    void update() override {
-        if (sparks && Input::pointerDown()) sparks->emit(14);
-    }
-};
-
 GameObject& makeShockwave() {
     auto& object = GameObject::create("Shockwave");
     object.transform().setPosition({0, 0, -1});
@@ -340,11 +329,6 @@ void buildGame3(Scene&) {
     game.balloon = &balloon;
     game.achievements = &managerObject.addComponent<achievementManager>();
     // The stacked course; its sections are wider than the view so a shake never shows an edge.
-    static const bool prefabsRegistered = [] {
-        registerObstaclePrefabs();
-        return true;
-    }();
-    (void)prefabsRegistered;
     CourseParams course;
     course.sectionWidth = 11.6f;
     CourseObjects built = buildCourse(course);

@@ -4,20 +4,16 @@
 #include "Game3.h"
 #include "UiGallery.h"
 
-#include "platform/core/Component.h"
+#include "boot/BootHandOver.h"
+#include "course/ObstaclePrefabs.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
 namespace updraft {
 
-namespace {
-class BootHandOver : public Component {
-public:
-    void start() override { SceneManager::loadScene("Game3"); }
-};
-} // namespace
-
 void registerGameContent() {
+    // The obstacle kinds that the game scene's course rows are filled with.
+    registerObstaclePrefabs();
     // The boot scene: the splash and the sign-in live here once the boot flow exists; for now
     // it hands straight over to the game scene.
     SceneManager::registerScene("Boot", [](Scene&) { GameObject::create("Boot").addComponent<BootHandOver>(); });
