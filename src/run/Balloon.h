@@ -22,8 +22,18 @@ class WorldText;
 // Touching an obstacle kills it.
 class Balloon : public Component {
 public:
-    static constexpr float velocityStepFactor = 0.049999997f;
+    static constexpr float velocityStepFactor = 0.049999997f; // x the level's balloonSpeed, per frame
+    static constexpr float velocityCapFactor = 10;            // x the level's maxVelocity
     static constexpr double endDelaySeconds = 0.25;
+    static constexpr float glowStepBase = 0.001f; // a glow's step per frame, before the level's glowSpeed
+    // The burner flame's start lifetime and start speed, at rest and while the touch is held.
+    static constexpr float flameRestLifetime = 0.19f;
+    static constexpr float flameRestSpeed = 1.2f;
+    static constexpr float flameBurningLifetime = 0.25f;
+    static constexpr float flameBurningSpeed = 0.5f;
+    static constexpr float trailFadeStep = 0.01f;      // seconds of line trail taken off per frame
+    static constexpr int longPressSortingOrder = 1000; // the badge's text, drawn over the scene
+    static constexpr float bodyRadius = 0.6f;          // the balloon's solid circle (the scene's)
 
     float time = 0;
     GameObject* particles = nullptr;

@@ -88,10 +88,10 @@ void GameManager::update() {
     float rise = std::ceil(height - highestPosition);
     addScore(rise);
     gemsCounter += rise;
-    if (gemsCounter >= 200) {
+    if (gemsCounter >= riseForGems) {
         float pressed = achievements ? static_cast<float>(achievements->pressedScoreMultiplier) : 1.0f;
         addGem(multiplier * pressed);
-        gemsCounter = 0; // the excess over 200 is dropped
+        gemsCounter = 0; // the excess is dropped
     }
     highestPosition = height;
 }

@@ -21,6 +21,8 @@ class achievementManager;
 // best score. One per load of the scene.
 class GameManager : public SceneSingleton<GameManager> {
 public:
+    static constexpr float riseForGems = 200; // units of rise that pay one round of gems
+
     // Scene references.
     PartsManager* partsManager = nullptr;
     achievementManager* achievements = nullptr;
