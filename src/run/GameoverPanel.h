@@ -24,8 +24,8 @@ public:
     static constexpr float videoOfferSeconds = 2;
     static constexpr float lapsedOfferAlpha = 0.5f; // an offer that is off for this panel
 
-    Image* reviveTimerBar = nullptr; // countdown of the video revive
-    Image* doubleTimerBar = nullptr; // countdown of the gem revive
+    Image* reviveTimerBar = nullptr;   // countdown of the video revive
+    Image* doubleTimerBar = nullptr;   // countdown of the gem revive
     GameObject* doubleImage = nullptr; // the gem revive's button
     GameObject* reviveImage = nullptr; // the video revive's button
     Text* scoreText = nullptr;
