@@ -6,7 +6,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "scenes/UiBuild.h"
+#include "interface/UiBuild.h"
 
 #include <algorithm>
 
