@@ -95,6 +95,8 @@ TEST_F(SettingsFixture, valuesOfAnotherKindAreRefusedNamingTheKeyAndWhatItTakes)
          "a missing certificate would fail every request later"},
         {R"({"backend_ca_file": ")" + caFile + R"("})", "", "a certificate that is there"},
         {R"({"local_identity": 12345})", "local_identity takes a string", "a number where text belongs"},
+        {R"({"services": "desktp"})", "services takes one of desktop, fake", "a typo in a choice"},
+        {R"({"network_reachability": "none", "services": "fake"})", "", "choices as listed"},
     };
     for (const Case& c : cases) {
         Settings::instance().reset();
