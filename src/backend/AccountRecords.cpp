@@ -20,6 +20,7 @@ void fromJson(const nlohmann::json& json, UserData& record) {
     read(json, "continent", record.continent);
     read(json, "country", record.country);
     read(json, "currencies", record.currencies);
+    read(json, "changedName", record.changedName);
 }
 
 void fromJson(const nlohmann::json& json, LoginData& record) {

@@ -48,6 +48,18 @@ constexpr Declared declared[] = {
     {"review_url", "https://updraft.example/store", false, "store page that the review prompt opens",
      Kind::OptionalUrl},
     {"language", "auto", false, "game language: auto (from LC_ALL, LC_MESSAGES, LANG) or a language name"},
+    {"link_facebook", "https://updraft.example/community/facebook", false, "the game's social page (menu)",
+     Kind::OptionalUrl},
+    {"link_twitter", "https://updraft.example/community/twitter", false, "the game's news feed (menu)",
+     Kind::OptionalUrl},
+    {"link_youtube", "https://updraft.example/community/videos", false, "the game's video channel (menu)",
+     Kind::OptionalUrl},
+    {"link_moregames_ios", "https://updraft.example/games/ios", false, "more games, iPhone builds",
+     Kind::OptionalUrl},
+    {"link_moregames_android", "https://updraft.example/games/android", false, "more games, other builds",
+     Kind::OptionalUrl},
+    {"link_policy", "https://updraft.example/privacy", false, "the privacy policy", Kind::OptionalUrl},
+    {"link_terms", "https://updraft.example/terms", false, "the terms of service", Kind::OptionalUrl},
 };
 
 const Declared* findDeclared(std::string_view key) {
