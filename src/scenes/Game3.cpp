@@ -60,11 +60,15 @@ GameObject& makeCamera() {
     camera.setOrthographicSize(orthographicSize);
     camera.setBackgroundColor(Color::fromHex(0x3FA9F5));
     object.addComponent<CameraMovement>().offset = {0, 0, 0};
-    // The death zone hangs below the view and moves with the camera.
+    // The death zone hangs below the view and moves with the camera; it keeps to the view's
+    // bottom edge when the camera takes another size for the screen.
+    constexpr float deathZoneBelowView = 1.5f;
     auto& zone = GameObject::create("DeathZone", &object.transform());
-    zone.transform().setLocalPosition({0, -orthographicSize - 1.5f, 10});
+    zone.transform().setLocalPosition({0, -orthographicSize - deathZoneBelowView, 10});
     zone.addComponent<BoxCollider2D>(Vec2{40, 2}).setTrigger(true);
-    zone.addComponent<DeathZone>();
+    auto& deathZone = zone.addComponent<DeathZone>();
+    deathZone.view = &camera;
+    deathZone.centreBelowView = deathZoneBelowView;
     return object;
 }
 
@@ -347,7 +351,8 @@ void buildGame3(Scene&) {
     }();
     (void)prefabsRegistered;
     CourseParams course;
-    course.sectionWidth = 11.6f;
+    // The widest view is a tablet's (CameraMovement's tablet band): 17.7 units at 13:10.
+    course.sectionWidth = 18.5f;
     CourseObjects built = buildCourse(course);
     game.partsManager = built.partsManager;
     game.colorPalette = built.colorPalette;
