@@ -19,6 +19,7 @@
 #include "run/SoundManager.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace updraft {
 
@@ -27,11 +28,9 @@ namespace {
 constexpr const char* interstitialPlacement = "video-interstitial";
 constexpr const char* rewardedPlacement = "rewarded-video";
 
-// The gem balance. The app singleton comes first: every change of the balance asks it for a
-// progress backup.
+// The gem balance, made at boot with the other persistent objects.
 CurrencyManager& gemBalance() {
-    VeloraGame::instance();
-    if (!CurrencyManager::Instance) GameObject::create("CurrencyManager").addComponent<CurrencyManager>();
+    if (!CurrencyManager::Instance) throw std::logic_error("the gem balance is made at boot, before any scene");
     return *CurrencyManager::Instance;
 }
 
