@@ -5,7 +5,6 @@
 
 namespace updraft {
 
-class Camera;
 class Transform;
 
 // On the main camera: once a run starts it glides up to the balloon, then follows it upwards

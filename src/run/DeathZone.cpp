@@ -1,6 +1,5 @@
 #include "DeathZone.h"
 
-#include "platform/core/GameObject.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "run/Balloon.h"

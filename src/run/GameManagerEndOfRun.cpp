@@ -57,7 +57,8 @@ void GameManager::gameOver() {
     if (SoundManager::Instance) SoundManager::Instance->playMenuBackground();
     if (canvas && canvas->endPanel)
         if (auto* panel = canvas->endPanel->getComponent<GameoverPanel>())
-            panel->setInfo(ceilToInt(score), bonusGems, VeloraGame::revive, GameoverPanel::canAffordRevive(balance.getGems(), reviveCost));
+            panel->setInfo(ceilToInt(score), bonusGems, VeloraGame::revive,
+                           GameoverPanel::canAffordRevive(balance.getGems(), reviveCost));
     if (canvas) canvas->gameOver(colorPalette ? colorPalette->getForgroundColor() : Color::white());
     VeloraGame::revive = false; // a run is revived once
     highScoreData();

@@ -92,6 +92,7 @@ TEST_F(CameraFollow, sinkingIntoTheDeathZoneEndsTheRun) {
 }
 
 TEST_F(CameraFollow, theDeathZoneKeepsToTheBottomEdgeOfTheView) {
+    PersistentObjects::ensure(); // the gem balance the game over credits, as at boot
     auto& zone = GameObject::create("DeathZone", &cameraObject.transform());
     zone.transform().setLocalPosition({0, -20, 10});
     zone.addComponent<BoxCollider2D>(Vec2{20, 2}).setTrigger(true);
