@@ -34,6 +34,7 @@
 #include "run/GameManager.h"
 #include "run/GameoverPanel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -349,8 +350,11 @@ void buildGame3(Scene&) {
     }();
     (void)prefabsRegistered;
     CourseParams course;
-    // The widest view is a tablet's (CameraMovement's tablet band): 17.7 units at 13:10.
-    course.sectionWidth = 18.5f;
+    // A tablet's view is wider than a phone's: the camera fits itself to the screen now so the
+    // sections can cover it, with the same margin on each side as on a 9:16 phone.
+    game.cameraScript->fitToScreen();
+    float viewWidth = cameraObject.getComponent<Camera>()->viewBounds().width;
+    course.sectionWidth = std::max(course.sectionWidth, viewWidth + 0.8f);
     CourseObjects built = buildCourse(course);
     game.partsManager = built.partsManager;
     game.colorPalette = built.colorPalette;

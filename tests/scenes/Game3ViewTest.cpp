@@ -74,6 +74,9 @@ TEST(Game3View, phonesAndTabletsSeeTheRowsAndTheBalloonTheyShould) {
         Camera& camera = *Camera::main();
         EXPECT_NEAR(2 * camera.orthographicSize(), c.viewHeight, 0.01f) << c.why;
         EXPECT_NEAR(camera.viewBounds().height / obstacleRowPitch(game), c.rowsInView, 0.01f) << c.why;
+        for (GameObject* section : game.partsManager->parts)
+            EXPECT_GE(section->getComponent<SpriteRenderer>()->worldBounds().width, camera.viewBounds().width + 0.4f)
+                << c.why << ": the sky covers the view, with room for the shake";
         EXPECT_NEAR(game.limitXLeft, -c.wrapLimit, 0.01f) << c.why;
         EXPECT_NEAR(game.limitXRight, c.wrapLimit, 0.01f) << c.why;
 
