@@ -41,7 +41,7 @@ float obstacleRowPitch(const GameManager& game) {
 // The top of what the player sees of the balloon: its skin's sprites.
 float balloonTop(const Balloon& balloon) {
     std::vector<SpriteRenderer*> sprites;
-    balloon.skins.front().object->getComponentsInChildren(sprites);
+    balloon.skins.front().skin->getComponentsInChildren(sprites);
     float top = -1e9f;
     for (const SpriteRenderer* sprite : sprites) {
         Rect bounds = sprite->worldBounds();
