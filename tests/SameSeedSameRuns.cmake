@@ -21,8 +21,8 @@ foreach(game first second)
         message(FATAL_ERROR "the ${game} game ended with status ${status}:\n${errors}")
     endif()
     if(output STREQUAL "")
-        message(FATAL_ERROR "the ${game} game reported no run within ${FRAMES} frames; pick a seed "
-                            "whose runs end sooner")
+        message(FATAL_ERROR "the ${game} game reported no run within ${FRAMES} frames, so there is "
+                            "nothing to compare: pick a seed whose first run ends sooner")
     endif()
     file(WRITE ${WORK_DIR}/${game}.txt "${output}")
     list(APPEND outputs "${output}")
