@@ -29,8 +29,13 @@ constexpr Declared declared[] = {
     {"start_local_server", "1", false, "1: the play command starts updraft-server on loopback"},
     {"promo_url", "", false, "base URL of the promotion server; empty: no promotion"},
     {"push_app_id", "updraft-local", false, "push service application id"},
-    {"local_identity", "", false, "game-services identity of this desktop; empty: signed out"},
+    {"local_identity", "auto", false, "game-services identity: auto (made once in the data folder), an id, or empty: signed out"},
     {"local_identity_name", "", false, "display name of the local game-services identity"},
+    {"services", "desktop", false, "outside services: desktop (this machine's stand-ins) or fake (scripted, as in tests)"},
+    {"local_sign_in", "accept", false, "what the local game-services sign-in answers: accept or refuse"},
+    {"network_reachability", "auto", false, "auto: from this machine's network interfaces; none: offline"},
+    {"review_url", "https://updraft.example/store", false, "store page that the review prompt opens"},
+    {"language", "auto", false, "game language: auto (from LC_ALL, LC_MESSAGES, LANG) or a language name"},
 };
 
 const Declared* findDeclared(std::string_view key) {
