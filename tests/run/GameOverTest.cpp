@@ -93,14 +93,16 @@ TEST_F(GameOver, rowsAddUpOverRunsAndRestartOpensTheMenu) {
     EXPECT_EQ(prefs().getInt("rowCount"), 12);
 }
 
-TEST_F(GameOver, theGemReviveNeedsABalanceAboveItsPrice) {
+TEST_F(GameOver, aBalanceOfAtLeastThePricePaysForTheGemRevive) {
     struct Case {
         int balanceAfterCredit;
         bool offered;
         const char* why;
     };
-    for (Case c : {Case{reviveCost - 1, false, "short of the price"}, Case{reviveCost, false, "equal is not enough"},
+    for (Case c : {Case{reviveCost - 1, false, "one short of the price"},
+                   Case{reviveCost, true, "the price exactly pays, as it buys a store item"},
                    Case{reviveCost + 1, true, "one above the price"}}) {
+        VeloraGame::revive = false; // the row before may have taken the revive
         h.loadScene("Game3");
         currency.setGems(c.balanceAfterCredit - 4);
         startRun();
@@ -110,6 +112,11 @@ TEST_F(GameOver, theGemReviveNeedsABalanceAboveItsPrice) {
         EXPECT_EQ(panel().canAfford, c.offered) << c.why;
         EXPECT_EQ(gemRevive().isInteractableNow(), c.offered) << c.why;
         EXPECT_EQ(isOff(*panel().doubleCoinsContainer), !c.offered) << c.why;
+        if (!c.offered) continue;
+        // The offer is taken: the price comes off and the run goes on, never below zero.
+        click(gemRevive());
+        EXPECT_TRUE(game().playing) << c.why;
+        EXPECT_EQ(balanceInFile(), c.balanceAfterCredit - reviveCost) << c.why;
     }
 }
 
