@@ -4,12 +4,14 @@
 
 #include "backend/ClientHarness.h"
 
+#include "boot/SplashProgress.h"
 #include "boot/VeloraGame.h"
 #include "platform/core/FramePacing.h"
 #include "platform/core/Settings.h"
 #include "platform/io/Preferences.h"
 #include "platform/services/FakeNetworkReachability.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Image.h"
 #include "player/DataManager.h"
 #include "server/ServerFixture.h"
 #include "support/LogCapture.h"
@@ -138,6 +140,30 @@ TEST_F(SplashAgainstServer, anAnswerAfterTheTimeoutIsNeverDelivered) {
     EXPECT_FALSE(log.contains("Got Config"));
     EXPECT_EQ(VeloraGame::instance().showAds, 0);
     EXPECT_EQ(log.count("did not get config"), 1u);
+}
+
+TEST_F(SplashAgainstServer, theLoadingBarShowsAtOnceKeepsMovingWhileWaitingAndFillsAtTheHandOver) {
+    relay.emplace(backend.port());
+    pointAt(relay->url());
+    Splash& splash = bootSplash();
+    auto& fill = harness.object("Fill").addComponent<Image>();
+    fill.type = Image::Type::Filled;
+    auto& progress = splash.gameObject().addComponent<SplashProgress>();
+    progress.splash = &splash;
+    progress.fill = &fill;
+    harness.step();
+    EXPECT_GE(fill.fillAmount, progress.startFill);
+    float previous = fill.fillAmount;
+    for (int second = 1; second < 7; ++second) {
+        harness.step(60);
+        SCOPED_TRACE(second);
+        EXPECT_GT(fill.fillAmount, previous);
+        EXPECT_LT(fill.fillAmount, progress.waitingFill + 0.001f);
+        previous = fill.fillAmount;
+    }
+    harness.step(90); // past the timeout
+    EXPECT_TRUE(splash.hasStartedSignIn());
+    EXPECT_GT(fill.fillAmount, 0.99f);
 }
 
 TEST_F(SplashAgainstServer, aLateAnswerWithinTheTimeoutIsTaken) {
