@@ -31,6 +31,8 @@ constexpr Declared declared[] = {
     {"push_app_id", "updraft-local", false, "push service application id"},
     {"local_identity", "", false, "game-services identity of this desktop; empty: signed out"},
     {"local_identity_name", "", false, "display name of the local game-services identity"},
+    {"ads_available", "1", false, "1: house ads load; 0: every ad load finds none"},
+    {"ads_fail", "", false, "house ad steps that fail, comma separated: config, load, show"},
 };
 
 const Declared* findDeclared(std::string_view key) {
