@@ -1,5 +1,6 @@
 #include "Scenes.h"
 
+#include "AdsDemo.h"
 #include "EffectsDemo.h"
 #include "Game3.h"
 #include "UiGallery.h"
@@ -23,6 +24,7 @@ void registerGameContent() {
     SceneManager::registerScene("Boot", [](Scene&) { GameObject::create("Boot").addComponent<BootHandOver>(); });
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
+    SceneManager::registerScene("AdsDemo", buildAdsDemo);
     SceneManager::registerScene("Game3", buildGame3);
 }
 

@@ -168,7 +168,8 @@ void cloud(Transform& parent, HouseAdParts& parts, Vec2 position, float width, f
 
 // The balloon of the default skin: envelope above its basket.
 GameObject& balloon(Transform& parent, const char* name, Vec2 position, float width) {
-    auto& object = element(name, parent, {0.5f, 0.5f}, position, {width, width * 1.62f});
+    // The basket's centre sits 0.76 envelope widths below the envelope's.
+    auto& object = element(name, parent, {0.5f, 0.5f}, position, {width, width * 1.54f});
     auto& envelope = element("Envelope", object.transform(), {0.5f, 1}, {0, 0}, {width, width * 1.2f});
     picture(envelope, "art/balloon/envelope.png");
     auto& basket = element("Basket", object.transform(), {0.5f, 0}, {0, 0}, {width * 0.4f, width * 0.36f});
@@ -195,7 +196,8 @@ void setTile(Transform& parent, const SetPreview& set, float x) {
 HouseAdParts buildInterstitial(Transform& canvas) {
     HouseAdParts parts;
     auto& ground = stretched("Background", canvas);
-    shape(ground, navy, 0, true).sprite = Sprite::of(gradient(Color::fromHex(0x0B1F66), navy, "house-ad-night"));
+    shape(ground, Color::white(), 0, true).sprite =
+        Sprite::of(gradient(Color::fromHex(0x0B1F66), navy, "house-ad-night"));
     for (auto [position, size] : {std::pair{Vec2{-430, 760}, 900.0f}, std::pair{Vec2{520, -820}, 1000.0f}}) {
         auto& glow = element("Glow", canvas, {0.5f, 0.5f}, position, {size, size});
         shape(glow, withAlpha(deepBlue, 0.55f), size / 2);
@@ -234,8 +236,9 @@ HouseAdParts buildRewardedVideo(Transform& canvas) {
     cloud(sky.transform(), parts, {360, 120}, 260, 0.5f, 60);
     cloud(sky.transform(), parts, {-260, -520}, 320, 0.55f, 60);
     cloud(sky.transform(), parts, {300, -980}, 280, 0.5f, 60);
+    constexpr std::array<float, 5> gemColumns{-330, 250, -120, 370, -400};
     for (int i = 0; i < 5; ++i) {
-        Vec2 at{static_cast<float>((i % 2) ? 280 : -300), 980.0f - static_cast<float>(i) * 480};
+        Vec2 at{gemColumns[static_cast<size_t>(i)], 980.0f - static_cast<float>(i) * 480};
         auto& gem = element("Gem", sky.transform(), {0.5f, 0.5f}, at, {84, 84});
         picture(gem, "art/ui/gem.png");
         parts.drifters.push_back({gem.getComponent<RectTransform>(), at, 170, 14, 0.6f, static_cast<float>(i)});
@@ -250,20 +253,20 @@ HouseAdParts buildRewardedVideo(Transform& canvas) {
     parts.drifters.push_back({glow.getComponent<RectTransform>(), {0, -180}, 0, 36, 0.35f, 0});
 
     auto& title = element("Title", canvas, {0.5f, 0.5f}, {0, 560}, {940, 260});
-    label(title, "Climb past the stars", 104, navy, FontFace::TitleHeavy).lineSpacing = 0.9f;
+    label(title, "Climb past\nthe stars", 112, navy, FontFace::TitleHeavy).lineSpacing = 0.9f;
     auto& body = element("Body", canvas, {0.5f, 0.5f}, {0, 400}, {900, 70});
     label(body, "New skins and trails every week", 46, withAlpha(navy, 0.75f), FontFace::Text);
 
     // The reward's countdown, top left, beside the "AD" mark.
-    auto& badge = element("RewardBadge", canvas, {0, 1}, {48, -48}, {420, 120});
+    auto& badge = element("RewardBadge", canvas, {0, 1}, {48, -48}, {450, 120});
     shape(badge, navy, 60);
     auto& ring = element("Ring", badge.transform(), {0, 0.5f}, {10, 0}, {100, 100});
-    parts.rewardRing = &countdownRing(ring, withAlpha(softWhite, 0.2f), gemCyan, parts.closeCountdown, softWhite);
-    auto& badgeText = element("Label", badge.transform(), {0, 0.5f}, {130, 0}, {270, 100});
-    Text& rewardLabel = label(badgeText, "Reward in", 40, softWhite, FontFace::Title);
-    rewardLabel.alignment = TextAnchor::MiddleLeft;
-    parts.rewardCountdown = parts.closeCountdown;
-    parts.closeCountdown = nullptr;
+    Text* unused = nullptr;
+    parts.rewardRing = &countdownRing(ring, withAlpha(softWhite, 0.2f), gemCyan, unused, softWhite);
+    picture(element("Gem", ring.transform(), {0.5f, 0.5f}, {0, 0}, {52, 52}), "art/ui/gem.png");
+    auto& badgeText = element("Label", badge.transform(), {0, 0.5f}, {134, 0}, {300, 100});
+    parts.rewardCountdown = &label(badgeText, "", 44, softWhite, FontFace::Title);
+    parts.rewardCountdown->alignment = TextAnchor::MiddleLeft;
     parts.rewardBadge = &badge;
 
     auto& track = element("Progress", canvas, {0.5f, 0}, {0, 64}, {900, 20});
@@ -281,13 +284,18 @@ HouseAdParts buildRewardedVideo(Transform& canvas) {
     auto& earned = element("Title", card.transform(), {0.5f, 0.5f}, {0, 40}, {780, 120});
     label(earned, "Reward earned!", 96, Color::white(), FontFace::TitleHeavy);
     auto& note = element("Note", card.transform(), {0.5f, 0.5f}, {0, -70}, {760, 70});
-    label(note, "Your run goes on where it ended.", 44, withAlpha(softWhite, 0.8f), FontFace::Text);
+    label(note, "Thanks for watching.", 44, withAlpha(softWhite, 0.8f), FontFace::Text);
     parts.actionButton = &pill(card.transform(), "Continue", {0.5f, 0}, {0, 80}, {560, 150}, "Continue", gemCyan, navy);
     card.setActive(false);
     parts.endCard = &card;
 
     closeControl(canvas, parts, navy, softWhite);
     parts.closeWaiting->setActive(false); // the reward's countdown stands in for it
+    auto& warning = element("CloseWarning", canvas, {1, 1}, {-40, -188}, {440, 64});
+    shape(warning, navy, 32);
+    label(stretched("Label", warning.transform()), "Close now: no reward", 32, softWhite, FontFace::Text);
+    warning.setActive(false);
+    parts.closeWarning = &warning;
     return parts;
 }
 

@@ -32,8 +32,9 @@ struct HouseAdParts {
     Text* closeCountdown = nullptr;
     Button* actionButton = nullptr;  // the interstitial's call to action; the end card's continue
     Image* progressFill = nullptr;   // the rewarded video's progress bar
-    Text* rewardCountdown = nullptr; // "Reward in 12"
+    Text* rewardCountdown = nullptr; // "Reward in 12 s"
     Image* rewardRing = nullptr;
+    GameObject* closeWarning = nullptr; // beside the close control while closing forfeits the reward
     GameObject* rewardBadge = nullptr;
     GameObject* endCard = nullptr;   // shown once the reward is earned
     std::vector<HouseAdDrifter> drifters;

@@ -96,7 +96,8 @@ void HouseAdScreen::refresh() {
     }
     float left = lengthSeconds > 0 ? static_cast<float>(countdownSeconds() / lengthSeconds) : 0;
     parts.rewardRing->fillAmount = left;
-    parts.rewardCountdown->setText(std::to_string(countdownShown()));
+    parts.rewardCountdown->setText("Reward in " + std::to_string(countdownShown()) + " s");
+    parts.closeWarning->setActive(closable && !rewardEarned);
     parts.progressFill->fillAmount = 1 - left;
     parts.rewardBadge->setActive(!rewardEarned);
     parts.endCard->setActive(rewardEarned);
