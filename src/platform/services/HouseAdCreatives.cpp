@@ -204,7 +204,7 @@ HouseAdParts buildInterstitial(Transform& canvas) {
     }
 
     auto& title = element("Title", canvas, {0.5f, 0.5f}, {0, 620}, {940, 280});
-    label(title, "Try the new colour sets", 112, Color::white(), FontFace::TitleHeavy).lineSpacing = 0.9f;
+    label(title, "Try the new\ncolour sets", 112, Color::white(), FontFace::TitleHeavy).lineSpacing = 0.9f;
     auto& gemLine = element("Accent", canvas, {0.5f, 0.5f}, {0, 450}, {140, 14});
     shape(gemLine, gemCyan, 7);
 
