@@ -19,8 +19,13 @@ class Transform;
 // this panel.
 class GameoverPanel : public Component {
 public:
-    Image* reviveTimerBar = nullptr; // countdown of the video revive, full at 2 s
-    Image* doubleTimerBar = nullptr; // countdown of the gem revive, full at 3 s
+    // The countdown bars are full at these many seconds left, the offers' usual lengths.
+    static constexpr float gemOfferSeconds = 3;
+    static constexpr float videoOfferSeconds = 2;
+    static constexpr float lapsedOfferAlpha = 0.5f; // an offer that is off for this panel
+
+    Image* reviveTimerBar = nullptr;   // countdown of the video revive
+    Image* doubleTimerBar = nullptr;   // countdown of the gem revive
     GameObject* doubleImage = nullptr; // the gem revive's button
     GameObject* reviveImage = nullptr; // the video revive's button
     Text* scoreText = nullptr;
@@ -30,8 +35,8 @@ public:
     bool canAfford = false; // the balance exceeds the revive price
     CanvasGroup* reviveContainer = nullptr;
     CanvasGroup* doubleCoinsContainer = nullptr;
-    float doubleCoinTime = 3; // scene: seconds left on the gem revive offer
-    float reviveTime = 2;     // scene: seconds left on the video revive offer
+    float doubleCoinTime = gemOfferSeconds; // scene: seconds left on the gem revive offer
+    float reviveTime = videoOfferSeconds;   // scene: seconds left on the video revive offer
 
     // Fills the panel; called by the game over before the panel is shown.
     void setInfo(int32_t score, int32_t coins, bool revive, bool canAfford);

@@ -1,6 +1,6 @@
 #include "AdsDemo.h"
 
-#include "UiBuild.h"
+#include "interface/UiBuild.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"

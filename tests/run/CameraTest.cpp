@@ -1,5 +1,6 @@
 #include "RunFixture.h"
 
+#include "boot/PersistentObjects.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "player/DataManager.h"
 #include "run/CanvasScript.h"
@@ -62,6 +63,7 @@ TEST_F(CameraFollow, glidesAlongTheLineThenFollowsUpwardsOnly) {
 }
 
 TEST_F(CameraFollow, sinkingIntoTheDeathZoneEndsTheRun) {
+    PersistentObjects::ensure(); // the gem balance the game over credits, as at boot
     auto& zone = GameObject::create("DeathZone");
     zone.transform().setPosition({0, -1.2f, 0});
     zone.addComponent<BoxCollider2D>(Vec2{20, 1}).setTrigger(true);

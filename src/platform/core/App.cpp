@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Display.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/services/Services.h"
 
 #include <SDL.h>
 
@@ -137,6 +138,7 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
     }
     Engine engine;
     engine.ownedSystem<RenderSystem>();
+    engine.ownedSystem<Services>(); // chosen from the settings, before any scene asks
     Input::setScreenSize(display ? display->pixelSize()
                                  : Vec2{static_cast<float>(options.width), static_cast<float>(options.height)});
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/services/AdService.h"
+#include "platform/services/FakeReply.h"
 
 #include <optional>
 #include <string>
@@ -13,12 +14,13 @@ namespace updraft {
 // they reach the listeners at the start of the next frame.
 //
 //   FakeAdService ads(engine);
-//   ads.loadReply = FakeAdService::Reply::Wait;
+//   ads.loadReply = FakeReply::Wait;
 //   ads.initialise();  ads.loadRewardedVideo("rewarded-video");
 //   ads.completeLoad(AdFormat::RewardedVideo, "rewarded-video", true);
 class FakeAdService : public AdService {
 public:
-    enum class Reply { Answer, Fail, Wait };
+    // Answer and Fail are posted at once, for the next frame's delivery; Wait holds the request.
+    using Reply = FakeReply;
 
     struct Call {
         std::string operation; // the method's name: "initialise", "showRewardedVideo"...
