@@ -1,15 +1,14 @@
 #include "AdsDemo.h"
 
 #include "interface/UiBuild.h"
-
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Time.h"
 #include "platform/services/HouseAdScreen.h"
 #include "platform/services/HouseAdService.h"
-#include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"

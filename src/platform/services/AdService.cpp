@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 namespace updraft {
 
-std::string_view adTypeText(AdFormat format) {
-    return format == AdFormat::Interstitial ? "INTERSTITIAL" : "REWARD_AD";
-}
+std::string_view adTypeText(AdFormat format) { return format == AdFormat::Interstitial ? "INTERSTITIAL" : "REWARD_AD"; }
 
 // The callbacks a service has posted and the listeners they go to. Shared by the service and the
 // engine's dispatcher, so that either may go first.
@@ -32,18 +31,23 @@ public:
     }
 
     void add(AdServiceListener& listener) {
-        if (std::find(listeners.begin(), listeners.end(), &listener) == listeners.end())
-            listeners.push_back(&listener);
+        if (std::find(listeners.begin(), listeners.end(), &listener) == listeners.end()) listeners.push_back(&listener);
     }
     void remove(AdServiceListener& listener) { std::erase(listeners, &listener); }
+    // Any thread may post (a phone's ad library answers on its own threads); delivery is the main thread's.
     void post(const char* name, std::function<void(AdServiceListener&)> call) {
+        std::lock_guard lock(mutex);
         pending.push_back({name, std::move(call)});
     }
 
     // Delivers what was posted before this call; callbacks posted meanwhile wait for the next one.
     void deliver() {
-        auto now = std::move(pending);
-        pending.clear();
+        std::vector<Callback> now;
+        {
+            std::lock_guard lock(mutex);
+            now = std::move(pending);
+            pending.clear();
+        }
         for (const Callback& callback : now) {
             auto receivers = listeners;
             for (AdServiceListener* listener : receivers) {
@@ -62,6 +66,7 @@ public:
 
 private:
     std::vector<AdServiceListener*> listeners;
+    std::mutex mutex;
     std::vector<Callback> pending;
 };
 
@@ -103,48 +108,38 @@ void AdService::postConfigurationLoaded() {
 }
 
 void AdService::postConfigurationFailed(std::string error) {
-    queue->post("onConfigurationFailed", [error = std::move(error)](AdServiceListener& l) {
-        l.onConfigurationFailed(error);
-    });
+    queue->post("onConfigurationFailed",
+                [error = std::move(error)](AdServiceListener& l) { l.onConfigurationFailed(error); });
 }
 
 void AdService::postLoaded(AdFormat format, std::string placement) {
-    queue->post("onAdLoaded", [format, placement = std::move(placement)](AdServiceListener& l) {
-        l.onAdLoaded(format, placement);
-    });
+    queue->post("onAdLoaded",
+                [format, placement = std::move(placement)](AdServiceListener& l) { l.onAdLoaded(format, placement); });
 }
 
 void AdService::postFailedToLoad(AdFormat format, std::string placement, std::string error) {
-    queue->post("onAdFailedToLoad",
-                [format, placement = std::move(placement), error = std::move(error)](AdServiceListener& l) {
-                    l.onAdFailedToLoad(format, placement, error);
-                });
+    queue->post("onAdFailedToLoad", [format, placement = std::move(placement), error = std::move(error)](
+                                        AdServiceListener& l) { l.onAdFailedToLoad(format, placement, error); });
 }
 
 void AdService::postShown(AdFormat format, std::string placement) {
-    queue->post("onAdShown", [format, placement = std::move(placement)](AdServiceListener& l) {
-        l.onAdShown(format, placement);
-    });
+    queue->post("onAdShown",
+                [format, placement = std::move(placement)](AdServiceListener& l) { l.onAdShown(format, placement); });
 }
 
 void AdService::postFailedToShow(AdFormat format, std::string placement, std::string error) {
-    queue->post("onAdFailedToShow",
-                [format, placement = std::move(placement), error = std::move(error)](AdServiceListener& l) {
-                    l.onAdFailedToShow(format, placement, error);
-                });
+    queue->post("onAdFailedToShow", [format, placement = std::move(placement), error = std::move(error)](
+                                        AdServiceListener& l) { l.onAdFailedToShow(format, placement, error); });
 }
 
 void AdService::postClicked(AdFormat format, std::string placement) {
-    queue->post("onAdClicked", [format, placement = std::move(placement)](AdServiceListener& l) {
-        l.onAdClicked(format, placement);
-    });
+    queue->post("onAdClicked",
+                [format, placement = std::move(placement)](AdServiceListener& l) { l.onAdClicked(format, placement); });
 }
 
 void AdService::postRewardValidated(std::string placement, AdReward reward) {
-    queue->post("onRewardValidated",
-                [placement = std::move(placement), reward = std::move(reward)](AdServiceListener& l) {
-                    l.onRewardValidated(placement, reward);
-                });
+    queue->post("onRewardValidated", [placement = std::move(placement), reward = std::move(reward)](
+                                         AdServiceListener& l) { l.onRewardValidated(placement, reward); });
 }
 
 void AdService::postClosed(AdFormat format, std::string placement) {

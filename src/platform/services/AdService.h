@@ -88,7 +88,8 @@ protected:
     // real seconds the frame advanced: where a service moves its own work on.
     virtual void advance(double realSeconds) {}
 
-    // Queue a callback for the next delivery; implementations call these, never the listeners.
+    // Queue a callback for the next delivery (from any thread); implementations call these, never
+    // the listeners.
     void postConfigurationLoaded();
     void postConfigurationFailed(std::string error);
     void postLoaded(AdFormat format, std::string placement);

@@ -126,14 +126,13 @@ GameObject& adMark(Transform& canvas, Color fill, Color text) {
     return mark;
 }
 
-// A ring that empties as `fill` goes to 0, with a number inside.
-Image& countdownRing(GameObject& object, Color track, Color ring, Text*& number, Color numberColor) {
+// A ring on a navy face that empties as its fill amount goes to 0.
+Image& countdownRing(GameObject& object, Color track, Color ring) {
     shape(stretched("Track", object.transform()), track, 60);
     auto& fill = shape(stretched("Ring", object.transform()), ring);
     fill.type = Image::Type::Filled;
     fill.fillMethod = Image::FillMethod::Radial360;
-    shape(stretched("Hole", object.transform(), 12), navy, 60);
-    number = &label(stretched("Number", object.transform()), "", 46, numberColor, FontFace::TitleHeavy);
+    shape(stretched("Face", object.transform(), 12), navy, 60);
     return fill;
 }
 
@@ -142,7 +141,8 @@ void closeControl(Transform& canvas, HouseAdParts& parts, Color fill, Color cros
     constexpr Vec2 position{-48, -48};
     constexpr Vec2 size{120, 120};
     auto& waiting = element("CloseWaiting", canvas, {1, 1}, position, size);
-    parts.closeRing = &countdownRing(waiting, withAlpha(softWhite, 0.18f), softWhite, parts.closeCountdown, softWhite);
+    parts.closeRing = &countdownRing(waiting, withAlpha(softWhite, 0.18f), softWhite);
+    parts.closeCountdown = &label(stretched("Number", waiting.transform()), "", 46, softWhite, FontFace::TitleHeavy);
     parts.closeWaiting = &waiting;
 
     auto& close = element("Close", canvas, {1, 1}, position, size);
@@ -208,13 +208,12 @@ HouseAdParts buildInterstitial(Transform& canvas) {
     auto& gemLine = element("Accent", canvas, {0.5f, 0.5f}, {0, 450}, {140, 14});
     shape(gemLine, gemCyan, 7);
 
-    for (size_t i = 0; i < previews.size(); ++i)
-        setTile(canvas, previews[i], (static_cast<float>(i) - 1) * 330);
+    for (size_t i = 0; i < previews.size(); ++i) setTile(canvas, previews[i], (static_cast<float>(i) - 1) * 330);
 
     auto& body = element("Body", canvas, {0.5f, 0.5f}, {0, -370}, {900, 150});
-    label(body, "Recolour the whole sky, from sunrise to deep space.", 48, withAlpha(softWhite, 0.85f),
-          FontFace::Text);
-    parts.actionButton = &pill(canvas, "OpenStore", {0.5f, 0.5f}, {0, -590}, {660, 156}, "Open the store", gemCyan, navy);
+    label(body, "Recolour the whole sky, from sunrise to deep space.", 48, withAlpha(softWhite, 0.85f), FontFace::Text);
+    parts.actionButton =
+        &pill(canvas, "OpenStore", {0.5f, 0.5f}, {0, -590}, {660, 156}, "Open the store", gemCyan, navy);
 
     auto& footer = element("Footer", canvas, {0.5f, 0}, {0, 56}, {900, 50});
     label(footer, "Updraft  \xC2\xB7  in the store now", 32, withAlpha(softWhite, 0.5f), FontFace::Text);
@@ -261,8 +260,7 @@ HouseAdParts buildRewardedVideo(Transform& canvas) {
     auto& badge = element("RewardBadge", canvas, {0, 1}, {48, -48}, {450, 120});
     shape(badge, navy, 60);
     auto& ring = element("Ring", badge.transform(), {0, 0.5f}, {10, 0}, {100, 100});
-    Text* unused = nullptr;
-    parts.rewardRing = &countdownRing(ring, withAlpha(softWhite, 0.2f), gemCyan, unused, softWhite);
+    parts.rewardRing = &countdownRing(ring, withAlpha(softWhite, 0.2f), gemCyan);
     picture(element("Gem", ring.transform(), {0.5f, 0.5f}, {0, 0}, {52, 52}), "art/ui/gem.png");
     auto& badgeText = element("Label", badge.transform(), {0, 0.5f}, {134, 0}, {300, 100});
     parts.rewardCountdown = &label(badgeText, "", 44, softWhite, FontFace::Title);
@@ -306,8 +304,7 @@ void animate(std::vector<HouseAdDrifter>& drifters, double seconds) {
         float span = height + d.rect->size().y + 200; // off screen before it wraps round
         float y = d.start.y - d.fallPerSecond * static_cast<float>(seconds);
         if (d.fallPerSecond > 0) y = std::fmod(y + span * 0.5f, span) + (y + span * 0.5f < 0 ? span : 0) - span * 0.5f;
-        float bob = d.bobAmplitude *
-                    std::sin(6.2831853f * (d.bobPerSecond * static_cast<float>(seconds)) + d.phase);
+        float bob = d.bobAmplitude * std::sin(6.2831853f * (d.bobPerSecond * static_cast<float>(seconds)) + d.phase);
         d.rect->setAnchoredPosition({d.start.x, y + bob});
     }
 }

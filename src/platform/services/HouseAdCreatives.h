@@ -20,13 +20,13 @@ struct HouseAdDrifter {
     Vec2 start;
     float fallPerSecond = 0; // canvas units, downwards
     float bobAmplitude = 0;
-    float bobPerSecond = 0;  // full swings a second
+    float bobPerSecond = 0; // full swings a second
     float phase = 0;
 };
 
 // The parts of a built house ad that its screen drives. All live below the ad's canvas.
 struct HouseAdParts {
-    Button* closeButton = nullptr;   // the close control, shown once it may be used
+    Button* closeButton = nullptr;      // the close control, shown once it may be used
     GameObject* closeWaiting = nullptr; // the ring counting down to the close control
     Image* closeRing = nullptr;
     Text* closeCountdown = nullptr;
@@ -36,7 +36,7 @@ struct HouseAdParts {
     Image* rewardRing = nullptr;
     GameObject* closeWarning = nullptr; // beside the close control while closing forfeits the reward
     GameObject* rewardBadge = nullptr;
-    GameObject* endCard = nullptr;   // shown once the reward is earned
+    GameObject* endCard = nullptr; // shown once the reward is earned
     std::vector<HouseAdDrifter> drifters;
 };
 

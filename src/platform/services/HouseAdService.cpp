@@ -73,7 +73,7 @@ void HouseAdService::setPaused(bool value) {
     if (HouseAdScreen* screen = shown.get()) screen->setPaused(value);
 }
 
-bool HouseAdService::isShowing() const { return shown.get() != nullptr; }
+bool HouseAdService::isShowing() const { return showing; }
 
 HouseAdScreen* HouseAdService::screen() const { return shown.get(); }
 
@@ -93,6 +93,9 @@ void HouseAdService::load(AdFormat format, const std::string& placement) {
 }
 
 void HouseAdService::advance(double realSeconds) {
+    // An ad whose screen went without its close (its object destroyed from outside) still ends:
+    // the game gets its close and its pointer back.
+    if (showing && !shown) screenClosed();
     // Loads wait while the application is in the background, as a phone's do.
     if (paused || requests.empty()) return;
     std::vector<Request> due;
@@ -133,7 +136,7 @@ GameObject& HouseAdService::holder() {
 }
 
 void HouseAdService::show(AdFormat format, const std::string& placement) {
-    if (shown) {
+    if (showing) {
         postFailedToShow(format, placement, "another ad is on screen");
         return;
     }
@@ -152,6 +155,7 @@ void HouseAdService::show(AdFormat format, const std::string& placement) {
     screen.onRewardEarned = [this] { postRewardValidated(shownSlot.placement, options.reward); };
     screen.onClosed = [this](bool) { screenClosed(); };
     shown = screen;
+    showing = true;
     shownSlot = {format, placement};
     Input::setPointerTaken(true);
     postShown(format, placement);
@@ -159,6 +163,7 @@ void HouseAdService::show(AdFormat format, const std::string& placement) {
 
 void HouseAdService::screenClosed() {
     shown = nullptr;
+    showing = false;
     Input::setPointerTaken(false);
     postClosed(shownSlot.format, shownSlot.placement);
 }

@@ -88,6 +88,7 @@ private:
     Ref<GameObject> holderObject;
     Ref<HouseAdScreen> shown;
     Slot shownSlot{AdFormat::Interstitial, ""};
+    bool showing = false; // from the show until its close has been posted
     bool configured = false;
     bool paused = false;
 };

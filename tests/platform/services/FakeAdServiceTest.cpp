@@ -1,9 +1,9 @@
+#include "platform/services/FakeAdService.h"
+
 #include "AdRecorder.h"
 
 #include "support/EngineHarness.h"
 #include "support/LogCapture.h"
-
-#include "platform/services/FakeAdService.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +65,11 @@ TEST_F(FakeAds, answeredRequestsArriveAtTheNextFrameInOrder) {
     ads.close();
     EXPECT_EQ(recorder.events.size(), 1u);
     h.step();
-    std::vector<std::string> expected{"configured", "loaded rewarded-video", "shown rewarded-video",
-                                      "clicked rewarded-video", "reward rewarded-video valid",
+    std::vector<std::string> expected{"configured",
+                                      "loaded rewarded-video",
+                                      "shown rewarded-video",
+                                      "clicked rewarded-video",
+                                      "reward rewarded-video valid",
                                       "closed REWARD_AD rewarded-video"};
     EXPECT_EQ(recorder.events, expected);
     EXPECT_EQ(recorder.wrongThread, 0);

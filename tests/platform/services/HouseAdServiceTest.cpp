@@ -1,16 +1,16 @@
-#include "AdRecorder.h"
+#include "platform/services/HouseAdService.h"
 
-#include "support/EngineHarness.h"
-#include "support/LogCapture.h"
+#include "AdRecorder.h"
 
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
 #include "platform/services/HouseAdScreen.h"
-#include "platform/services/HouseAdService.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "support/EngineHarness.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -149,8 +149,9 @@ TEST_F(HouseAds, watchedToTheEndPaysOnceThenCloses) {
     EXPECT_EQ(recorder.count("reward rewarded-video valid"), 1u);
     tap(screen.closeControlPosition());
     h.step(2);
-    std::vector<std::string> expected{"configured",        "loaded video-interstitial",       "loaded rewarded-video",
-                                      "shown rewarded-video", "reward rewarded-video valid", "closed REWARD_AD rewarded-video"};
+    std::vector<std::string> expected{
+        "configured",           "loaded video-interstitial",   "loaded rewarded-video",
+        "shown rewarded-video", "reward rewarded-video valid", "closed REWARD_AD rewarded-video"};
     EXPECT_EQ(recorder.events, expected);
     EXPECT_EQ(recorder.wrongThread, 0);
     EXPECT_EQ(recorder.reentrant, 0) << "no callback may arrive from inside a call";
@@ -211,9 +212,9 @@ TEST_F(HouseAds, pointerGoesToTheAdNotTheGame) {
     EXPECT_EQ(probe.ups, 1);
 
     int heldBefore = probe.heldFrames;
-    tap({270, 480});                       // on the ad's picture
+    tap({270, 480}); // on the ad's picture
     h.stepSeconds(3);
-    tap(screen.closeControlPosition());    // the close, whose release ends the ad
+    tap(screen.closeControlPosition()); // the close, whose release ends the ad
     h.step(2);
     EXPECT_FALSE(ads->isShowing());
     EXPECT_EQ(probe.downs, 1);
@@ -297,6 +298,17 @@ TEST_F(HouseAds, settingsKeysChooseAvailabilityAndFailures) {
     HouseAdSettings defaults = HouseAdSettings::fromSettings(Settings::instance());
     EXPECT_TRUE(defaults.available);
     EXPECT_FALSE(defaults.failLoad || defaults.failShow || defaults.failConfiguration);
+}
+
+TEST_F(HouseAds, anAdWhoseScreenIsDestroyedStillClosesAndFreesThePointer) {
+    make();
+    configureAndLoad();
+    HouseAdScreen& screen = showRewarded();
+    destroy(screen.gameObject());
+    h.step(3);
+    EXPECT_FALSE(ads->isShowing());
+    EXPECT_EQ(recorder.count("closed REWARD_AD rewarded-video"), 1u);
+    EXPECT_FALSE(Input::isPointerTaken());
 }
 
 TEST_F(HouseAds, secondShowWhileOneIsUpIsRefused) {
