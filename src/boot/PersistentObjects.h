@@ -11,8 +11,9 @@ namespace updraft {
 //   3. CurrencyManager, the gem balance over the player data file;
 //   4. SoundManager, the game's sounds and the global sound switch;
 //   5. AdNetworkManager, the doorway to interstitials and rewarded videos.
-// Later objects of the boot flow take their place in this list, in this order: pop-ups, the
-// notification centre, analytics, ads, sign-in, push.
+// The outside services are the engine's (Services), made before any of these. Later objects of
+// the boot flow take their places in this list: pop-ups and the notification centre after the
+// sound, analytics before the ads, sign-in and push after them.
 class PersistentObjects {
 public:
     // Makes whatever of the list does not exist yet, in order; the existing ones stay. Safe to
