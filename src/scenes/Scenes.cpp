@@ -1,5 +1,6 @@
 #include "Scenes.h"
 
+#include "AdsDemo.h"
 #include "Boot.h"
 #include "EffectsDemo.h"
 #include "Game3.h"
@@ -31,6 +32,7 @@ void registerGameContent() {
     SceneManager::registerScene("Boot", onPersistentObjects(buildBoot));
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
+    SceneManager::registerScene("AdsDemo", buildAdsDemo);
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));
     SceneManager::registerScene("PopUpDemo", onPersistentObjects(buildPopUpDemo));
 }
