@@ -59,9 +59,9 @@ void makeSky(Transform& canvas) {
         float width;
         float alpha;
     };
-    for (const Puff& puff : {Puff{"CloudHigh", {1, 1}, {90, -150}, 440, 0.35f},
-                             Puff{"CloudLeft", {0.5f, 0.5f}, {-430, 170}, 520, 0.5f},
-                             Puff{"CloudRight", {0.5f, 0.5f}, {440, -200}, 600, 0.55f}}) {
+    for (const Puff& puff :
+         {Puff{"CloudHigh", {1, 1}, {90, -150}, 440, 0.35f}, Puff{"CloudLeft", {0.5f, 0.5f}, {-430, 170}, 520, 0.5f},
+          Puff{"CloudRight", {0.5f, 0.5f}, {440, -200}, 600, 0.55f}}) {
         auto& cloud = element(puff.name, canvas, puff.anchor, puff.position, {puff.width, puff.width * 0.6f});
         picture(cloud, "art/cloud.png", Color{1, 1, 1, puff.alpha});
     }

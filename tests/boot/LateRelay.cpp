@@ -30,12 +30,12 @@ void LateRelay::relay(const httplib::Request& request, httplib::Response& respon
     }
     httplib::Client client("127.0.0.1", serverPort);
     httplib::Headers headers;
-    if (request.has_header("Authorization")) headers.emplace("Authorization", request.get_header_value("Authorization"));
+    if (request.has_header("Authorization"))
+        headers.emplace("Authorization", request.get_header_value("Authorization"));
     std::string target = request.target.empty() ? request.path : request.target;
-    httplib::Result answer =
-        request.method == "GET"
-            ? client.Get(target.c_str(), headers)
-            : client.Post(target.c_str(), headers, request.body, request.get_header_value("Content-Type").c_str());
+    httplib::Result answer = request.method == "GET" ? client.Get(target.c_str(), headers)
+                                                     : client.Post(target.c_str(), headers, request.body,
+                                                                   request.get_header_value("Content-Type").c_str());
     if (!answer) {
         response.status = 502;
         return;

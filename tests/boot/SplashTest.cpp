@@ -3,7 +3,6 @@
 #include "LateRelay.h"
 
 #include "backend/ClientHarness.h"
-
 #include "boot/SplashProgress.h"
 #include "boot/VeloraGame.h"
 #include "platform/core/FramePacing.h"
@@ -78,18 +77,27 @@ TEST_F(SplashAgainstServer, configurationValuesSetThePacingOrFallBack) {
     };
     const Case cases[] = {
         {"every key, whole numbers: all taken",
-         {{"show_ads", "3"}, {"show_ads_time_seconds", "90"}, {"show_ads_non_skippable", "4"}, {"show_ads_skippable", "8"}},
+         {{"show_ads", "3"},
+          {"show_ads_time_seconds", "90"},
+          {"show_ads_non_skippable", "4"},
+          {"show_ads_skippable", "8"}},
          {3, 90, 4, 8}},
         {"a negative show_ads takes its fallback; the others keep their defaults", {{"show_ads", "-3"}}, {5, 0, 2, 10}},
         {"every key negative: every fallback",
-         {{"show_ads", "-1"}, {"show_ads_time_seconds", "-1"}, {"show_ads_non_skippable", "-9"}, {"show_ads_skippable", "-2"}},
+         {{"show_ads", "-1"},
+          {"show_ads_time_seconds", "-1"},
+          {"show_ads_non_skippable", "-9"},
+          {"show_ads_skippable", "-2"}},
          {5, 120, 2, 10}},
         {"an empty value leaves its field", {{"show_ads_time_seconds", ""}, {"show_ads", "2"}}, {2, 0, 2, 10}},
         {"a value that is not a number leaves its field", {{"show_ads_time_seconds", "abc"}}, {0, 0, 2, 10}},
         {"a number with trailing text or a fraction is not a whole number",
-         {{"show_ads", "4x"}, {"show_ads_skippable", "2.5"}}, {0, 0, 2, 10}},
+         {{"show_ads", "4x"}, {"show_ads_skippable", "2.5"}},
+         {0, 0, 2, 10}},
         {"a number beyond 32 bits is not taken", {{"show_ads", "99999999999"}}, {0, 0, 2, 10}},
-        {"zero switches a rule off and is taken as it is", {{"show_ads", "0"}, {"show_ads_skippable", "0"}}, {0, 0, 2, 0}},
+        {"zero switches a rule off and is taken as it is",
+         {{"show_ads", "0"}, {"show_ads_skippable", "0"}},
+         {0, 0, 2, 0}},
         {"unknown keys are ignored", {{"show_banner", "1"}}, {0, 0, 2, 10}},
     };
     for (const Case& c : cases) {

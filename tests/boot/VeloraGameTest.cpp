@@ -1,11 +1,11 @@
 #include "boot/VeloraGame.h"
 
 #include "backend/ClientHarness.h"
-
 #include "backend/GameService.h"
 #include "boot/NotificationCenter.h"
 #include "platform/core/Settings.h"
 #include "platform/io/Preferences.h"
+#include "player/CurrencyManager.h"
 #include "player/DataManager.h"
 #include "server/ServerFixture.h"
 #include "support/LogCapture.h"
@@ -39,10 +39,11 @@ protected:
         gameBuilds = 0;
         SceneManager::registerScene("Game3", [](Scene&) { ++gameBuilds; });
         NotificationCenter::instance().AddObserver(
-            NotificationHandler::keyed(this, "count", [this](const void* sender, const std::any&) {
-                ++posts;
-                lastSender = sender;
-            }),
+            NotificationHandler::keyed(this, "count",
+                                       [this](const void* sender, const std::any&) {
+                                           ++posts;
+                                           lastSender = sender;
+                                       }),
             VeloraGame::Ready);
     }
     void TearDown() override {
@@ -175,6 +176,18 @@ TEST_F(BackupAgainstServer, aBackupWithATokenIsSignedAndSurvivesStopAll) {
     ServerComponent::Instance().stopAll(); // leaving a screen
     pumpUntilIdle(harness);
     EXPECT_EQ(serverProgress(token), recordWith(64, "Skin5").toJson());
+}
+
+TEST_F(BackupAgainstServer, aChangeOfTheGemsGoesToTheAccountsBackup) {
+    const std::string token = backend.login();
+    storeToken(token);
+    DataManager::Serialize(recordWith(10, "Skin4"));
+    VeloraGame::instance();
+    auto& gems = harness.object("CurrencyManager").addComponent<CurrencyManager>();
+    gems.setGems(250);
+    pumpUntilIdle(harness);
+    EXPECT_EQ(PlayerData::fromJson(serverProgress(token)).currency, 250);
+    EXPECT_EQ(VeloraGame::instance().user.currency, 250);
 }
 
 TEST_F(BackupAgainstServer, backupsWaitForARestoreSoTheServersProgressIsNotOverwritten) {
