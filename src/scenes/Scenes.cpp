@@ -1,16 +1,15 @@
 #include "Scenes.h"
 
 #include "AdsDemo.h"
+#include "Boot.h"
 #include "EffectsDemo.h"
 #include "Game3.h"
 #include "PopUpDemo.h"
 #include "UiGallery.h"
 
-#include "boot/BootHandOver.h"
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpPrefab.h"
 #include "course/ObstaclePrefabs.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
 namespace updraft {
@@ -30,11 +29,7 @@ void registerGameContent() {
     registerObstaclePrefabs();
     // The pop-up that PopUpManager copies into whichever scene is active.
     registerPopUpPrefab();
-    // The boot scene: the splash and the sign-in live here once the boot flow exists; for now
-    // it hands straight over to the game scene.
-    SceneManager::registerScene("Boot", onPersistentObjects([](Scene&) {
-                                    GameObject::create("Boot").addComponent<BootHandOver>();
-                                }));
+    SceneManager::registerScene("Boot", onPersistentObjects(buildBoot));
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
     SceneManager::registerScene("AdsDemo", buildAdsDemo);
