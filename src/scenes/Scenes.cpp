@@ -1,5 +1,6 @@
 #include "Scenes.h"
 
+#include "AdsDemo.h"
 #include "EffectsDemo.h"
 #include "Game3.h"
 #include "PopUpDemo.h"
@@ -36,6 +37,7 @@ void registerGameContent() {
                                 }));
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
+    SceneManager::registerScene("AdsDemo", buildAdsDemo);
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));
     SceneManager::registerScene("PopUpDemo", onPersistentObjects(buildPopUpDemo));
 }

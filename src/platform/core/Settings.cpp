@@ -48,6 +48,8 @@ constexpr Declared declared[] = {
     {"review_url", "https://updraft.example/store", false, "store page that the review prompt opens",
      Kind::OptionalUrl},
     {"language", "auto", false, "game language: auto (from LC_ALL, LC_MESSAGES, LANG) or a language name"},
+    {"ads_available", "1", false, "1: house ads load; 0: every ad load finds none"},
+    {"ads_fail", "", false, "house ad steps that fail, comma separated: config, load, show"},
 };
 
 const Declared* findDeclared(std::string_view key) {
