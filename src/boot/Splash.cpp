@@ -3,6 +3,7 @@
 #include "backend/GameService.h"
 #include "backend/ServerComponent.h"
 #include "boot/PopUpManager.h"
+#include "boot/SocialAuth.h"
 #include "boot/VeloraGame.h"
 #include "platform/core/FramePacing.h"
 #include "platform/core/Log.h"
@@ -116,7 +117,7 @@ std::map<std::string, std::string> Splash::parseConfig(const ConfigResponse& res
 
 void Splash::startSignIn() {
     signInStarted = true;
-    VeloraGame::instance().setReady(true);
+    SocialAuth::create().InitSocialLogin();
 }
 
 } // namespace updraft

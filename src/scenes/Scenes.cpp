@@ -3,8 +3,10 @@
 #include "AdsDemo.h"
 #include "Boot.h"
 #include "EffectsDemo.h"
+#include "FirstEntry.h"
 #include "Game3.h"
 #include "PopUpDemo.h"
+#include "Tutorial.h"
 #include "UiGallery.h"
 
 #include "boot/PersistentObjects.h"
@@ -33,6 +35,8 @@ void registerGameContent() {
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
     SceneManager::registerScene("AdsDemo", buildAdsDemo);
+    SceneManager::registerScene("FirstEntry", onPersistentObjects(buildFirstEntry));
+    SceneManager::registerScene("Tutorial", onPersistentObjects(buildTutorial));
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));
     SceneManager::registerScene("PopUpDemo", onPersistentObjects(buildPopUpDemo));
 }
