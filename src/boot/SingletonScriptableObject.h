@@ -26,8 +26,10 @@ public:
             try {
                 nlohmann::json file = ContentNode::parse(ContentNode::readAsset(resource), resource);
                 ContentNode root(file, resource);
-                if (root.has(T::assetType)) _instance = std::make_unique<T>(T::fromAsset(root.member(T::assetType)));
-                else logLine(std::string(resource) + ": no " + T::assetType);
+                if (root.has(T::assetType))
+                    _instance = std::make_unique<T>(T::fromAsset(root.member(T::assetType)));
+                else
+                    logLine(std::string(resource) + ": no " + T::assetType);
             } catch (const ContentError& error) {
                 logLine(error.what());
             }

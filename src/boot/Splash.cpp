@@ -31,8 +31,7 @@ std::optional<int32_t> decimalInteger(const std::string& text) {
 }
 
 // Applies one pacing key: absent, empty or not a number leaves the field; negative takes the fallback.
-void applyPacing(const std::map<std::string, std::string>& config, const char* key, int32_t& field,
-                 int32_t fallback) {
+void applyPacing(const std::map<std::string, std::string>& config, const char* key, int32_t& field, int32_t fallback) {
     auto entry = config.find(key);
     if (entry == config.end()) return;
     std::optional<int32_t> value = decimalInteger(entry->second);

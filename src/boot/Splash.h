@@ -23,10 +23,10 @@ public:
     GameObject* downloadPanel = nullptr; // a panel offering a download; never shown by code
     Button* downloadButton = nullptr;    // wired to downloadClicked
     float timeoutSeconds = 7;
-    std::string url;                     // what downloadClicked opens
+    std::string url; // what downloadClicked opens
     bool performInitializationInSequence = false;
 
-    float timer = 0;             // seconds waited for the configuration
+    float timer = 0;              // seconds waited for the configuration
     bool checkForTimeout = false; // the timer runs only while this is true
     LoadingItemPtr currentItem;   // the configuration request
 

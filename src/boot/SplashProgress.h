@@ -15,13 +15,13 @@ class SplashProgress : public Component {
 public:
     // Scene values.
     Splash* splash = nullptr;
-    Image* fill = nullptr;          // a filled image
+    Image* fill = nullptr;            // a filled image
     RectTransform* balloon = nullptr; // bobs about its starting height
-    float startFill = 0.18f;        // shown from the first frame
-    float waitingFill = 0.85f;      // approached while the configuration is awaited
-    float easePerSecond = 6;        // how fast the bar closes on its target
-    float bobHeight = 18;           // canvas units
-    float bobSeconds = 2.4f;        // one bob, up and down
+    float startFill = 0.18f;          // shown from the first frame
+    float waitingFill = 0.85f;        // approached while the configuration is awaited
+    float easePerSecond = 6;          // how fast the bar closes on its target
+    float bobHeight = 18;             // canvas units
+    float bobSeconds = 2.4f;          // one bob, up and down
 
     void start() override;
     void update() override;

@@ -74,9 +74,7 @@ void VeloraGame::sendBackup() {
     user.currency = data.currency;
     user.dailyRewardDate = data.dailyRewardDate.value_or("");
     LoadingItemPtr item = GameService::saveProgress(
-        [](const ProgressResponse& answer) {
-            logLine("progress backup answered: " + answer.result);
-        },
+        [](const ProgressResponse& answer) { logLine("progress backup answered: " + answer.result); },
         [](const std::string& text) { logLine("progress backup failed: " + text); }, data.toJson());
     // Leaving a screen stops the stoppable requests; an upload must survive that.
     if (item) item->stoppable = false;

@@ -17,9 +17,9 @@ using namespace ui;
 
 namespace {
 
-// The menu's sky, so the hand-over to the game scene does not flash another colour.
-constexpr Color sky = Color::fromHex(0x3FA9F5);
-constexpr Color skyHigh = Color::fromHex(0x2A7FD4);
+// Close to the menu's first sky, so the hand-over to the game scene does not flash another colour.
+constexpr Color sky = Color::fromHex(0xAACDE4);
+constexpr Color skyHigh = Color::fromHex(0x7DB2DA);
 constexpr float barWidth = 560;
 constexpr float barHeight = 28;
 
@@ -59,9 +59,9 @@ void makeSky(Transform& canvas) {
         float width;
         float alpha;
     };
-    for (const Puff& puff : {Puff{"CloudHigh", {1, 1}, {90, -150}, 440, 0.35f},
-                             Puff{"CloudLeft", {0.5f, 0.5f}, {-430, 170}, 520, 0.5f},
-                             Puff{"CloudRight", {0.5f, 0.5f}, {440, -200}, 600, 0.55f}}) {
+    for (const Puff& puff :
+         {Puff{"CloudHigh", {1, 1}, {90, -150}, 440, 0.35f}, Puff{"CloudLeft", {0.5f, 0.5f}, {-430, 170}, 520, 0.5f},
+          Puff{"CloudRight", {0.5f, 0.5f}, {440, -200}, 600, 0.55f}}) {
         auto& cloud = element(puff.name, canvas, puff.anchor, puff.position, {puff.width, puff.width * 0.6f});
         picture(cloud, "art/cloud.png", Color{1, 1, 1, puff.alpha});
     }
@@ -94,14 +94,14 @@ void buildBoot(Scene&) {
     label(tagline, "hold to rise", 56, Color{1, 1, 1, 0.85f});
 
     auto& track = element("LoadingBar", canvas, {0.5f, 0.5f}, {0, -420}, {barWidth, barHeight});
-    roundedPanel(track, Color{1, 1, 1, 0.3f}, barHeight / 2).raycastTarget = false;
+    roundedPanel(track, Color{navy.r, navy.g, navy.b, 0.15f}, barHeight / 2).raycastTarget = false;
     auto& fillObject = stretched("Fill", track.transform());
-    Image& fill = roundedPanel(fillObject, Color::white(), barHeight / 2);
+    Image& fill = roundedPanel(fillObject, navy, barHeight / 2);
     fill.type = Image::Type::Filled;
     fill.fillMethod = Image::FillMethod::Horizontal;
     fill.raycastTarget = false;
     auto& caption = element("Loading", canvas, {0.5f, 0.5f}, {0, -500}, {800, 70});
-    label(caption, "Loading", 44, Color{1, 1, 1, 0.9f});
+    label(caption, "Loading", 44, Color{navy.r, navy.g, navy.b, 0.75f});
 
     auto& splashObject = GameObject::create("Splash");
     auto& splash = splashObject.addComponent<Splash>();
