@@ -112,6 +112,16 @@ void SocialAuth::onAssociateAccountSuccess(const LoginResponse& response) {
 void SocialAuth::onAssociateAccountFailure(const std::string& response) {
     logLine("associate failed");
     logLine("response:" + response);
+    questionWaiting = true;
+    update();
+}
+
+void SocialAuth::update() {
+    if (!questionWaiting) return;
+    // A question shown while the game scene is still loading would vanish with the old scene.
+    VeloraGame& game = VeloraGame::instance();
+    if (game.isGameLoading && SceneManager::activeScene().name() != "Game3") return;
+    questionWaiting = false;
     if (!PopUpManager::Instance || PopUpManager::Instance->isShowing()) return;
     PopUpManager::Instance->show(question, true, "Use Server", "Use Local", [this] { useServer(); },
                                  [this] { useLocal(); });

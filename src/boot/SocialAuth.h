@@ -31,6 +31,8 @@ public:
     static SocialAuth& create();
 
     void awake() override;
+    // Shows the server-or-local question once the game scene it belongs over has loaded.
+    void update() override;
 
     // Starts the sign-in (the splash, after its configuration step).
     void InitSocialLogin();
@@ -65,6 +67,7 @@ private:
     void associate(const std::string& name, const std::string& replace, bool stoppable);
 
     std::string identityId;    // the identity the sign-in works for
+    bool questionWaiting = false; // a refused association waits to ask the player
     bool choseServer = false;  // the association in flight answers the player's "Use Server"
 };
 

@@ -161,6 +161,9 @@ void buildTutorial(Scene&) {
     manager.text = &label(line, "HOLD TO RISE", 84, Color::white(), FontFace::TitleHeavy);
 
     Button& next = button(canvas, "Next", {0.5f, 0.5f}, {0, -600}, {620, 150}, "PLAY", warmOrange);
+    // The balloon waits above the button, ready for the game.
+    auto& resting = balloon(next.transform(), false);
+    resting.getComponent<RectTransform>()->setAnchoredPosition({0, 620});
     next.onClick.addListener([&manager] { manager.mainScene(); });
     next.gameObject().setActive(false);
     manager.next = &next;
