@@ -100,6 +100,9 @@ TEST(SkinArt, everySkinEndsInTheMouthWhereTheBasketHangs) {
         const int mouthY = picture->height() / 2 + pixels(0.6f);
         const int ringY = mouthY - pixels(0.04f);
         for (int dx : {-pixels(0.1f), 0, pixels(0.1f)}) EXPECT_TRUE(opaque(*picture, centreX + dx, ringY)) << "the burner ring, " << dx;
+        int gaps = 0;
+        for (int y = picture->height() / 2; y <= ringY; ++y) gaps += !opaque(*picture, centreX, y);
+        EXPECT_EQ(gaps, 0) << "the skin hangs on its mouth ring without a gap";
         int belowMouth = 0;
         for (int y = mouthY + 2; y < picture->height(); ++y)
             for (int x = 0; x < picture->width(); ++x) belowMouth += picture->pixel(x, y).a > 0.05f;

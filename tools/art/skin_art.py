@@ -256,6 +256,25 @@ def neck(fill, top=96, half=22):
     return f'<path d="M{70 - half} {top} C{70 - half * 0.7} {top + 10} 60 110 58 117 L82 117 C80 110 {70 + half * 0.7} {top + 10} {70 + half} {top} Z" fill="{fill}"/>'
 
 
+def pixel_balloon():
+    """The envelope in 10 px squares, shaded like a sphere lit from the upper left."""
+    cells, shade = [], []
+    for y in range(6, 116, 10):
+        for x in range(10, 130, 10):
+            cx, cy = x + 5, y + 5
+            round_top = (cx - 70) ** 2 + (cy - 58) ** 2 <= 54 ** 2
+            taper = cy >= 58 and abs(cx - 70) <= 13 + 31 * (116 - cy) / 58
+            if not (round_top or taper):
+                continue
+            light = ((cx - 50) ** 2 + (cy - 36) ** 2) ** 0.5
+            colour = "#4ADE80" if light < 16 else "#22C55E" if light < 50 else "#16A34A" if light < 78 else "#15803D"
+            cells.append(f'<rect x="{x}" y="{y}" width="10.4" height="10.4" fill="{colour}"/>')
+    for x, y in [(40, 26), (90, 46), (60, 86), (30, 66), (80, 16)]:
+        shade.append(f'<rect x="{x}" y="{y}" width="10" height="10" fill="#A7F3D0"/>')
+    body = "".join(cells) + "".join(shade) + '<rect x="60" y="106" width="20" height="12" fill="#15803D"/>'
+    return (body, "", "", "#0F6B30", "#0B5225")
+
+
 def shapes():
     s = {}
     s["FoxShape"] = ('<path d="M22 14 L58 34 L82 34 L118 14 L112 58 C122 72 112 92 96 102 L82 116 L58 116 L44 102 C28 92 18 72 28 58 Z" '
@@ -269,13 +288,13 @@ def shapes():
                      '<path d="M118 14 L112 58 C122 72 112 92 96 102 L82 116 L76 116 L92 100 C106 90 114 72 104 58 L110 22 Z" fill="#000000" fill-opacity="0.16"/>',
                      '<ellipse cx="44" cy="48" rx="6" ry="11" transform="rotate(30 44 48)" fill="#FFFFFF" fill-opacity="0.3"/>',
                      "#B85A12", "#8F430A")
-    star = star_points(70, 62, 62, 27)
-    facets = "".join(poly([(70, 62), star[i], star[(i + 1) % 10]], "#000000", ' fill-opacity="0.16"') for i in range(0, 10, 2))
-    s["StarShape"] = (neck("#FFA81A", 84, 20) + rounded_poly(star, "#E08600", 10) + rounded_poly(star, "#FFA81A", 3), facets,
+    star = star_points(70, 64, 60, 26)
+    facets = "".join(poly([(70, 64), star[i], star[(i + 1) % 10]], "#000000", ' fill-opacity="0.16"') for i in range(0, 10, 2))
+    s["StarShape"] = (neck("#F2880C", 84, 20) + rounded_poly(star, "#F2880C", 10), facets,
                       '<ellipse cx="52" cy="42" rx="6" ry="11" transform="rotate(30 52 42)" fill="#FFFFFF" fill-opacity="0.4"/>',
-                      "#C98F12", "#A87508")
+                      "#B8650A", "#8F4E07")
     windows = "".join(f'<rect x="{x}" y="{y}" width="9" height="9" rx="2" fill="{c}"/>'
-                      for i, y in enumerate(range(34, 102, 15)) for j, x in enumerate((46, 60, 74, 88))
+                      for i, y in enumerate(range(34, 102, 15)) for j, x in enumerate((44, 58, 72, 86))
                       for c in ["#FFE27A" if (i * 3 + j) % 4 else "#8A4A2A"])
     s["BuildingShape"] = ('<rect x="67" y="2" width="6" height="20" rx="3" fill="#D9662B"/><circle cx="70" cy="4" r="4" fill="#FF4D4D"/>'
                           '<rect x="54" y="14" width="32" height="16" rx="5" fill="#D9662B"/>'
@@ -294,14 +313,7 @@ def shapes():
                        '<path d="M132 36 C136 56 124 68 110 68 C124 62 130 50 126 32 Z" fill="#000000" fill-opacity="0.16"/>',
                        '<ellipse cx="46" cy="44" rx="6" ry="10" transform="rotate(30 46 44)" fill="#FFFFFF" fill-opacity="0.35"/>',
                        "#6E7590", "#555B73")
-    rows = [(10, 40, 80), (20, 30, 100), (30, 20, 120), (40, 20, 120), (50, 20, 120), (60, 20, 120), (70, 20, 120),
-            (80, 30, 100), (90, 40, 80), (100, 50, 60), (110, 60, 40)]
-    pixels = "".join(f'<rect x="{x}" y="{y}" width="{w}" height="10" fill="#16A34A"/>' for y, x, w in rows)
-    lit = "".join(f'<rect x="{x}" y="{y}" width="10" height="10" fill="{c}"/>' for x, y, c in [
-        (40, 30, "#86EFAC"), (30, 40, "#86EFAC"), (40, 40, "#BBF7D0"), (30, 50, "#86EFAC"), (70, 50, "#0F6B30"),
-        (60, 60, "#0F6B30"), (80, 60, "#0F6B30"), (70, 70, "#0F6B30"), (50, 80, "#4ADE80"), (90, 30, "#0F6B30")])
-    dark = "".join(f'<rect x="{x + w - 10}" y="{y}" width="10" height="10" fill="#000000" fill-opacity="0.18"/>' for y, x, w in rows)
-    s["DigitalShape"] = (pixels + lit, dark, "", "#15803D", "#0F5F2D")
+    s["DigitalShape"] = pixel_balloon()
     hexagon = [(70 + 60 * math.cos(math.radians(a)), 60 + 60 * math.sin(math.radians(a))) for a in range(-90, 270, 60)]
     hexfacets = (poly([(70, 60), hexagon[0], hexagon[1]], "#FFFFFF", ' fill-opacity="0.22"')
                  + poly([(70, 60), hexagon[1], hexagon[2]], "#000000", ' fill-opacity="0.12"')
@@ -310,13 +322,13 @@ def shapes():
     s["HexagonShape"] = (neck("#8B5CF6", 104, 18) + rounded_poly(hexagon, "#8B5CF6", 10)
                          + rounded_poly([(70 + 30 * math.cos(math.radians(a)), 60 + 30 * math.sin(math.radians(a))) for a in range(-90, 270, 60)], "#A78BFA", 6),
                          hexfacets, "", "#6233C7", "#4C249E")
-    wide = "M70 22 C110 22 138 40 138 66 C138 88 110 100 84 114 L56 114 C30 100 2 88 2 66 C2 40 30 22 70 22 Z"
+    wide = "M70 22 C110 22 138 40 138 66 C138 88 110 100 84 118 L56 118 C30 100 2 88 2 66 C2 40 30 22 70 22 Z"
     s["HorizontalShape"] = (f'<defs><clipPath id="HorizontalShape-outline"><path d="{wide}"/></clipPath></defs><path d="{wide}" fill="#FF6B6B"/>'
                             '<g clip-path="url(#HorizontalShape-outline)">' + bands([30, 44, 58, 72, 86, 100, 114], ["#FFD93D", "#FF6B6B", "#4D96FF"], -10, 150) + '</g>',
-                            '<path d="M70 22 C110 22 138 40 138 66 C138 88 110 100 84 114 L78 114 C100 100 126 86 126 66 C126 44 104 26 70 22 Z" fill="#000000" fill-opacity="0.16"/>',
+                            '<path d="M70 22 C110 22 138 40 138 66 C138 88 110 100 84 118 L78 118 C100 100 126 86 126 66 C126 44 104 26 70 22 Z" fill="#000000" fill-opacity="0.16"/>',
                             '<ellipse cx="34" cy="44" rx="7" ry="14" transform="rotate(55 34 44)" fill="#FFFFFF" fill-opacity="0.35"/>',
                             "#C44D4D", "#9E3A3A")
-    s["MashroomShape"] = ('<path d="M54 70 L86 70 C88 90 86 106 82 116 L58 116 C54 106 52 90 54 70 Z" fill="#FFE8C7"/>'
+    s["MashroomShape"] = ('<path d="M54 70 L86 70 C88 90 86 106 82 118 L58 118 C54 106 52 90 54 70 Z" fill="#FFE8C7"/>'
                           '<path d="M70 6 C110 6 136 36 136 62 C136 74 124 78 110 76 C92 74 48 74 30 76 C16 78 4 74 4 62 C4 36 30 6 70 6 Z" fill="#E63946"/>'
                           '<circle cx="40" cy="40" r="9" fill="#FFFFFF"/><circle cx="72" cy="24" r="8" fill="#FFFFFF"/>'
                           '<circle cx="102" cy="42" r="10" fill="#FFFFFF"/><circle cx="70" cy="56" r="7" fill="#FFFFFF"/>'
@@ -350,7 +362,7 @@ def shapes():
                         '<path d="M118 18 C106 14 92 22 88 34 L104 50 C114 42 122 30 118 18 Z" fill="#7D8597"/>'
                         '<path d="M28 24 C36 22 42 28 44 34 L36 42 C30 38 26 30 28 24 Z" fill="#2E3240"/>'
                         '<path d="M112 24 C104 22 98 28 96 34 L104 42 C110 38 114 30 112 24 Z" fill="#2E3240"/>'
-                        '<path d="M70 26 C104 26 124 48 126 72 C110 86 90 100 82 116 L58 116 C50 100 30 86 14 72 C16 48 36 26 70 26 Z" fill="#959DAF"/>'
+                        '<path d="M70 26 C104 26 124 48 126 72 C110 86 90 100 82 118 L58 118 C50 100 30 86 14 72 C16 48 36 26 70 26 Z" fill="#959DAF"/>'
                         '<path d="M70 30 C76 30 78 44 76 56 L64 56 C62 44 64 30 70 30 Z" fill="#2E3240"/>'
                         '<path d="M18 66 C28 52 50 52 62 62 C66 72 58 80 46 80 C32 80 22 74 18 66 Z" fill="#2E3240"/>'
                         '<path d="M122 66 C112 52 90 52 78 62 C74 72 82 80 94 80 C108 80 118 74 122 66 Z" fill="#2E3240"/>'
@@ -365,18 +377,19 @@ def shapes():
     s["UFOShape"] = ('<path d="M58 92 L82 92 L82 117 L58 117 Z" fill="#C026D3"/>'
                      '<path d="M34 62 C34 32 50 20 70 20 C90 20 106 32 106 62 Z" fill="#4DE1F5"/>'
                      '<path d="M46 34 C52 26 60 24 66 24 C58 28 52 34 50 44 Z" fill="#FFFFFF" fill-opacity="0.6"/>'
+                     '<ellipse cx="70" cy="80" rx="62" ry="17" fill="#A21CAF"/>'
                      '<ellipse cx="70" cy="74" rx="68" ry="20" fill="#E040FB"/>'
                      '<ellipse cx="70" cy="66" rx="52" ry="8" fill="#F3A6FF"/>' + lights
-                     + '<path d="M40 90 C56 98 84 98 100 90 L96 96 C80 104 60 104 44 96 Z" fill="#A21CAF"/>',
+                     ,
                      '<path d="M106 62 C106 40 96 24 78 21 C92 30 96 44 96 62 Z" fill="#000000" fill-opacity="0.16"/>'
                      '<path d="M138 74 C138 86 110 94 70 94 C104 90 128 84 130 70 Z" fill="#000000" fill-opacity="0.16"/>',
                      '', "#A21CAF", "#7E1589")
-    tall = "M70 2 C96 2 108 30 108 60 C108 84 96 100 84 114 L56 114 C44 100 32 84 32 60 C32 30 44 2 70 2 Z"
+    tall = "M70 2 C96 2 108 30 108 60 C108 84 96 100 84 118 L56 118 C44 100 32 84 32 60 C32 30 44 2 70 2 Z"
     s["VerticalShape"] = (f'<defs><clipPath id="VerticalShape-outline"><path d="{tall}"/></clipPath></defs><path d="{tall}" fill="#F43F5E"/>'
                           '<g clip-path="url(#VerticalShape-outline)">'
                           + "".join(f'<rect x="{x}" y="0" width="10" height="120" fill="{c}"/>' for x, c in zip(range(30, 110, 10),
                                     ["#F43F5E", "#FFD23F", "#06B6D4", "#3B82F6", "#F43F5E", "#FFD23F", "#06B6D4", "#3B82F6"])) + '</g>',
-                          '<path d="M70 2 C96 2 108 30 108 60 C108 84 96 100 84 114 L78 114 C90 98 100 82 100 60 C100 32 90 8 70 2 Z" fill="#000000" fill-opacity="0.16"/>',
+                          '<path d="M70 2 C96 2 108 30 108 60 C108 84 96 100 84 118 L78 118 C90 98 100 82 100 60 C100 32 90 8 70 2 Z" fill="#000000" fill-opacity="0.16"/>',
                           '<ellipse cx="50" cy="34" rx="5" ry="14" transform="rotate(12 50 34)" fill="#FFFFFF" fill-opacity="0.35"/>',
                           "#0891B2", "#0E7490")
     return s

@@ -88,8 +88,7 @@ def rim_contrast(png, sky):
     return total / max(count, 1)
 
 
-def sheet(entries, zoom, cell, sky, title):
-    columns = 10
+def sheet(entries, zoom, cell, sky, columns=10):
     rows = (len(entries) + columns - 1) // columns
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{columns * cell}" height="{rows * (cell + 16)}">',
              f'<rect width="100%" height="100%" fill="{sky}"/>']
@@ -114,7 +113,7 @@ def main():
     for sky_name, sky in SKIES.items():
         for kind, entries, zoom, cell in (("game", game, 0.667, 96), ("big", game, 1.5, 214), ("store", [(p.stem, p) for p in stores], 0.9, 184)):
             svg = out / f"{kind}_{sky_name}.svg"
-            svg.write_text(sheet(entries, zoom, cell, sky, kind))
+            svg.write_text(sheet(entries, zoom, cell, sky))
             subprocess.run(["rsvg-convert", "--output", str(out / f"{kind}_{sky_name}.png"), str(svg)], check=True)
     print(f"{'skin':16} {'day':>5} {'night':>5}")
     for name, svg in game:
