@@ -104,7 +104,7 @@ def zigzag_band(y, height, amplitude, period, fill, x0=-10, x1=110):
 
 # Patterns: name -> (base colour, pattern drawn inside the outline, mouth colour, mouth top).
 # Pale bodies get a soft darker rim inside their edge so that they stand out on the day sky.
-RIMS = {"HappyFace": "#D98E0B", "Alien1": "#2E8F2E", "ZigZag": "#D98E0B", "Stairs2": "#4A8A1E"}
+RIMS = {"HappyFace": "#D98E0B", "Alien1": "#2E8F2E", "ZigZag": "#D98E0B", "Circus": "#C42A36"}
 def patterns():
     p = {}
     p["Cloud"] = ("#3E86F5", cloud(30, 30, 1.0) + cloud(70, 58, 1.15) + cloud(28, 82, 0.85)
@@ -134,7 +134,7 @@ def patterns():
                  '<path d="M44 58 C44 50 56 50 56 58 C56 66 44 66 44 58 Z" fill="#FFE08A"/>', "#A8323B", "#7E1F27")
     p["Lines1"] = ("#1FA3A0", bands([8, 20, 32, 44, 56, 68, 80, 92, 104], ["#FFD23F", "#1FA3A0"]), "#157573", "#0E5C5A")
     p["Lines2"] = ("#7B4DE0", "".join(f'<rect x="{x}" y="-40" width="9" height="200" transform="rotate(30 50 60)" fill="{c}"/>'
-                                      for x, c in zip(range(-60, 160, 18), ["#FF7AB8", "#FFFFFF"] * 8)), "#5A35A8", "#452884")
+                                      for x, c in zip(range(-60, 160, 18), ["#FF7AB8", "#FFD23F"] * 8)), "#5A35A8", "#452884")
     p["ManyX"] = ("#FF8A1F", "".join(cross(x, y, 15, 5, c, a) for x, y, c, a in [
         (22, 24, "#FFFFFF", 45), (50, 14, "#6A2C00", 40), (78, 26, "#FFFFFF", 50), (14, 48, "#6A2C00", 45),
         (38, 42, "#FFFFFF", 35), (62, 44, "#6A2C00", 55), (86, 50, "#FFFFFF", 45), (26, 66, "#FFFFFF", 50),
@@ -151,11 +151,10 @@ def patterns():
                                                         for k in range(12)) + f' L140 220 L-10 220 Z" fill="{colours[i % len(colours)]}"/>'
         for i in range(-4, 8))
     p["Stairs1"] = ("#1F8FD6", steps(["#1F8FD6", "#FF9F1C", "#E63946", "#FF9F1C"], 10, 12), "#1C7FA6", "#136485")
-    pyramid = "".join(f'<rect x="{50 - w}" y="{y}" width="{2 * w}" height="120" fill="{c}"/>'
-                      f'<rect x="{50 - w}" y="{y}" width="{2 * w}" height="4" fill="#000000" fill-opacity="0.18"/>'
-                      for w, y, c in [(60, 10, "#8BD346"), (44, 30, "#2E9E5B"), (32, 50, "#FFD23F"),
-                                      (20, 70, "#F77F00"), (10, 90, "#D62828")])
-    p["Stairs2"] = ("#8BD346", pyramid, "#5E9A28", "#4A7D1E")
+    staircase = "".join(f'<rect x="{-4 + k * 17}" y="{92 - k * 15}" width="18" height="130" fill="{c}"/>'
+                        f'<rect x="{-4 + k * 17}" y="{92 - k * 15}" width="18" height="4" fill="#FFFFFF" fill-opacity="0.45"/>'
+                        for k, c in enumerate(["#FFD23F", "#FFB03B", "#FF8C42", "#F25F5C", "#D63F5C", "#B02E6B", "#8E2A8C"]))
+    p["Stairs2"] = ("#3FA7F0", staircase, "#8F2456", "#6E1B42")
     rings = "".join(f'<circle cx="50" cy="54" r="{r}" fill="{c}"/>' for r, c in [
         (70, "#118AB2"), (46, "#FFD166"), (34, "#FF5E7E"), (22, "#06D6A0"), (11, "#FFD166"), (4, "#118AB2")])
     p["Corcular"] = ("#118AB2", rings, "#0B6282", "#084C66")
@@ -166,9 +165,8 @@ def patterns():
                   '<path d="M56 24 C66 18 82 22 90 34 C96 44 84 44 80 52 C76 60 68 54 64 46 C60 40 50 32 56 24 Z" fill="#3DBE5C"/>'
                   '<path d="M52 64 C62 60 74 66 72 78 C70 90 60 96 54 90 C50 84 56 78 50 72 C46 68 48 66 52 64 Z" fill="#3DBE5C"/>'
                   '<path d="M14 74 C20 72 26 78 24 84 C22 88 16 86 14 74 Z" fill="#3DBE5C"/>'
-                  '<path d="M22 6 C34 -2 66 -2 78 6 C70 12 30 12 22 6 Z" fill="#FFFFFF"/>'
-                  '<path d="M60 40 C64 36 70 38 70 42" stroke="#FFFFFF" stroke-width="4" stroke-linecap="round" fill="none" stroke-opacity="0.8"/>'
-                  '<path d="M18 94 C26 90 36 92 40 96" stroke="#FFFFFF" stroke-width="4" stroke-linecap="round" fill="none" stroke-opacity="0.8"/>',
+                  '<ellipse cx="50" cy="13" rx="20" ry="5" fill="#FFFFFF"/>'
+                  + cloud(72, 62, 0.45, "#FFFFFF") + cloud(30, 96, 0.5, "#FFFFFF"),
                   "#1D5DA8", "#154886")
     sparkle = lambda x, y, s: rounded_poly(star_points(x, y, s, s * 0.3, 4, -90), "#FFF3B0", 1.5)
     p["Fantasy"] = ("#B04AEE", '<path d="M-5 70 C20 56 40 84 60 70 C78 58 92 70 105 62 L105 130 L-5 130 Z" fill="#E04FB0"/>'
