@@ -2,6 +2,8 @@
 
 #include "server/api/FieldRules.h"
 
+#include <algorithm>
+
 namespace updraft::server {
 
 std::string usage() {
@@ -9,7 +11,9 @@ std::string usage() {
 
 Serves the game service API. Plain HTTP on loopback unless a certificate and key are given.
 
-  --database FILE        SQLite file of the store (created if missing; default server.sqlite)
+  --database FILE        SQLite file of the store (created if missing; default server.sqlite);
+                         a damaged or empty file is refused
+  --create-store         make a new store in an existing empty file
   --host ADDRESS         address to listen on (default 127.0.0.1)
   --port N               port to listen on; 0 picks a free one (default 8787)
   --cert FILE --key FILE serve HTTPS with this PEM certificate chain and private key
@@ -19,7 +23,16 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
   --max-threads N        upper bound of connection threads (default 256)
   --durability MODE      normal: an answered write survives the server being killed (default);
                          full: it also survives a power cut, at one disk flush per write
-  --failed-auth-limit N  failed authentications per address and minute before 429 (default 30)
+  --failed-auth-limit N  failed authentications (unknown tokens, bad identity proofs) per address,
+                         and bad signatures per account, in a minute before 429 (default 30)
+  --signup-limit N       anonymous accounts per address and hour (default 60)
+  --score-limit N        scores per account and minute (default 12)
+  --accept-unproved-identities
+                         let sign-ins without "identity_proof" through (old clients; anyone who
+                         knows a player's platform id can then take an unpinned identity over)
+  --desktop-proof-platforms LIST
+                         the "platform" values a desktop (ed25519) proof may claim, comma-separated
+                         (default: any)
   --help                 this text
 
 Admin commands (change the database and exit; safe while a server runs on it):
@@ -27,6 +40,11 @@ Admin commands (change the database and exit; safe while a server runs on it):
   --remove-config KEY    remove one (repeatable)
   --config-file FILE     set every key of a JSON object of strings
   --list-config          print the configuration
+  --remove-scores ID     remove every score of account ID from every board (repeatable)
+  --ban ID, --unban ID   ban an account (its tokens are refused, its scores hidden) or lift it
+  --revoke-tokens ID     end every sign-in of account ID (its devices sign in again)
+  --unlink PLATFORM:ID   untie an identity from its account and forget its pinned key
+  --backup FILE          write a consistent copy of the store to FILE (a new file)
 
 On start the server prints "updraft-server listening on URL" on standard output.
 )";
@@ -55,6 +73,44 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &argu
             line.help = true;
         } else if (flag == "--list-config") {
             line.listConfig = true;
+        } else if (flag == "--create-store") {
+            line.store.createIfEmpty = true;
+        } else if (flag == "--accept-unproved-identities") {
+            line.acceptUnprovedIdentities = true;
+        } else if (flag == "--remove-scores" || flag == "--ban" || flag == "--unban" ||
+                   flag == "--revoke-tokens") {
+            auto n = number(INT64_C(1) << 53);
+            if (!n) return std::nullopt;
+            (flag == "--remove-scores" ? line.removeScores
+             : flag == "--ban"         ? line.ban
+             : flag == "--unban"       ? line.unban
+                                       : line.revokeTokens)
+                .push_back(*n);
+        } else if (flag == "--unlink" || flag == "--backup" || flag == "--desktop-proof-platforms") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            if (flag == "--backup") line.backupFile = *text;
+            if (flag == "--desktop-proof-platforms") {
+                for (size_t start = 0; start <= text->size();) {
+                    size_t end = std::min(text->find(',', start), text->size());
+                    std::string platform = text->substr(start, end - start);
+                    if (!isWord(platform, 16)) {
+                        error = "--desktop-proof-platforms takes platform names separated by commas";
+                        return std::nullopt;
+                    }
+                    line.desktopProofPlatforms.push_back(platform);
+                    start = end + 1;
+                }
+            }
+            if (flag == "--unlink") {
+                size_t colon = text->find(':');
+                if (colon == std::string::npos || !isWord(text->substr(0, colon), 16) ||
+                    !isPrintableId(text->substr(colon + 1), 128)) {
+                    error = "--unlink needs PLATFORM:PLATFORM_ID";
+                    return std::nullopt;
+                }
+                line.unlink.emplace_back(text->substr(0, colon), text->substr(colon + 1));
+            }
         } else if (flag == "--database" || flag == "--host" || flag == "--cert" || flag == "--key" ||
                    flag == "--signing-key-file" || flag == "--durability" || flag == "--set-config" ||
                    flag == "--remove-config" || flag == "--config-file") {
@@ -94,10 +150,12 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &argu
                 return std::nullopt;
             }
             (flag == "--threads" ? line.http.threads : line.http.maxThreads) = static_cast<size_t>(*n);
-        } else if (flag == "--failed-auth-limit") {
+        } else if (flag == "--failed-auth-limit" || flag == "--signup-limit" || flag == "--score-limit") {
             auto n = number(1000000);
             if (!n) return std::nullopt;
-            line.failedAuthLimit = static_cast<int>(*n);
+            (flag == "--failed-auth-limit" ? line.failedAuthLimit
+             : flag == "--signup-limit"    ? line.signupLimit
+                                           : line.scoreLimit) = static_cast<int>(*n);
         } else {
             error = "unknown flag " + flag + " (see --help)";
             return std::nullopt;

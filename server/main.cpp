@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +20,7 @@ using namespace updraft::server;
 namespace {
 
 bool readSigningKey(const CommandLine &line, std::string &key, std::string &error) {
+    bool secure = !line.http.certificateFile.empty();
     if (!line.signingKeyFile.empty()) {
         std::ifstream in(line.signingKeyFile);
         if (!in || !std::getline(in, key) || key.empty()) {
@@ -29,6 +31,13 @@ bool readSigningKey(const CommandLine &line, std::string &key, std::string &erro
     }
     const char *fromEnvironment = std::getenv("UPDRAFT_SERVER_SIGNING_KEY");
     key = fromEnvironment && *fromEnvironment ? fromEnvironment : localSigningKey;
+    // A public server with the key every copy of the game ships with would take any signature.
+    if (secure && key == localSigningKey) {
+        error =
+            "an HTTPS server needs its own signing key (--signing-key-file or UPDRAFT_SERVER_SIGNING_KEY); "
+            "the local default is public";
+        return false;
+    }
     return true;
 }
 
@@ -70,7 +79,38 @@ int runAdminCommand(const CommandLine &line, SqliteStore &store) {
     if (line.listConfig)
         for (const auto &entry : store.config())
             std::cout << entry.key << " = " << entry.value << "\n";
-    return 0;
+    int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    int status = 0;
+    auto report = [&](bool changed, const std::string &done, const std::string &nothing) {
+        std::cout << (changed ? done : nothing) << std::endl;
+        if (!changed) status = 1;
+    };
+    for (int64_t id : line.removeScores) {
+        int removed = store.removeScores(id);
+        report(removed > 0, "removed the scores of account " + std::to_string(id),
+               "account " + std::to_string(id) + " has no scores");
+    }
+    for (int64_t id : line.ban)
+        report(store.setBanned(id, true, now), "banned account " + std::to_string(id),
+               "account " + std::to_string(id) + " does not exist or is banned already");
+    for (int64_t id : line.unban)
+        report(store.setBanned(id, false, now), "lifted the ban of account " + std::to_string(id),
+               "account " + std::to_string(id) + " is not banned");
+    for (int64_t id : line.revokeTokens) {
+        int revoked = store.revokeTokens(id);
+        report(revoked > 0, "revoked " + std::to_string(revoked) + " tokens of account " + std::to_string(id),
+               "account " + std::to_string(id) + " has no tokens");
+    }
+    for (const auto &[platform, platformId] : line.unlink)
+        report(store.unlinkIdentity(platform, platformId), "unlinked " + platform + ":" + platformId,
+               "no identity " + platform + ":" + platformId);
+    if (!line.backupFile.empty()) {
+        store.backup(line.backupFile);
+        std::cout << "backup written to " << line.backupFile << std::endl;
+    }
+    return status;
 }
 
 } // namespace
@@ -87,11 +127,17 @@ int main(int argc, char **argv) {
         return 0;
     }
     GameApi::Options apiOptions;
-    if (!readSigningKey(*line, apiOptions.signingKey, error)) {
+    if (!line->isAdminCommand() && !readSigningKey(*line, apiOptions.signingKey, error)) {
         std::cerr << "updraft-server: " << error << std::endl;
         return 2;
     }
     apiOptions.failedAuthLimit = line->failedAuthLimit;
+    apiOptions.signupLimit = line->signupLimit;
+    apiOptions.scoreLimit = line->scoreLimit;
+    apiOptions.acceptUnprovedIdentities = line->acceptUnprovedIdentities;
+    apiOptions.verifiers = std::make_shared<IdentityVerifiers>(IdentityVerifiers::standard(
+        apiOptions.timeWindowSeconds,
+        std::set<std::string>(line->desktopProofPlatforms.begin(), line->desktopProofPlatforms.end())));
 
     // SIGINT and SIGTERM end the server in order; a thread of its own waits for them.
     sigset_t stopSignals;

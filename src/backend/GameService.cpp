@@ -22,6 +22,12 @@ LoadingItemPtr request(const char* endpoint, const char* verb, Parameters fields
                                                std::move(onFailure), isSecure);
 }
 
+// Adds the identity proof when there is one; without it the field is left out.
+Parameters withProof(Parameters fields, const std::string& identityProof) {
+    if (!identityProof.empty()) fields["identity_proof"] = identityProof;
+    return fields;
+}
+
 } // namespace
 
 std::string GameService::path() {
@@ -35,16 +41,21 @@ void GameService::anonymousLogin(Success<LoginResponse> onSuccess, Failure onFai
 }
 
 LoadingItemPtr GameService::retrieveAccount(const std::string& platform, const std::string& platform_id,
-                                            Success<LoginResponse> onSuccess, Failure onFailure) {
-    return request("/api/v1/retrieveAccount", "POST", {{"platform", platform}, {"platform_id", platform_id}},
+                                            Success<LoginResponse> onSuccess, Failure onFailure,
+                                            const std::string& identityProof) {
+    return request("/api/v1/retrieveAccount", "POST",
+                   withProof({{"platform", platform}, {"platform_id", platform_id}}, identityProof),
                    std::move(onSuccess), std::move(onFailure));
 }
 
 LoadingItemPtr GameService::associateAccount(const std::string& platform, const std::string& platform_id,
                                              const std::string& name, Success<LoginResponse> onSuccess,
-                                             Failure onFailure, const std::string& replace) {
+                                             Failure onFailure, const std::string& replace,
+                                             const std::string& identityProof) {
     return request("/api/v1/user/associateAccount", "POST",
-                   withToken({{"platform", platform}, {"platform_id", platform_id}, {"name", name}, {"replace", replace}}),
+                   withToken(withProof(
+                       {{"platform", platform}, {"platform_id", platform_id}, {"name", name}, {"replace", replace}},
+                       identityProof)),
                    std::move(onSuccess), std::move(onFailure));
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/Settings.h"
 #include "platform/io/Preferences.h"
+#include "server/IdentityProofs.h"
 #include "server/ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -119,8 +120,12 @@ TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
     // Another device tied the identity to an account with progress.
     loginAndStoreToken();
     std::optional<LoginResponse> tied;
+    // The player's identity key, the same on both devices.
+    server::test::TestIdentityKey identity;
+    auto proof = [&] { return identity.proof("google", "g-42", std::time(nullptr)); };
     GameService::associateAccount(
-        "google", "g-42", "Old", [&](const LoginResponse &r) { tied = r; }, onFailure(), "from_backend");
+        "google", "g-42", "Old", [&](const LoginResponse &r) { tied = r; }, onFailure(), "from_backend",
+        proof());
     ASSERT_TRUE(wait(tied));
     ASSERT_EQ(tied->result, "success");
     Preferences::device().setString("playerToken", tied->data->token);
@@ -134,7 +139,8 @@ TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
     auto associate = [&](const std::string &replace) {
         std::optional<LoginResponse> answer;
         GameService::associateAccount(
-            "google", "g-42", "New", [&](const LoginResponse &r) { answer = r; }, onFailure(), replace);
+            "google", "g-42", "New", [&](const LoginResponse &r) { answer = r; }, onFailure(), replace,
+            proof());
         return wait(answer);
     };
     auto first = associate("from_backend");
@@ -144,6 +150,19 @@ TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
     ASSERT_TRUE(useServer);
     ASSERT_EQ(useServer->result, "success");
     EXPECT_EQ(useServer->data->user->name, "Old");
+
+    std::optional<LoginResponse> retrieved;
+    GameService::retrieveAccount(
+        "google", "g-42", [&](const LoginResponse &r) { retrieved = r; }, onFailure(), proof());
+    ASSERT_TRUE(wait(retrieved));
+    EXPECT_EQ(retrieved->data->user->name, "Old") << "the proof goes with a retrieval too";
+    std::optional<LoginResponse> unproved;
+    GameService::retrieveAccount(
+        "google", "g-42", [&](const LoginResponse &r) { unproved = r; }, onFailure());
+    wait(unproved);
+    EXPECT_FALSE(unproved);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("identity proof"), std::string::npos) << failures[0];
 }
 
 } // namespace

@@ -107,7 +107,7 @@ TEST(ServerProcess, anAnsweredScoreSurvivesSigkill) {
     {
         ServerProcess server({"--database", database, "--port", "0"});
         token = call(server.port, "/api/v1/anonymous", {{"time", timeNow()}}).body["data"]["token"];
-        std::map<std::string, std::string> fields{{"mode", "single"}, {"value", "4242"}, {"time", timeNow()}};
+        std::map<std::string, std::string> fields{{"mode", "single"}, {"value", "424"}, {"time", timeNow()}};
         fields["hash"] = signatureOf(fields, localSigningKey);
         ASSERT_EQ(call(server.port, "/api/v1/user/score", fields, token).body["result"], "success");
         server.killHard();
@@ -117,7 +117,7 @@ TEST(ServerProcess, anAnsweredScoreSurvivesSigkill) {
         call(restarted.port, "/api/v1/score/getTopByMode",
              {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "25"}}, token);
     ASSERT_EQ(board.body["data"]["users"].size(), 1u);
-    EXPECT_EQ(board.body["data"]["users"][0]["score"], "4242");
+    EXPECT_EQ(board.body["data"]["users"][0]["score"], "424");
     EXPECT_EQ(board.body["data"]["users"][0]["isCurrentUser"], true) << "the token survived too";
     EXPECT_EQ(restarted.stopGently(), 0) << "SIGTERM ends the server cleanly";
 }
