@@ -6,7 +6,7 @@
 
 #include "server/api/Crypto.h"
 #include "server/api/GameApi.h"
-#include "server/api/HttpServer.h"
+#include "server/http/HttpServer.h"
 #include "server/api/Week.h"
 #include "server/store/SqliteStore.h"
 

@@ -19,8 +19,16 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
   --cert FILE --key FILE serve HTTPS with this PEM certificate chain and private key
   --signing-key-file F   file whose first line is the request signing key; without it the key
                          is $UPDRAFT_SERVER_SIGNING_KEY, else the game's local default
-  --threads N            connection threads kept running (default 16; more are added under load)
-  --max-threads N        upper bound of connection threads (default 256)
+  --threads N            event-loop threads that serve every connection (default 4)
+  --header-timeout S     seconds a request may take to arrive once it starts (default 10)
+  --idle-timeout S       seconds a kept-alive connection may wait for its next request (default 30)
+  --max-connections-per-address N
+                         connections one address (an IPv6 /64) may hold open (default 256;
+                         trusted proxies are exempt)
+  --max-connections N    connections open at once in all (default 20000)
+  --trusted-proxy ADDR   a load balancer whose X-Forwarded-For names the client (repeatable)
+  --drain-seconds S      on SIGTERM, how long requests in progress may take to finish (default 10)
+  --no-access-log        no line per request on standard output
   --durability MODE      normal: an answered write survives the server being killed (default);
                          full: it also survives a power cut, at one disk flush per write
   --failed-auth-limit N  failed authentications (unknown tokens, bad identity proofs) per address,
@@ -143,13 +151,40 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &argu
             auto n = number(65535);
             if (!n) return std::nullopt;
             line.http.port = static_cast<int>(*n);
-        } else if (flag == "--threads" || flag == "--max-threads") {
-            auto n = number(4096);
+        } else if (flag == "--threads") {
+            auto n = number(256);
             if (!n || *n == 0) {
-                error = flag + " needs a number from 1 to 4096";
+                error = flag + " needs a number from 1 to 256";
                 return std::nullopt;
             }
-            (flag == "--threads" ? line.http.threads : line.http.maxThreads) = static_cast<size_t>(*n);
+            line.http.threads = static_cast<size_t>(*n);
+        } else if (flag == "--header-timeout" || flag == "--idle-timeout" || flag == "--drain-seconds") {
+            auto n = number(3600);
+            if (!n || *n == 0) {
+                error = flag + " needs a number of seconds from 1 to 3600";
+                return std::nullopt;
+            }
+            (flag == "--header-timeout" ? line.http.headerTimeoutSeconds
+             : flag == "--idle-timeout" ? line.http.idleTimeoutSeconds
+                                        : line.http.drainSeconds) = static_cast<int>(*n);
+        } else if (flag == "--max-connections-per-address" || flag == "--max-connections") {
+            auto n = number(1000000);
+            if (!n || *n == 0) {
+                error = flag + " needs a number from 1 to 1000000";
+                return std::nullopt;
+            }
+            (flag == "--max-connections" ? line.http.maxConnections : line.http.maxConnectionsPerAddress) =
+                static_cast<size_t>(*n);
+        } else if (flag == "--trusted-proxy") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            if (text->empty() || text->find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos) {
+                error = "--trusted-proxy needs an IP address";
+                return std::nullopt;
+            }
+            line.http.trustedProxies.push_back(*text);
+        } else if (flag == "--no-access-log") {
+            line.accessLog = false;
         } else if (flag == "--failed-auth-limit" || flag == "--signup-limit" || flag == "--score-limit") {
             auto n = number(1000000);
             if (!n) return std::nullopt;

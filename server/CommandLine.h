@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/api/HttpServer.h"
+#include "server/http/HttpServer.h"
 #include "server/store/SqliteStore.h"
 
 #include <optional>
@@ -19,6 +19,7 @@ struct CommandLine {
     int signupLimit = 60;
     int scoreLimit = 12;
     bool acceptUnprovedIdentities = false;
+    bool accessLog = true;
     std::vector<std::string> desktopProofPlatforms; // empty: any platform
     // Admin commands: applied to the database, then the program ends without serving.
     std::vector<std::pair<std::string, std::string>> setConfig;

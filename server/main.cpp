@@ -2,11 +2,15 @@
 #include "server/CommandLine.h"
 #include "server/api/FieldRules.h"
 #include "server/api/GameApi.h"
-#include "server/api/HttpServer.h"
+#include "server/http/AccessLog.h"
+#include "server/http/HttpServer.h"
+#include "server/http/ServerMetrics.h"
+#include "server/store/MeasuredStore.h"
 #include "server/store/SqliteStore.h"
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -139,36 +143,64 @@ int main(int argc, char **argv) {
         apiOptions.timeWindowSeconds,
         std::set<std::string>(line->desktopProofPlatforms.begin(), line->desktopProofPlatforms.end())));
 
-    // SIGINT and SIGTERM end the server in order; a thread of its own waits for them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // SIGINT and SIGTERM end the server in order and SIGHUP reloads the certificate; a thread
+    // of its own waits for them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
         SqliteStore store(line->store);
         if (line->isAdminCommand()) return runAdminCommand(*line, store);
+        // A read-only file or a full disk would answer 500 to every write: refuse to start.
+        if (!store.canWrite()) {
+            std::cerr << "updraft-server: cannot write to " << line->store.file.string()
+                      << " (read-only file or folder, or a full disk)" << std::endl;
+            return 1;
+        }
 
-        GameApi api(store, apiOptions);
-        HttpServer server(api, line->http);
+        ServerMetrics metrics;
+        MeasuredStore measured(store, metrics.storeSeconds);
+        GameApi api(measured, apiOptions);
+        std::unique_ptr<AccessLog> accessLog;
+        if (line->accessLog) accessLog = std::make_unique<AccessLog>(stdout);
+        HttpServer server(api, line->http, accessLog.get(), &metrics);
         if (!server.bind(error)) {
             std::cerr << "updraft-server: " << error << std::endl;
             return 1;
         }
-        std::thread stopper([&] {
-            int received = 0;
-            sigwait(&stopSignals, &received);
-            server.stop();
+        std::atomic<bool> stopping{false};
+        std::thread signalWaiter([&] {
+            while (true) {
+                int received = 0;
+                sigwait(&signals, &received);
+                if (stopping) return;
+                if (received == SIGHUP) {
+                    std::string reloadError;
+                    if (server.reloadCertificate(reloadError))
+                        std::cerr << "updraft-server: certificate reloaded" << std::endl;
+                    else
+                        std::cerr << "updraft-server: " << reloadError << std::endl;
+                    continue;
+                }
+                std::cerr << "updraft-server: stopping; requests in progress get " << line->http.drainSeconds
+                          << " s" << std::endl;
+                stopping = true;
+                server.stop();
+                return;
+            }
         });
         bool secure = !line->http.certificateFile.empty();
         std::cout << "updraft-server listening on " << (secure ? "https://" : "http://") << line->http.host
                   << ":" << server.port() << std::endl;
         bool served = server.run();
-        // The stopper is still waiting when serving failed on its own: wake it.
-        pthread_kill(stopper.native_handle(), SIGTERM);
-        stopper.join();
+        // The waiter is still waiting when serving ended on its own: wake it.
+        if (!stopping.exchange(true)) pthread_kill(signalWaiter.native_handle(), SIGTERM);
+        signalWaiter.join();
         return served ? 0 : 1;
     } catch (const std::exception &e) {
         std::cerr << "updraft-server: " << e.what() << std::endl;

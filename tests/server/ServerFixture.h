@@ -3,7 +3,7 @@
 #include "support/TempDir.h"
 
 #include "server/api/GameApi.h"
-#include "server/api/HttpServer.h"
+#include "server/http/HttpServer.h"
 #include "server/store/SqliteStore.h"
 
 #include <httplib.h>

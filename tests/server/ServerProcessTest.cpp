@@ -196,7 +196,7 @@ int idleKeepAliveConnection(int port) {
 TEST(ServerLoad, aFreshRequestIsServedWhileMoreIdleConnectionsThanThreadsAreOpen) {
     HttpServer::Options http;
     http.threads = 4;
-    http.keepAliveSeconds = 5;
+    http.idleTimeoutSeconds = 5;
     ServerFixture server(http);
     std::vector<int> idle;
     for (int i = 0; i < 12; ++i)
