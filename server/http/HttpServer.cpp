@@ -67,11 +67,10 @@ const char *reasonPhrase(int status) {
 }
 
 // The Date header's form (IMF-fixdate); clients measure their clock's offset from it.
-std::string httpDate() {
+std::string httpDate(std::time_t now) {
     static constexpr const char *days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
     char text[40];
@@ -90,19 +89,19 @@ std::string utcStamp() {
 }
 
 std::string response(int status, std::string_view contentType, const std::string &body, bool keepAlive,
-                     bool withBody = true) {
+                     std::time_t now, bool withBody = true) {
     std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
     out += "Content-Type: ";
     out.append(contentType);
-    out += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nDate: " + httpDate() + "\r\n";
+    out += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nDate: " + httpDate(now) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (withBody) out += body;
     return out;
 }
 
-std::string jsonRefusal(int status, const std::string &message) {
+std::string jsonRefusal(int status, const std::string &message, std::time_t now) {
     nlohmann::json body{{"result", "fail"}, {"message", message}};
-    return response(status, "application/json", body.dump(), false);
+    return response(status, "application/json", body.dump(), false, now);
 }
 
 bool isLoopback(const std::string &address) {
@@ -138,6 +137,9 @@ public:
     ~Impl() { shuttingDown = true; }
 
     bool secure() const { return !options.certificateFile.empty() && !options.keyFile.empty(); }
+    std::time_t now() const {
+        return options.clock ? static_cast<std::time_t>(options.clock()) : std::time(nullptr);
+    }
     bool isTrustedProxy(const std::string &peer) const {
         return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), peer) !=
                options.trustedProxies.end();
@@ -262,7 +264,7 @@ private:
         }
         if (state == State::Failed) {
             if (server.metrics) server.metrics->countBadRequest(parser.errorStatus());
-            return write(jsonRefusal(parser.errorStatus(), parser.errorMessage()),
+            return write(jsonRefusal(parser.errorStatus(), parser.errorMessage(), server.now()),
                          [](auto self) { self->close(); });
         }
         bool keepAlive = parser.request().keepAlive && !closing && !server.draining;
@@ -433,7 +435,7 @@ std::string HttpServer::Impl::answer(const HttpRequest &request, const std::stri
         std::string text =
             metrics->render({refusals.failedAuthentications, refusals.badSignatures, refusals.signups,
                              refusals.scores, accessLog ? accessLog->dropped() : 0});
-        bytes = response(200, "text/plain; version=0.0.4", text, keepAlive);
+        bytes = response(200, "text/plain; version=0.0.4", text, keepAlive, now());
     } else {
         ApiResponse answer;
         try {
@@ -443,7 +445,7 @@ std::string HttpServer::Impl::answer(const HttpRequest &request, const std::stri
             answer = {500, {{"result", "fail"}, {"message", "internal error"}}};
         }
         status = answer.status;
-        bytes = response(status, "application/json", answer.body.dump(), keepAlive, !head);
+        bytes = response(status, "application/json", answer.body.dump(), keepAlive, now(), !head);
     }
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     if (metrics) metrics->countRequest(call.path, status, seconds);

@@ -5,6 +5,8 @@
 #include "server/http/ServerMetrics.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@ public:
         // Peers whose X-Forwarded-For names the client (a load balancer in front).
         std::vector<std::string> trustedProxies;
         int backlog = 1024;
+        // The Unix seconds the Date header reports: the clock GameApi checks signed times with.
+        std::function<int64_t()> clock; // the system clock when empty
     };
 
     HttpServer(GameApi &api, Options options, AccessLog *accessLog = nullptr,

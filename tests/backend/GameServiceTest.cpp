@@ -116,6 +116,21 @@ TEST_F(GameServiceAgainstServer, theConfigurationArrivesWithoutAToken) {
     EXPECT_EQ(values["show_ads_time_seconds"], "120");
 }
 
+TEST_F(GameServiceAgainstServer, aDeviceClockAnHourOffSignsWithTheServersTime) {
+    backend.clock = std::time(nullptr) + 3600; // the server is an hour ahead of this device
+    loginAndStoreToken();
+    EXPECT_NEAR(static_cast<double>(ServerComponent::clockOffset()), 3600, 3);
+    EXPECT_NEAR(static_cast<double>(ServerComponent::time()), static_cast<double>(backend.clock.load()), 3);
+    std::optional<ServerResponse> submitted;
+    GameService::submitScore("single", "10", [&](const ServerResponse &r) { submitted = r; }, onFailure());
+    ASSERT_TRUE(wait(submitted)) << (failures.empty() ? "" : failures[0]);
+    EXPECT_EQ(submitted->result, "success") << "signed with the corrected time, inside the window";
+
+    backend.clock = std::time(nullptr);
+    loginAndStoreToken();
+    EXPECT_EQ(ServerComponent::clockOffset(), 0) << "a right clock again needs no correction";
+}
+
 TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
     // Another device tied the identity to an account with progress.
     loginAndStoreToken();

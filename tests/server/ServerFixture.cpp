@@ -35,6 +35,7 @@ ServerFixture::ServerFixture(HttpServer::Options http, GameApi::Options apiOptio
     apiOptions.clock = [this] { return clock.load(); };
     api = std::make_unique<GameApi>(*sqlite, apiOptions);
     http.port = 0;
+    http.clock = [this] { return clock.load(); };
     server = std::make_unique<HttpServer>(*api, http);
     std::string error;
     if (!server->bind(error)) throw std::runtime_error(error);

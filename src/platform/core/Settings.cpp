@@ -31,6 +31,7 @@ constexpr Declared declared[] = {
     {"push_app_id", "updraft-local", false, "push service application id"},
     {"local_identity", "", false, "game-services identity of this desktop; empty: signed out"},
     {"local_identity_name", "", false, "display name of the local game-services identity"},
+    {"backend_timeout_seconds", "20", false, "seconds a backend request may take in all before it fails"},
 };
 
 const Declared* findDeclared(std::string_view key) {
