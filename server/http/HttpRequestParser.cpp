@@ -101,6 +101,13 @@ HttpRequestParser::State HttpRequestParser::step() {
             unread.remove_prefix(2);
         }
         size_t end = unread.find("\r\n\r\n");
+        // Lines end in CRLF only: a lone CR or LF is where two readers could split a head apart.
+        std::string_view scanned = unread.substr(0, end == std::string_view::npos ? unread.size() : end);
+        for (size_t i = 0; i < scanned.size(); ++i) {
+            bool loneLf = scanned[i] == '\n' && (i == 0 || scanned[i - 1] != '\r');
+            bool loneCr = scanned[i] == '\r' && i + 1 < scanned.size() && scanned[i + 1] != '\n';
+            if (loneLf || loneCr) return fail(400, "header lines must end in CRLF");
+        }
         if (end == std::string_view::npos) {
             if (unread.size() > limits.maxHeadBytes) return fail(431, "the request head is too large");
             return State::NeedMore;
