@@ -378,7 +378,11 @@ void HttpServer::Impl::accept() {
             if (!error) {
                 boost::system::error_code ignored;
                 auto endpoint = socket.remote_endpoint(ignored);
-                std::string peer = endpoint.address().to_string();
+                // A dual-stack socket sees IPv4 clients as ::ffff:a.b.c.d; they are named as IPv4.
+            auto address = endpoint.address();
+            if (address.is_v6() && address.to_v6().is_v4_mapped())
+                address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+            std::string peer = address.to_string();
                 if (draining || !admit(peer)) {
                     if (metrics) metrics->countRefusedConnection();
                     socket.close(ignored);
