@@ -180,8 +180,10 @@ public:
     // Declared last, destroyed first: the handlers it still holds release their connections
     // into the members above.
     asio::io_context io;
-    tcp::acceptor acceptor{io};
-    asio::steady_timer drainDeadline{io};
+    // The acceptor and the drain deadline share a strand: accepting, stopping and the last
+    // connection's end touch them from different threads.
+    tcp::acceptor acceptor{asio::make_strand(io)};
+    asio::steady_timer drainDeadline{acceptor.get_executor()};
 };
 
 namespace {
@@ -228,7 +230,7 @@ private:
         timer.expires_at(deadline);
         timer.async_wait([self = this->shared_from_this()](const boost::system::error_code &error) {
             if (error || self->timer.expiry() > Clock::now()) return;
-            if (self->parser.midRequest() && !self->writing && self->server.metrics)
+            if (self->parser.midRequest() && !self->writing && !self->lingering && self->server.metrics)
                 self->server.metrics->countBadRequest(408);
             self->close();
         });
@@ -265,7 +267,7 @@ private:
         if (state == State::Failed) {
             if (server.metrics) server.metrics->countBadRequest(parser.errorStatus());
             return write(jsonRefusal(parser.errorStatus(), parser.errorMessage(), server.now()),
-                         [](auto self) { self->close(); });
+                         [](auto self) { self->lingerThenClose(); });
         }
         bool keepAlive = parser.request().keepAlive && !closing && !server.draining;
         std::string answer = server.answer(parser.request(), peer, keepAlive);
@@ -291,6 +293,26 @@ private:
             });
     }
 
+    // After a refusal the client may still be sending: closing with its bytes unread would reset
+    // the connection and could destroy the refusal on its way. Stop sending, read and drop what
+    // still comes for a moment, then close.
+    void lingerThenClose() {
+        lingering = true;
+        boost::system::error_code ignored;
+        socketOf(*stream).shutdown(tcp::socket::shutdown_send, ignored);
+        armUntil(Clock::now() + std::chrono::seconds(1));
+        discard(0);
+    }
+    void discard(size_t dropped) {
+        if (closed || dropped > 1024 * 1024) return close();
+        socketOf(*stream).async_read_some(
+            asio::buffer(buffer),
+            [self = this->shared_from_this(), dropped](const boost::system::error_code &error, size_t n) {
+                if (error) return self->close();
+                self->discard(dropped + n);
+            });
+    }
+
     void close() {
         if (closed) return;
         closed = true;
@@ -312,6 +334,7 @@ private:
     bool continueSent = false;
     bool writing = false;
     bool closing = false;
+    bool lingering = false;
     bool closed = false;
 };
 
@@ -360,7 +383,8 @@ void HttpServer::Impl::release(const std::string &peer, ConnectionBase *connecti
     auto it = perAddress.find(addressKey(peer));
     if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
     --total;
-    if (draining && live.empty() && !shuttingDown) asio::post(io, [this] { drainDeadline.cancel(); });
+    if (draining && live.empty() && !shuttingDown)
+        asio::post(drainDeadline.get_executor(), [this] { drainDeadline.cancel(); });
 }
 
 template <class Stream>
@@ -379,10 +403,10 @@ void HttpServer::Impl::accept() {
                 boost::system::error_code ignored;
                 auto endpoint = socket.remote_endpoint(ignored);
                 // A dual-stack socket sees IPv4 clients as ::ffff:a.b.c.d; they are named as IPv4.
-            auto address = endpoint.address();
-            if (address.is_v6() && address.to_v6().is_v4_mapped())
-                address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-            std::string peer = address.to_string();
+                auto address = endpoint.address();
+                if (address.is_v6() && address.to_v6().is_v4_mapped())
+                    address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+                std::string peer = address.to_string();
                 if (draining || !admit(peer)) {
                     if (metrics) metrics->countRefusedConnection();
                     socket.close(ignored);
@@ -533,7 +557,7 @@ bool HttpServer::run() {
 
 void HttpServer::stop() {
     if (impl->stopRequested.exchange(true)) return;
-    asio::post(impl->io, [this] { impl->beginDrain(); });
+    asio::post(impl->acceptor.get_executor(), [this] { impl->beginDrain(); });
 }
 
 bool HttpServer::reloadCertificate(std::string &error) {
