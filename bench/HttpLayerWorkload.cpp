@@ -6,9 +6,8 @@
 
 #include "server/http/HttpServer.h"
 
-#include <microhttpd.h>
-
 #include <functional>
+#include <microhttpd.h>
 
 namespace updraft::bench {
 namespace {
@@ -19,10 +18,11 @@ using namespace serverload;
 class MicrohttpdServer {
 public:
     MicrohttpdServer(GameApi &api, unsigned threads) : api(api) {
-        daemon = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO, 0, nullptr, nullptr, &onRequest,
-                                  this, MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT, 10000u,
-                                  MHD_OPTION_CONNECTION_TIMEOUT, 60u, MHD_OPTION_NOTIFY_COMPLETED, &onCompleted,
-                                  nullptr, MHD_OPTION_LISTENING_ADDRESS_REUSE, 0u, MHD_OPTION_END);
+        daemon =
+            MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO, 0, nullptr, nullptr, &onRequest,
+                             this, MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT, 10000u,
+                             MHD_OPTION_CONNECTION_TIMEOUT, 60u, MHD_OPTION_NOTIFY_COMPLETED, &onCompleted,
+                             nullptr, MHD_OPTION_LISTENING_ADDRESS_REUSE, 0u, MHD_OPTION_END);
     }
     ~MicrohttpdServer() {
         if (daemon) MHD_stop_daemon(daemon);
@@ -51,12 +51,14 @@ private:
         request.method = method;
         request.path = url;
         request.body = *body;
-        if (const char *authorization = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Authorization"))
+        if (const char *authorization =
+                MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Authorization"))
             request.authorization = authorization;
         request.remoteAddress = "127.0.0.1";
         ApiResponse answer = static_cast<MicrohttpdServer *>(self)->api.handle(request);
         std::string text = answer.body.dump();
-        MHD_Response *response = MHD_create_response_from_buffer(text.size(), text.data(), MHD_RESPMEM_MUST_COPY);
+        MHD_Response *response =
+            MHD_create_response_from_buffer(text.size(), text.data(), MHD_RESPMEM_MUST_COPY);
         MHD_add_response_header(response, "Content-Type", "application/json");
         MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
         MHD_destroy_response(response);

@@ -38,7 +38,8 @@ inline constexpr double phaseSeconds = 5.0;
 inline constexpr const char *signingKey = "load-signing-key";
 
 inline int64_t unixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -55,8 +56,8 @@ inline double percentile(std::vector<double> &sorted, double q) {
 
 inline void report(const char *what, Results &r) {
     std::sort(r.latenciesMs.begin(), r.latenciesMs.end());
-    std::printf("%-44s %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  max %7.2f ms  requests %zu  failed %ld\n", what,
-                static_cast<double>(r.latenciesMs.size()) / r.seconds, percentile(r.latenciesMs, 0.50),
+    std::printf("%-44s %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  max %7.2f ms  requests %zu  failed %ld\n",
+                what, static_cast<double>(r.latenciesMs.size()) / r.seconds, percentile(r.latenciesMs, 0.50),
                 percentile(r.latenciesMs, 0.99), r.latenciesMs.empty() ? 0.0 : r.latenciesMs.back(),
                 r.latenciesMs.size(), r.failures);
     std::fflush(stdout);
@@ -69,7 +70,8 @@ template <class Send> Results drive(int port, double rate, Send send) {
     std::vector<Results> perThread(connections);
     std::vector<std::thread> threads;
     auto start = Clock::now() + std::chrono::milliseconds(50);
-    auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(phaseSeconds));
+    auto end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(phaseSeconds));
     for (int t = 0; t < connections; ++t) {
         threads.emplace_back([&, t] {
             httplib::Client client("127.0.0.1", port);
@@ -81,14 +83,16 @@ template <class Send> Results drive(int port, double rate, Send send) {
                 Clock::time_point due = Clock::now();
                 if (rate > 0) {
                     double offset = (static_cast<double>(i) * connections + t) / rate;
-                    due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(offset));
+                    due = start +
+                          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(offset));
                     if (due >= end) break;
                     std::this_thread::sleep_until(due);
                 } else if (due >= end) {
                     break;
                 }
                 bool ok = send(t, client, i);
-                mine.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+                mine.latenciesMs.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - due).count());
                 if (!ok) ++mine.failures;
             }
         });
@@ -105,7 +109,8 @@ template <class Send> Results drive(int port, double rate, Send send) {
 }
 
 inline bool succeeded(const httplib::Result &result) {
-    return result && result->status == 200 && result->body.find("\"result\":\"success\"") != std::string::npos;
+    return result && result->status == 200 &&
+           result->body.find("\"result\":\"success\"") != std::string::npos;
 }
 
 // A seeded store and the tokens of its first accounts, in a folder of its own.
@@ -140,7 +145,7 @@ inline GameApi::Options loadApiOptions() {
     options.signingKey = signingKey;
     options.scoreLimit = 1 << 30;
     options.signupLimit = 1 << 30;
-    options.scoreRule = {1e12, 0};
+    options.scoreRule = {1e12, 1}; // submissions come faster than any balloon climbs
     return options;
 }
 
@@ -182,8 +187,9 @@ inline void raiseDescriptorLimit() {
 class HeldConnections {
 public:
     HeldConnections(int port, int slow, int idle) : port(port) {
-        const std::string request = "POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\n"
-                                    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 6\r\n\r\ntime=1";
+        const std::string request =
+            "POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 6\r\n\r\ntime=1";
         for (int i = 0; i < idle; ++i) {
             int fd = connectLoopback(port);
             if (fd < 0) break;
@@ -242,8 +248,10 @@ inline Results newClientWaits(int port, int probes) {
         httplib::Client client("127.0.0.1", port);
         client.set_connection_timeout(2, 0);
         client.set_read_timeout(2, 0);
-        bool ok = succeeded(client.Post("/api/v1/user/config", "time=1", "application/x-www-form-urlencoded"));
-        results.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        bool ok =
+            succeeded(client.Post("/api/v1/user/config", "time=1", "application/x-www-form-urlencoded"));
+        results.latenciesMs.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
         if (!ok) ++results.failures;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -1,6 +1,7 @@
 #include "SqliteStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 
@@ -375,6 +376,7 @@ AssociationResult SqliteStore::associate(const AssociationRequest &request) {
     if (!account) throw std::runtime_error("associate: the account vanished");
     result.account = *account;
     transaction.commit();
+    ++boardGeneration;
     return result;
 }
 
@@ -404,6 +406,7 @@ RenameResult SqliteStore::rename(int64_t accountId, const std::string &name) {
     }
     result.account = *loadAccount(*writer, accountId);
     transaction.commit();
+    ++boardGeneration;
     return result;
 }
 
@@ -479,7 +482,8 @@ ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string &mode, 
             since = row->step() ? row->integer(0) : now;
         }
         double seconds = static_cast<double>(std::max<int64_t>(0, now - since) + rule.slackSeconds);
-        write.allowed = previous + static_cast<int64_t>(seconds * rule.pointsPerSecond);
+        double allowed = static_cast<double>(previous) + seconds * rule.pointsPerSecond;
+        write.allowed = allowed >= 9e18 ? INT64_MAX : static_cast<int64_t>(allowed);
         if (value > write.allowed) {
             write.outcome = SignedWrite::Implausible;
             return write;
@@ -493,6 +497,7 @@ ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string &mode, 
     for (int64_t period : {allTimePeriod, weekStart})
         raiseBest(*writer, mode, period, accountId, value, reached);
     transaction.commit();
+    ++boardGeneration;
     return write;
 }
 
@@ -511,16 +516,33 @@ SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string &prog
 }
 
 std::vector<BoardRow> SqliteStore::topScores(const std::string &mode, int64_t period, int limit) {
-    ReadLease lease = reader();
-    auto row = (*lease).query("SELECT b.account_id, a.name, b.value FROM best_scores b "
-                              "JOIN accounts a ON a.id = b.account_id "
-                              "WHERE b.mode = ?1 AND b.period = ?2 "
-                              "AND NOT EXISTS (SELECT 1 FROM bans WHERE account_id = b.account_id) "
-                              "ORDER BY b.value DESC, b.reached LIMIT ?3");
-    row->bind(1, mode).bind(2, period).bind(3, static_cast<int64_t>(limit));
+    constexpr auto freshFor = std::chrono::seconds(1);
+    constexpr size_t cachedBoardsLimit = 1000;
+    auto key = std::make_tuple(mode, period, limit);
+    uint64_t generation = boardGeneration.load();
+    auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard guard(boardLock);
+        auto cached = boards.find(key);
+        if (cached != boards.end() && cached->second.generation == generation &&
+            now - cached->second.readAt < freshFor)
+            return cached->second.rows;
+    }
     std::vector<BoardRow> rows;
-    while (row->step())
-        rows.push_back({row->integer(0), row->text(1), row->integer(2)});
+    {
+        ReadLease lease = reader();
+        auto row = (*lease).query("SELECT b.account_id, a.name, b.value FROM best_scores b "
+                                  "JOIN accounts a ON a.id = b.account_id "
+                                  "WHERE b.mode = ?1 AND b.period = ?2 "
+                                  "AND NOT EXISTS (SELECT 1 FROM bans WHERE account_id = b.account_id) "
+                                  "ORDER BY b.value DESC, b.reached LIMIT ?3");
+        row->bind(1, mode).bind(2, period).bind(3, static_cast<int64_t>(limit));
+        while (row->step())
+            rows.push_back({row->integer(0), row->text(1), row->integer(2)});
+    }
+    std::lock_guard guard(boardLock);
+    if (boards.size() >= cachedBoardsLimit) boards.clear();
+    boards[key] = {rows, now, generation};
     return rows;
 }
 
@@ -570,6 +592,7 @@ int SqliteStore::removeScores(int64_t accountId) {
     writer->query("DELETE FROM best_scores WHERE account_id = ?1")->bind(1, accountId).run();
     removed = std::max(removed, writer->changes());
     transaction.commit();
+    ++boardGeneration;
     return removed;
 }
 
@@ -586,6 +609,7 @@ bool SqliteStore::setBanned(int64_t accountId, bool banned, int64_t now) {
         writer->query("DELETE FROM bans WHERE account_id = ?1")->bind(1, accountId).run();
     bool changed = writer->changes() > 0;
     transaction.commit();
+    ++boardGeneration;
     return changed;
 }
 
@@ -675,6 +699,7 @@ void SqliteStore::seedForLoad(int players, int scores, const std::vector<TokenHa
             raiseBest(*writer, "single", period, account, value, reached);
     }
     transaction.commit();
+    ++boardGeneration;
 }
 
 } // namespace updraft::server

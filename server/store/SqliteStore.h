@@ -3,10 +3,14 @@
 #include "server/store/SqliteDatabase.h"
 #include "server/store/Store.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace updraft::server {
@@ -100,6 +104,17 @@ private:
 
     std::mutex poolLock;
     std::vector<std::unique_ptr<SqliteConnection>> idleReaders;
+
+    // Boards as last read, for at most a second and only until this store changes one; changes
+    // made by admin commands in another process show within that second.
+    struct CachedBoard {
+        std::vector<BoardRow> rows;
+        std::chrono::steady_clock::time_point readAt;
+        uint64_t generation = 0;
+    };
+    std::mutex boardLock;
+    std::map<std::tuple<std::string, int64_t, int>, CachedBoard> boards;
+    std::atomic<uint64_t> boardGeneration{0};
 };
 
 } // namespace updraft::server

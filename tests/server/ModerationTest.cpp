@@ -30,6 +30,17 @@ protected:
         fields["hash"] = signatureOf(fields, localSigningKey);
         return call(server.port, "/api/v1/user/score", fields, token).status;
     }
+    // The board once it shows `expected` (boards are cached for up to a second, and admin
+    // commands change the store from another process), or as it is after 3 s.
+    std::vector<std::string> boardBecoming(const std::vector<std::string> &expected) {
+        std::vector<std::string> seen;
+        for (int i = 0; i < 30; ++i) {
+            seen = board();
+            if (seen == expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return seen;
+    }
     std::vector<std::string> board() {
         Answer answer =
             call(server.port, "/api/v1/score/getTopByMode",
@@ -47,18 +58,18 @@ protected:
 
 TEST_F(Moderation, aBanHidesTheScoresAndRefusesTheTokensUntilItIsLifted) {
     EXPECT_EQ(admin({"--ban", cheaterId}).exitCode, 0);
-    EXPECT_EQ(board(), (std::vector<std::string>{"500"}));
+    EXPECT_EQ(boardBecoming({"500"}), (std::vector<std::string>{"500"}));
     EXPECT_EQ(call(server.port, "/api/v1/user/profile", {}, cheater).status, 403);
     EXPECT_EQ(admin({"--ban", cheaterId}).exitCode, 1) << "banned already";
     EXPECT_EQ(admin({"--unban", cheaterId}).exitCode, 0);
-    EXPECT_EQ(board(), (std::vector<std::string>{"900", "500"}));
+    EXPECT_EQ(boardBecoming({"900", "500"}), (std::vector<std::string>{"900", "500"}));
     EXPECT_EQ(call(server.port, "/api/v1/user/profile", {}, cheater).status, 200);
     EXPECT_EQ(admin({"--ban", "999999"}).exitCode, 1) << "no such account";
 }
 
 TEST_F(Moderation, removingScoresAndRevokingTokensTakeEffectAtOnce) {
     EXPECT_EQ(admin({"--remove-scores", cheaterId}).exitCode, 0);
-    EXPECT_EQ(board(), (std::vector<std::string>{"500"}));
+    EXPECT_EQ(boardBecoming({"500"}), (std::vector<std::string>{"500"}));
     EXPECT_EQ(admin({"--revoke-tokens", cheaterId}).exitCode, 0);
     EXPECT_EQ(call(server.port, "/api/v1/user/profile", {}, cheater).status, 401);
     EXPECT_EQ(call(server.port, "/api/v1/user/profile", {}, honest).status, 200);
