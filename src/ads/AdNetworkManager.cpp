@@ -1,8 +1,15 @@
 #include "AdNetworkManager.h"
 
+#include <stdexcept>
+
 #include <utility>
 
 namespace updraft {
+
+AdNetworkManager& AdNetworkManager::instance() {
+    if (!Instance) throw std::logic_error("AdNetworkManager is made at boot, before any scene; none exists");
+    return *Instance;
+}
 
 void AdNetworkManager::awake() { claimInstance(); }
 

@@ -19,8 +19,9 @@ public:
     // The ad service has loaded its configuration.
     bool isReady = false;
 
-    // The one adapter, created on an object of its own on first use.
-    static AdNetworkManager& instance() { return ensure("AdNetworkManager"); }
+    // The one adapter, made with the other persistent objects before the first scene; asking
+    // for it before then is a fault of the caller (std::logic_error).
+    static AdNetworkManager& instance();
 
     void awake() override;
 

@@ -1,5 +1,7 @@
 #include "EndOfRunFixture.h"
 
+#include "boot/PersistentObjects.h"
+
 #include "platform/io/Preferences.h"
 #include "support/LogCapture.h"
 
@@ -84,6 +86,8 @@ TEST_F(InterstitialPacing, aMissingCountStartsAtOne) {
 
 TEST(AdNetworkManager, theDefaultAdapterHasNoAdReady) {
     test::EngineHarness h;
+    EXPECT_THROW(AdNetworkManager::instance(), std::logic_error) << "made at boot, never on first use";
+    PersistentObjects::ensure();
     AdNetworkManager& ads = AdNetworkManager::instance();
     EXPECT_FALSE(ads.isVideoReady("video-interstitial"));
     EXPECT_FALSE(ads.isRewardedVideoReady("rewarded-video"));

@@ -77,7 +77,9 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, const uint8_
 }
 
 std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string name) {
-    return std::shared_ptr<Texture>(new Texture(toRgba(surface, name), std::move(name)));
+    // Converted first: the name is moved into the texture only after the conversion has read it.
+    SDL_Surface* rgba = toRgba(surface, name);
+    return std::shared_ptr<Texture>(new Texture(rgba, std::move(name)));
 }
 
 std::shared_ptr<Texture> Texture::white() {

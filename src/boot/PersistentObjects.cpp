@@ -1,0 +1,20 @@
+#include "PersistentObjects.h"
+
+#include "ads/AdNetworkManager.h"
+#include "backend/ServerComponent.h"
+#include "boot/VeloraGame.h"
+#include "platform/core/GameObject.h"
+#include "player/CurrencyManager.h"
+#include "run/SoundManager.h"
+
+namespace updraft {
+
+void PersistentObjects::ensure() {
+    VeloraGame::instance();
+    ServerComponent::Instance();
+    if (!CurrencyManager::Instance) GameObject::create("CurrencyManager").addComponent<CurrencyManager>();
+    SoundManager::create();
+    AdNetworkManager::ensure("AdNetworkManager");
+}
+
+} // namespace updraft

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace updraft {
+
+// The objects that live for the whole process, made in one fixed order before the first scene
+// of the game is built, whichever scene that is ("Boot" for a player, "Game3" for --autoplay or
+// --scene, any scene a test loads). Each may use the ones made before it:
+//   1. VeloraGame ("Game"), the app singleton: every change of the player data asks it for a
+//      progress backup;
+//   2. ServerComponent, the backend transport, which the app singleton's backups go through;
+//   3. CurrencyManager, the gem balance over the player data file;
+//   4. SoundManager, the game's sounds and the global sound switch;
+//   5. AdNetworkManager, the doorway to interstitials and rewarded videos.
+// Later objects of the boot flow take their place in this list, in this order: pop-ups, the
+// notification centre, analytics, ads, sign-in, push.
+class PersistentObjects {
+public:
+    // Makes whatever of the list does not exist yet, in order; the existing ones stay. Safe to
+    // call before every scene build: once all exist it only checks them.
+    static void ensure();
+};
+
+} // namespace updraft
