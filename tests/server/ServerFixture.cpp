@@ -36,7 +36,7 @@ ServerFixture::ServerFixture(HttpServer::Options http, GameApi::Options apiOptio
     api = std::make_unique<GameApi>(*sqlite, apiOptions);
     http.port = 0;
     http.clock = [this] { return clock.load(); };
-    server = std::make_unique<HttpServer>(*api, http);
+    server = std::make_unique<HttpServer>(*api, http, nullptr, &metrics);
     std::string error;
     if (!server->bind(error)) throw std::runtime_error(error);
     serving = std::thread([this] { server->run(); });
