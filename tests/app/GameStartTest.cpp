@@ -99,7 +99,7 @@ TEST_F(GameStart, refusalsSayWhatTheOptionTakesAndTouchNothing) {
          "used to quit at once with 0"},
         {"--frames -5", "", "", "--frames takes a whole number from 1 up (got \"-5\")", "a negative count"},
         {"--seed x", "", "", "--seed takes a whole number from 0 up (got \"x\")", "used to seed with 0"},
-        {"--scene Nope", "", "", "--scene takes one of Boot, ", "the scenes are listed"},
+        {"--scene Nope", "", "", "--scene takes one of AdsDemo, Boot, ", "the scenes are listed"},
         {"--settings missing.json", "", "", "--settings takes a JSON settings file: missing.json does not exist",
          "a mistyped settings path used to run on the defaults"},
         {"--settings settings.json", "{\"backend_url\": 5", "",
@@ -135,7 +135,7 @@ TEST_F(GameStart, refusalsSayWhatTheOptionTakesAndTouchNothing) {
 TEST_F(GameStart, helpListsTheScenes) {
     GameRun run = game("--help");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.output.find("scenes: Boot, "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("scenes: AdsDemo, Boot, "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Game3"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("--verbose"), std::string::npos) << run.output;
 }
