@@ -4,6 +4,7 @@
 
 #include "platform/core/Settings.h"
 #include "platform/io/Preferences.h"
+#include "platform/services/IdentityKey.h"
 #include "server/IdentityProofs.h"
 #include "server/ServerFixture.h"
 
@@ -129,6 +130,29 @@ TEST_F(GameServiceAgainstServer, aDeviceClockAnHourOffSignsWithTheServersTime) {
     backend.clock = std::time(nullptr);
     loginAndStoreToken();
     EXPECT_EQ(ServerComponent::clockOffset(), 0) << "a right clock again needs no correction";
+}
+
+TEST_F(GameServiceAgainstServer, theDesktopIdentitysOwnCredentialIsAcceptedAndPinned) {
+    loginAndStoreToken();
+    IdentityKey key = IdentityKey::generate();
+    auto credential = [&] { return *makeIdentityCredential(key, "google", "d-1", std::time(nullptr)); };
+    std::optional<LoginResponse> tied;
+    GameService::associateAccount(
+        "google", "d-1", "Desk", [&](const LoginResponse &r) { tied = r; }, onFailure(), "from_backend", credential());
+    ASSERT_TRUE(wait(tied)) << (failures.empty() ? "" : failures[0]);
+    EXPECT_EQ(tied->result, "success");
+    std::optional<LoginResponse> retrieved;
+    GameService::retrieveAccount("google", "d-1", [&](const LoginResponse &r) { retrieved = r; }, onFailure(),
+                                 credential());
+    ASSERT_TRUE(wait(retrieved)) << (failures.empty() ? "" : failures[0]);
+    EXPECT_EQ(retrieved->data->user->name, "Desk");
+
+    IdentityKey another = IdentityKey::generate();
+    std::optional<LoginResponse> stolen;
+    GameService::retrieveAccount("google", "d-1", [&](const LoginResponse &r) { stolen = r; }, onFailure(),
+                                 *makeIdentityCredential(another, "google", "d-1", std::time(nullptr)));
+    wait(stolen);
+    EXPECT_FALSE(stolen) << "another key's credential for the same id";
 }
 
 TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
