@@ -22,7 +22,9 @@ AudioSystem::AudioSystem() {
         logLine(std::string("no sound device: ") + SDL_GetError());
         return;
     }
-    if (Mix_OpenAudio(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024) != 0) {
+    // No changes allowed: SDL converts to whatever the hardware takes, so the mixer runs in the
+    // clips' own format (mono) and plays them as they are.
+    if (Mix_OpenAudioDevice(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024, nullptr, 0) != 0) {
         logLine(std::string("no sound device: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
