@@ -6,6 +6,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Collision2D.h"
 #include "platform/physics/PolygonCollider2D.h"
+#include "run/Balloon.h"
 #include "run/GameManager.h"
 #include "run/SoundManager.h"
 
@@ -49,11 +50,11 @@ void Obstacle::onCollisionEnter2D(Collision2D& collision) {
 }
 
 void Obstacle::setSkin(const std::string& skinName) {
-    for (SkinData& skin : skins)
-        if (skin.object) skin.object->setActive(false);
-    for (SkinData& skin : skins)
-        if (skin.skinName == skinName && skin.object) {
-            skin.object->setActive(true);
+    for (SkinData& entry : skins)
+        if (entry.skin) entry.skin->setActive(false);
+    for (SkinData& entry : skins)
+        if (entry.skinName == skinName && entry.skin) {
+            entry.skin->setActive(true);
             getSkinCollider();
             return;
         }

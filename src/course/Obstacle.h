@@ -2,7 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "run/Balloon.h"
+#include "player/CosmeticBindings.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@ class Collider2D;
 // the active one carries the polygon collider tagged "Obstacle".
 class Obstacle : public Component {
 public:
-    static constexpr const char* mainSkin = "MainSkin";
+    static constexpr const char* mainSkin = mainSkinName;
 
     float speed = 0;                  // world units per second along its own x axis (template)
     Collider2D* myCollider = nullptr; // the active variant's polygon collider

@@ -2,9 +2,11 @@
 
 #include "boot/VeloraGame.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "player/DataManager.h"
 
-#include <stdexcept>
+#include <exception>
+#include <string>
 
 namespace updraft {
 
@@ -24,9 +26,16 @@ void CurrencyManager::setGems(int32_t gems) {
     PlayerData data = DataManager::Deserialize();
     data.currency = gems;
     DataManager::Serialize(data);
-    // The balance is written by now; a missing app singleton only loses the backup.
-    if (!VeloraGame::Instance) throw std::logic_error("no VeloraGame to back up the progress");
-    VeloraGame::Instance->saveProgressToServer();
+    // The balance is written by now; nothing after this point may fail the change.
+    if (!VeloraGame::Instance) {
+        logLine("gems: no app singleton, so this change of the balance is not backed up");
+        return;
+    }
+    try {
+        VeloraGame::Instance->saveProgressToServer();
+    } catch (const std::exception& error) {
+        logLine(std::string("gems: the progress backup failed: ") + error.what());
+    }
 }
 
 } // namespace updraft

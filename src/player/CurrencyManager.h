@@ -18,7 +18,9 @@ public:
     // The currency of a freshly read record. Errors of the data file reach the caller.
     int32_t getGems() const;
     // Makes `gems` the balance, unchecked, writes the record and asks the app singleton for a
-    // progress backup, even when the balance does not change.
+    // progress backup, even when the balance does not change. Errors of the data file reach the
+    // caller before anything is written; once the record is written nothing throws (with no app
+    // singleton the backup is skipped with a log line).
     void setGems(int32_t gems);
 
 protected:

@@ -155,7 +155,10 @@ private:
             type && type->binary != BinaryType::SystemClass && type->binary != BinaryType::Class &&
             type->binary != BinaryType::Object)
             throw FormatError(where + " is not declared as a class");
-        const Object* list = target(member(root, name, "PlayerData"));
+        const Value& listValue = member(root, name, "PlayerData");
+        // A list member that is null is conforming; it reads as the empty list of a new record.
+        if (listValue.kind == Value::Kind::Null) return NameList{};
+        const Object* list = target(listValue);
         if (!list || list->kind != Object::Kind::Class)
             throw FormatError(where + " is not a list of strings");
         if (!list->metadata->name.starts_with(listClassPrefix))

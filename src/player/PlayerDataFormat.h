@@ -27,7 +27,8 @@ public:
     // The stream exactly as the standard .NET serializer writes this record (apart from the
     // library name). Throws nrbf::FormatError for text that is not UTF-8.
     static std::string encode(const PlayerData& data);
-    // Reads any conforming stream whose root is a PlayerData class with its five members.
+    // Reads any conforming stream whose root is a PlayerData class with its five members. A
+    // null list member reads as an empty list.
     // Throws nrbf::FormatError for a damaged or unfitting stream, WrongRootTypeError when the
     // root is another class.
     static PlayerData decode(std::string_view bytes);

@@ -62,7 +62,8 @@ Rect AutoPlayer::balloonBox(const Balloon& balloon) {
     }
     if (!any) {
         Vec3 p = balloon.transform().position();
-        box = {p.x - 0.6f, p.y - 0.6f, 1.2f, 1.2f};
+        const float r = Balloon::bodyRadius;
+        box = {p.x - r, p.y - r, 2 * r, 2 * r};
     }
     return box;
 }
@@ -239,7 +240,7 @@ void AutoPlayer::update() {
     Plan plan;
     plan.velocity = balloon.velocity;
     plan.step = game->getBalloonSpeed() * Balloon::velocityStepFactor;
-    plan.cap = 10 * game->getBalloonMaxVelocity();
+    plan.cap = Balloon::velocityCapFactor * game->getBalloonMaxVelocity();
     plan.holdFrames = horizonFrames;
     if (balloon.rg) plan.gravityDrop = 9.81f * balloon.rg->gravityScale() * static_cast<float>(Time::fixedDeltaTime);
     plan.box = balloonBox(balloon);

@@ -35,7 +35,7 @@ float scaleX(GameObject* glow) { return glow ? glow->transform().localScale().x 
 } // namespace
 
 void Balloon::start() {
-    if (longPress) longPress->setSortingOrder(1000);
+    if (longPress) longPress->setSortingOrder(longPressSortingOrder);
     rg = gameObject().getComponent<RigidBody2D>();
     trailTime = trail ? trail->time : 0;
     time = 0;
@@ -88,7 +88,7 @@ void Balloon::update() {
     // Steps are per frame, not per second.
     float step = game->getBalloonSpeed() * velocityStepFactor;
     if (move) {
-        if (velocity < 10 * game->getBalloonMaxVelocity()) velocity += step;
+        if (velocity < velocityCapFactor * game->getBalloonMaxVelocity()) velocity += step;
         if (velocity <= 0) velocity = 0;
     } else {
         if (velocity > 0) velocity -= step;
@@ -165,7 +165,7 @@ void Balloon::stopTrail() {
             co_return;
         }
         while (self.trail && self.trail->time > 0) {
-            self.trail->time -= 0.01f;
+            self.trail->time -= trailFadeStep;
             co_await nextFrame();
         }
         if (self.trail) self.trail->setEnabled(false);
@@ -173,27 +173,27 @@ void Balloon::stopTrail() {
 }
 
 void Balloon::setSkin(const std::string& skinName) {
-    for (auto& skin : skins)
-        if (skin.object) skin.object->setActive(false);
-    for (auto& skin : skins)
-        if (skin.skinName == skinName) {
-            if (skin.object) skin.object->setActive(true);
+    for (auto& entry : skins)
+        if (entry.skin) entry.skin->setActive(false);
+    for (auto& entry : skins)
+        if (entry.skinName == skinName) {
+            if (entry.skin) entry.skin->setActive(true);
             return;
         }
 }
 
 void Balloon::setTrail(const std::string& trailName) {
     for (auto& entry : trails)
-        if (entry.object) entry.object->setActive(false);
+        if (entry.trail) entry.trail->setActive(false);
     for (auto& entry : trails)
         if (entry.trailName == trailName) {
-            if (!entry.object) return;
-            entry.object->setActive(true);
+            if (!entry.trail) return;
+            entry.trail->setActive(true);
             isTrailRenderer = entry.isTrailRender;
             if (isTrailRenderer)
-                trail = entry.object->getComponent<TrailRenderer>();
+                trail = entry.trail->getComponent<TrailRenderer>();
             else
-                particleObject = entry.object->getComponent<ParticleSystem>();
+                particleObject = entry.trail->getComponent<ParticleSystem>();
             return;
         }
 }
@@ -204,25 +204,25 @@ void Balloon::lightControl(bool lightOn) {
     float maxSize = game ? game->getGlowMaxSize() : 0;
     if (lightOn) {
         if (scaleX(bigGlow) > 3 * maxSize) return;
-        growUniformly(bigGlow, 0.001f * 2.5f * g);
-        if (scaleX(smallGlow) < 6 * maxSize * 0.25f) growUniformly(smallGlow, 0.001f * g / 4);
+        growUniformly(bigGlow, glowStepBase * 2.5f * g);
+        if (scaleX(smallGlow) < 6 * maxSize * 0.25f) growUniformly(smallGlow, glowStepBase * g / 4);
         if (fireParticles) {
-            fireParticles->main.startLifetime = 0.25f;
-            fireParticles->main.startSpeed = 0.5f;
+            fireParticles->main.startLifetime = flameBurningLifetime;
+            fireParticles->main.startSpeed = flameBurningSpeed;
         }
         return;
     }
     if (fireParticles) {
-        fireParticles->main.startLifetime = 0.19f;
-        fireParticles->main.startSpeed = 1.2f;
+        fireParticles->main.startLifetime = flameRestLifetime;
+        fireParticles->main.startSpeed = flameRestSpeed;
     }
-    if (scaleX(bigGlow) > initLightRange.x) growUniformly(bigGlow, -(0.001f * 4 * g / 1.5f));
+    if (scaleX(bigGlow) > initLightRange.x) growUniformly(bigGlow, -(glowStepBase * 4 * g / 1.5f));
     if (smallGlow) {
         float small = scaleX(smallGlow);
         if (small / 2 > initSmallLightRange.x)
-            growUniformly(smallGlow, -(0.001f * g / 6));
+            growUniformly(smallGlow, -(glowStepBase * g / 6));
         else if (small > initSmallLightRange.x)
-            growUniformly(smallGlow, -(0.001f * g / 7.5f));
+            growUniformly(smallGlow, -(glowStepBase * g / 7.5f));
     }
 }
 

@@ -67,11 +67,13 @@ void CanvasScript::gameOver(Color coverColor) {
 }
 
 void CanvasScript::animateGems() {
-    if (gemsAnimator) gemsAnimator->setTrigger("Play");
+    if (gemsAnimator) gemsAnimator->setTrigger(gemsPulseTrigger);
 }
 
 void CanvasScript::startFlicker() {
-    if (Camera* camera = Camera::main()) Tween::shakePosition(camera->transform(), 0.4f, 0.2f, 10, 90, false, true);
+    if (Camera* camera = Camera::main())
+        Tween::shakePosition(camera->transform(), shakeSeconds, shakeStrength, shakeVibrato, shakeRandomness,
+                             /*snapping*/ false, /*fadeOut*/ true);
     setActive(flickerPanel, true);
     // Real time: the balloon's end step freezes game time meanwhile.
     startRoutine([](CanvasScript& self) -> Routine {

@@ -20,6 +20,12 @@ class CanvasScript : public Component {
 public:
     static constexpr double flashSeconds = 0.075;
     static constexpr double revealSeconds = 0.25;
+    // The camera's shake at death: seconds, strength (world units), vibrato, randomness (degrees).
+    static constexpr float shakeSeconds = 0.4f;
+    static constexpr float shakeStrength = 0.2f;
+    static constexpr int shakeVibrato = 10;
+    static constexpr float shakeRandomness = 90;
+    static constexpr const char* gemsPulseTrigger = "Play"; // gemsAnimator's trigger of the pulse
 
     GameObject* menu = nullptr;
     GameObject* cover = nullptr;

@@ -17,13 +17,12 @@
 #include "boot/VeloraGame.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
+#include "run/CalendarDate.h"
 #include "run/CameraMovement.h"
 #include "run/CanvasScript.h"
 #include "run/SoundManager.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
 
 namespace updraft {
 
@@ -51,6 +50,8 @@ void GameManager::start() {
         gems = VeloraGame::revivedGems;
         currentLevel = VeloraGame::level;
     }
+    // The wrap limits follow the view, so the camera takes its size for the screen first.
+    if (cameraScript) cameraScript->fitToScreen();
     if (Camera* camera = Camera::main()) {
         limitXLeft = camera->viewportToWorldPoint({0, 0, 0}).x - 8;
         limitXRight = camera->viewportToWorldPoint({1, 0, 0}).x + 8;
@@ -89,10 +90,10 @@ void GameManager::update() {
     float rise = std::ceil(height - highestPosition);
     addScore(rise);
     gemsCounter += rise;
-    if (gemsCounter >= 200) {
+    if (gemsCounter >= riseForGems) {
         float pressed = achievements ? static_cast<float>(achievements->pressedScoreMultiplier) : 1.0f;
         addGem(multiplier * pressed);
-        gemsCounter = 0; // the excess over 200 is dropped
+        gemsCounter = 0; // the excess is dropped
     }
     highestPosition = height;
 }
@@ -155,36 +156,6 @@ void GameManager::setNumberOfGamesPlayed() {
     Preferences& prefs = Preferences::device();
     int n = prefs.hasKey("numberOfGamesPlayed") ? prefs.getInt("numberOfGamesPlayed") + 1 : 1;
     prefs.setInt("numberOfGamesPlayed", n);
-}
-
-CalendarDate CalendarDate::today() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
-}
-
-std::string CalendarDate::text() const {
-    return std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year);
-}
-
-CalendarDate parseCalendarDate(const std::string* stored) {
-    const CalendarDate none{-1, -1, -1};
-    if (!stored || stored->empty()) return none;
-    CalendarDate date;
-    int* parts[] = {&date.day, &date.month, &date.year};
-    size_t from = 0;
-    for (int i = 0; i < 3; ++i) {
-        size_t slash = stored->find('/', from);
-        std::string part = stored->substr(from, i < 2 ? slash - from : std::string::npos);
-        if ((i < 2 && slash == std::string::npos) || part.empty()) return none;
-        char* end = nullptr;
-        long value = std::strtol(part.c_str(), &end, 10);
-        if (*end != '\0') return none;
-        *parts[i] = static_cast<int>(value);
-        from = slash + 1;
-    }
-    return date;
 }
 
 bool GameManager::checkIfSameDay() {

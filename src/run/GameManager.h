@@ -16,21 +16,13 @@ class PartsManager;
 class ParticleSystem;
 class achievementManager;
 
-// A day of the calendar as the daily check stores it: "5/3/2019" is the fifth of March 2019.
-struct CalendarDate {
-    int day = 0, month = 0, year = 0;
-    static CalendarDate today(); // the device's local date
-    std::string text() const;    // day/month/year in decimal, no leading zeros
-    bool operator==(const CalendarDate&) const = default;
-};
-// Reads a stored "day/month/year"; absent, empty or unreadable text reads as -1/-1/-1.
-CalendarDate parseCalendarDate(const std::string* stored);
-
 // The run controller of "Game3": holds the run's state, starts it when the player asks, turns
 // the balloon's rise into score and gems, hands the balloon its per-level tuning and keeps the
 // best score. One per load of the scene.
 class GameManager : public SceneSingleton<GameManager> {
 public:
+    static constexpr float riseForGems = 200; // units of rise that pay one round of gems
+
     // Scene references.
     PartsManager* partsManager = nullptr;
     achievementManager* achievements = nullptr;

@@ -10,8 +10,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/io/NrbfModel.h"
 #include "platform/io/Preferences.h"
 #include "player/CurrencyManager.h"
+#include "player/DataManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
 #include "run/CanvasScript.h"
@@ -19,7 +21,9 @@
 #include "run/SoundManager.h"
 
 #include <cmath>
+#include <exception>
 #include <stdexcept>
+#include <string>
 
 namespace updraft {
 
@@ -51,13 +55,26 @@ void GameManager::gameOver() {
     // game over has credited already: only what the continued run added is credited now.
     bonusGems = ceilToInt(gems);
     if (VeloraGame::revive) bonusGems -= ceilToInt(VeloraGame::revivedGems);
-    CurrencyManager& balance = gemBalance();
-    balance.setGems(balance.getGems() + bonusGems);
+    // The panel shows the run whatever happens to the balance: its values come from the run,
+    // and a data file that cannot be read or written only costs the gem revive.
+    bool canAffordRevive = false;
+    auto notCredited = [this](const std::exception& error) {
+        logLine("game over: the run's " + std::to_string(bonusGems) + " gems could not be credited: " + error.what());
+    };
+    try {
+        CurrencyManager& balance = gemBalance();
+        balance.setGems(balance.getGems() + bonusGems);
+        canAffordRevive = GameoverPanel::canAffordRevive(balance.getGems(), reviveCost);
+    } catch (const DataFileError& error) {
+        notCredited(error);
+    } catch (const nrbf::FormatError& error) {
+        notCredited(error);
+    }
 
     if (SoundManager::Instance) SoundManager::Instance->playMenuBackground();
     if (canvas && canvas->endPanel)
         if (auto* panel = canvas->endPanel->getComponent<GameoverPanel>())
-            panel->setInfo(ceilToInt(score), bonusGems, VeloraGame::revive, balance.getGems() > reviveCost);
+            panel->setInfo(ceilToInt(score), bonusGems, VeloraGame::revive, canAffordRevive);
     if (canvas) canvas->gameOver(colorPalette ? colorPalette->getForgroundColor() : Color::white());
     VeloraGame::revive = false; // a run is revived once
     highScoreData();

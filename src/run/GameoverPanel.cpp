@@ -1,6 +1,7 @@
 #include "GameoverPanel.h"
 
 #include "ads/AdNetworkManager.h"
+#include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "run/GameManager.h"
-#include "scenes/UiBuild.h"
 
 #include <string>
 
@@ -23,7 +23,7 @@ void switchOff(GameObject* control, CanvasGroup* container, Image* bar) {
         if (auto* button = control->getComponent<Button>()) button->setInteractable(false);
     if (container) {
         container->interactable = false;
-        container->alpha = 0.5f;
+        container->alpha = GameoverPanel::lapsedOfferAlpha;
     }
     if (bar) bar->fillAmount = 0;
 }
@@ -48,13 +48,13 @@ void GameoverPanel::update() {
     auto realDelta = static_cast<float>(Time::unscaledDeltaTime());
     if (doubleCoinTime >= 0 && !revived && canAfford) {
         doubleCoinTime -= realDelta;
-        if (doubleTimerBar) doubleTimerBar->fillAmount = doubleCoinTime / 3;
+        if (doubleTimerBar) doubleTimerBar->fillAmount = doubleCoinTime / gemOfferSeconds;
     } else {
         switchOff(doubleImage, doubleCoinsContainer, doubleTimerBar);
     }
     if (reviveTime >= 0 && AdNetworkManager::instance().isRewardedVideoReady("rewarded-video") && !revived) {
         reviveTime -= realDelta;
-        if (reviveTimerBar) reviveTimerBar->fillAmount = reviveTime * 0.5f;
+        if (reviveTimerBar) reviveTimerBar->fillAmount = reviveTime / videoOfferSeconds;
     } else {
         switchOff(reviveImage, reviveContainer, reviveTimerBar);
     }
@@ -63,9 +63,6 @@ void GameoverPanel::update() {
 namespace {
 
 using namespace ui;
-
-// The video offer wears the flame's gold.
-const Color flameGold = Color::fromHex(0xFFC94A);
 
 struct Offer {
     CanvasGroup* container;

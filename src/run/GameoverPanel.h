@@ -19,20 +19,28 @@ class Transform;
 // this panel.
 class GameoverPanel : public Component {
 public:
-    Image* reviveTimerBar = nullptr; // countdown of the video revive, full at 2 s
-    Image* doubleTimerBar = nullptr; // countdown of the gem revive, full at 3 s
+    // The countdown bars are full at these many seconds left, the offers' usual lengths.
+    static constexpr float gemOfferSeconds = 3;
+    static constexpr float videoOfferSeconds = 2;
+    static constexpr float lapsedOfferAlpha = 0.5f; // an offer that is off for this panel
+
+    Image* reviveTimerBar = nullptr;   // countdown of the video revive
+    Image* doubleTimerBar = nullptr;   // countdown of the gem revive
     GameObject* doubleImage = nullptr; // the gem revive's button
     GameObject* reviveImage = nullptr; // the video revive's button
     Text* scoreText = nullptr;
     Text* coinsText = nullptr;
     Text* revivePriceText = nullptr;
     bool revived = false;   // this run has already been revived once
-    bool canAfford = false; // the balance exceeds the revive price
+    bool canAfford = false; // the balance pays for the revive
     CanvasGroup* reviveContainer = nullptr;
     CanvasGroup* doubleCoinsContainer = nullptr;
-    float doubleCoinTime = 3; // scene: seconds left on the gem revive offer
-    float reviveTime = 2;     // scene: seconds left on the video revive offer
+    float doubleCoinTime = gemOfferSeconds; // scene: seconds left on the gem revive offer
+    float reviveTime = videoOfferSeconds;   // scene: seconds left on the video revive offer
 
+    // Whether a gem balance pays for a revive at this price: a balance equal to the price
+    // does, as it buys a store item of that price.
+    static bool canAffordRevive(int64_t balance, int64_t price) { return balance >= price; }
     // Fills the panel; called by the game over before the panel is shown.
     void setInfo(int32_t score, int32_t coins, bool revive, bool canAfford);
     // Counts both offers down in real time: the game is frozen by now.

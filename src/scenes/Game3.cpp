@@ -1,14 +1,11 @@
 #include "Game3.h"
 
-#include "UiBuild.h"
-
 #include "course/ColorPalette.h"
 #include "course/CourseBuilder.h"
 #include "course/NearMissDetector.h"
-#include "course/ObstaclePrefabs.h"
 #include "course/PartsManager.h"
+#include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Input.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
@@ -33,7 +30,10 @@
 #include "run/DeathZone.h"
 #include "run/GameManager.h"
 #include "run/GameoverPanel.h"
+#include "run/PlayerNoticeBanner.h"
+#include "run/TouchRipple.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,12 +44,14 @@ namespace {
 
 using namespace ui;
 
-const Color flameGold = Color::fromHex(0xFFC94A);
-
 // The view: 9.6 world units above and below the centre, so a 9:16 screen is 10.8 units wide.
 constexpr float orthographicSize = 9.6f;
 // The camera starts this far above the balloon, so the balloon sits low on the menu screen.
 constexpr float cameraStartHeight = 1.5f;
+// The centre of the balloon's solid circle, which its near-miss ring shares.
+constexpr Vec2 balloonBodyCentre{0, 0.3f};
+// The balloon's own look, which its sway animates.
+constexpr const char* defaultSkinObject = "Skin_Default";
 
 GameObject& makeCamera() {
     auto& object = GameObject::create("Main Camera");
@@ -59,11 +61,15 @@ GameObject& makeCamera() {
     camera.setOrthographicSize(orthographicSize);
     camera.setBackgroundColor(Color::fromHex(0x3FA9F5));
     object.addComponent<CameraMovement>().offset = {0, 0, 0};
-    // The death zone hangs below the view and moves with the camera.
+    // The death zone hangs below the view and moves with the camera; it keeps to the view's
+    // bottom edge when the camera takes another size for the screen.
+    constexpr float deathZoneBelowView = 1.5f;
     auto& zone = GameObject::create("DeathZone", &object.transform());
-    zone.transform().setLocalPosition({0, -orthographicSize - 1.5f, 10});
+    zone.transform().setLocalPosition({0, -orthographicSize - deathZoneBelowView, 10});
     zone.addComponent<BoxCollider2D>(Vec2{40, 2}).setTrigger(true);
-    zone.addComponent<DeathZone>();
+    auto& deathZone = zone.addComponent<DeathZone>();
+    deathZone.view = &camera;
+    deathZone.centreBelowView = deathZoneBelowView;
     return object;
 }
 
@@ -84,11 +90,11 @@ Balloon& makeBalloon() {
     // before every step, so only one step of gravity acts at a time).
     body.setGravityScale(5);
     body.setConstraints(FreezeRotation | FreezePositionX);
-    object.addComponent<CircleCollider2D>(0.6f).setOffset({0, 0.3f});
+    object.addComponent<CircleCollider2D>(Balloon::bodyRadius).setOffset(balloonBodyCentre);
     auto& balloon = object.addComponent<Balloon>();
 
     // The default skin: the envelope above its basket, in colour (skins are not tinted).
-    auto& skin = GameObject::create("Skin_Default", &object.transform());
+    auto& skin = GameObject::create(defaultSkinObject, &object.transform());
     skin.transform().setLocalScale({1.3f, 1.3f, 1});
     auto& envelope = GameObject::create("Envelope", &skin.transform());
     envelope.transform().setLocalPosition({0, 0.3f, 0});
@@ -96,7 +102,7 @@ Balloon& makeBalloon() {
     auto& basket = GameObject::create("Basket", &skin.transform());
     basket.transform().setLocalPosition({0, -0.52f, 0});
     basket.addComponent<SpriteRenderer>(Sprite::load("art/balloon/basket.png")).setSortingOrder(20);
-    balloon.skins.push_back({"Default", &skin});
+    balloon.skins.push_back({mainSkinName, &skin});
 
     // The burner's light: a wide soft glow behind the balloon and a bright core at the burner.
     auto& big = GameObject::create("BigGlow", &object.transform());
@@ -117,8 +123,8 @@ Balloon& makeBalloon() {
     auto& flame = GameObject::create("Flame", &object.transform());
     flame.transform().setLocalPosition({0, -0.36f, 0});
     auto& fire = flame.addComponent<ParticleSystem>();
-    fire.main.startLifetime = 0.19f;
-    fire.main.startSpeed = 1.2f;
+    fire.main.startLifetime = Balloon::flameRestLifetime;
+    fire.main.startSpeed = Balloon::flameRestSpeed;
     fire.main.startSize = 0.22f;
     fire.main.startColor = flameGold;
     fire.rateOverTime = 50;
@@ -153,11 +159,13 @@ Balloon& makeBalloon() {
     trail.setSortingOrder(15);
     trail.setEnabled(false);
     balloon.trail = &trail;
-    balloon.trails.push_back({"Default", &trailObject, true});
+    balloon.trails.push_back({mainTrailName, &trailObject, true});
 
     auto& badge = GameObject::create("LongPress", &object.transform());
     badge.transform().setLocalPosition({0, 1.45f, 0});
-    badge.addComponent<SpriteRenderer>(Sprite::load("art/balloon/badge.png")).setSortingOrder(999);
+    // The badge's picture sits just under its text.
+    badge.addComponent<SpriteRenderer>(Sprite::load("art/balloon/badge.png"))
+        .setSortingOrder(Balloon::longPressSortingOrder - 1);
     auto& badgeText = GameObject::create("Text", &badge.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     badgeText.setLineHeight(0.42f);
     badgeText.setColor(Color::white());
@@ -169,7 +177,7 @@ Balloon& makeBalloon() {
     // (untagged, so rows and obstacles take it for nothing), with its message above.
     auto& ring = GameObject::create("NearMissDetector", &object.transform());
     auto& ringCollider = ring.addComponent<CircleCollider2D>(1.7f);
-    ringCollider.setOffset({0, 0.3f});
+    ringCollider.setOffset(balloonBodyCentre);
     ringCollider.setTrigger(true);
     auto& detector = ring.addComponent<NearMissDetector>();
     auto& message = GameObject::create("Message", &ring.transform());
@@ -177,11 +185,11 @@ Balloon& makeBalloon() {
     auto& bonusText = GameObject::create("Score", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     bonusText.transform().setLocalPosition({0, 0.3f, 0});
     bonusText.setLineHeight(0.55f);
-    bonusText.setColor(Color::fromHex(0x000E3F));
+    bonusText.setColor(navy);
     auto& missText = GameObject::create("Text", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     missText.transform().setLocalPosition({0, -0.25f, 0});
     missText.setLineHeight(0.45f);
-    missText.setColor(Color::fromHex(0x000E3F));
+    missText.setColor(navy);
     detector.messageHolder = &message;
     detector.scoreText = &bonusText;
     detector.messageText = &missText;
@@ -192,7 +200,7 @@ Balloon& makeBalloon() {
     AnimationClip sway;
     sway.name = "Sway";
     sway.loop = true;
-    sway.track("Skin_Default", AnimatedProperty::Rotation, {{0, -2.5f}, {1.2f, 2.5f}, {2.4f, -2.5f}});
+    sway.track(defaultSkinObject, AnimatedProperty::Rotation, {{0, -2.5f}, {1.2f, 2.5f}, {2.4f, -2.5f}});
     animator.addState("Sway", sway);
     animator.setEnabled(false);
     balloon.balloonAnimator = &animator;
@@ -238,7 +246,7 @@ CanvasScript& makeHud(GameManager& game) {
     AnimationClip rest;
     rest.name = "Idle";
     gemsAnimator.addState("Idle", rest).addState("Pulse", pulse);
-    gemsAnimator.addTransition("", "Play", "Pulse").addTransition("Pulse", "", "Idle");
+    gemsAnimator.addTransition("", CanvasScript::gemsPulseTrigger, "Pulse").addTransition("Pulse", "", "Idle");
     gemsAnimator.useRealTime = true;
     hud.gemsAnimator = &gemsAnimator;
     auto& multiplier = element("Multiplier", root, {1, 1}, {-60, -160}, {300, 60});
@@ -287,16 +295,6 @@ CanvasScript& makeHud(GameManager& game) {
     return hud;
 }
 
-// A soft ring of sparks where the pointer goes down; the run controller keeps it under the
-// pointer every frame.
-class TouchRipple : public Component {
-public:
-    ParticleSystem* sparks = nullptr;
-    void update() override {
-        if (sparks && Input::pointerDown()) sparks->emit(14);
-    }
-};
-
 GameObject& makeShockwave() {
     auto& object = GameObject::create("Shockwave");
     object.transform().setPosition({0, 0, -1});
@@ -339,19 +337,19 @@ void buildGame3(Scene&) {
     game.balloon = &balloon;
     game.achievements = &managerObject.addComponent<achievementManager>();
     // The stacked course; its sections are wider than the view so a shake never shows an edge.
-    static const bool prefabsRegistered = [] {
-        registerObstaclePrefabs();
-        return true;
-    }();
-    (void)prefabsRegistered;
     CourseParams course;
-    course.sectionWidth = 11.6f;
+    // A tablet's view is wider than a phone's: the camera fits itself to the screen now so the
+    // sections can cover it, with the same margin on each side as on a 9:16 phone.
+    game.cameraScript->fitToScreen();
+    float viewWidth = cameraObject.getComponent<Camera>()->viewBounds().width;
+    course.sectionWidth = std::max(course.sectionWidth, viewWidth + 0.8f);
     CourseObjects built = buildCourse(course);
     game.partsManager = built.partsManager;
     game.colorPalette = built.colorPalette;
     game.GUICanvas = &makeMenuCanvas();
     game.shockwave = &makeShockwave();
     game.canvas = &makeHud(game);
+    PlayerNoticeBanner::create();
 }
 
 } // namespace updraft

@@ -1,21 +1,19 @@
 #include "Scenes.h"
 
+#include "AdsDemo.h"
 #include "EffectsDemo.h"
 #include "Game3.h"
 #include "UiGallery.h"
 
+#include "boot/BootHandOver.h"
 #include "boot/PersistentObjects.h"
-#include "platform/core/Component.h"
+#include "course/ObstaclePrefabs.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
 namespace updraft {
 
 namespace {
-class BootHandOver : public Component {
-public:
-    void start() override { SceneManager::loadScene("Game3"); }
-};
 // A scene of the game proper stands on the persistent objects: whichever is built first makes them.
 SceneManager::Builder onPersistentObjects(SceneManager::Builder build) {
     return [build = std::move(build)](Scene& scene) {
@@ -26,6 +24,8 @@ SceneManager::Builder onPersistentObjects(SceneManager::Builder build) {
 } // namespace
 
 void registerGameContent() {
+    // The obstacle kinds that the game scene's course rows are filled with.
+    registerObstaclePrefabs();
     // The boot scene: the splash and the sign-in live here once the boot flow exists; for now
     // it hands straight over to the game scene.
     SceneManager::registerScene("Boot", onPersistentObjects([](Scene&) {
@@ -33,6 +33,7 @@ void registerGameContent() {
                                 }));
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
+    SceneManager::registerScene("AdsDemo", buildAdsDemo);
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));
 }
 

@@ -1,7 +1,6 @@
 #include "UiGallery.h"
 
-#include "UiBuild.h"
-
+#include "interface/UiBuild.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

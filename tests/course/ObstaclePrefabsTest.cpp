@@ -32,7 +32,7 @@ TEST_F(Prefab, everyKindBuildsAnObstacleWithAMainSkinThatCarriesItsTaggedCollide
         ASSERT_NE(skin, nullptr) << kind.name;
         ASSERT_EQ(obstacle->skins.size(), 1u);
         EXPECT_EQ(obstacle->skins[0].skinName, "MainSkin");
-        EXPECT_EQ(obstacle->skins[0].object, &skin->gameObject());
+        EXPECT_EQ(obstacle->skins[0].skin, &skin->gameObject());
         EXPECT_EQ(skin->gameObject().tag(), "Obstacle") << kind.name;
         EXPECT_NE(skin->gameObject().getComponent<PolygonCollider2D>(), nullptr) << kind.name;
         auto* renderer = skin->gameObject().getComponent<SpriteRenderer>();

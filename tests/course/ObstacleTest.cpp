@@ -154,7 +154,7 @@ TEST_F(Obstacles, anObstacleShowsItsMainSkinAndTakesThatVariantsCollider) {
     o.skins.insert(o.skins.begin(), SkinData{"OtherSkin", &other});
     h.step();
     EXPECT_FALSE(other.activeSelf());
-    EXPECT_TRUE(o.skins[1].object->activeSelf());
+    EXPECT_TRUE(o.skins[1].skin->activeSelf());
     ASSERT_NE(o.myCollider, nullptr);
     EXPECT_NE(o.myCollider, &otherCollider);
     EXPECT_EQ(o.myCollider->gameObject().name(), "MainSkin");
@@ -167,7 +167,7 @@ TEST_F(Obstacles, withoutAMainSkinEveryVariantStaysHiddenAndTheStartFails) {
     Obstacle& o = place(1, 0);
     o.skins[0].skinName = "Unknown";
     h.step();
-    EXPECT_FALSE(o.skins[0].object->activeSelf());
+    EXPECT_FALSE(o.skins[0].skin->activeSelf());
     EXPECT_EQ(o.myCollider, nullptr) << "not refreshed";
     EXPECT_TRUE(log.contains("start failed")) << "the engine reports the failed lookup";
 }

@@ -1,4 +1,5 @@
 #include "support/EngineHarness.h"
+#include "support/LogCapture.h"
 
 #include "boot/VeloraGame.h"
 #include "player/CurrencyManager.h"
@@ -8,6 +9,7 @@
 
 using namespace updraft;
 using updraft::test::EngineHarness;
+using updraft::test::LogCapture;
 
 namespace {
 
@@ -46,6 +48,23 @@ TEST_F(CurrencyManagerTest, aRecordWrittenByAnotherWriterIsTheNextBalance) {
     restored.currency = 9000;
     DataManager::Serialize(restored); // as a progress restore does
     EXPECT_EQ(currency.getGems(), 9000);
+}
+
+// The change is whole once the file is written: a missing app singleton or a failing backup
+// loses the backup only, never the balance, and the caller hears no error.
+TEST(CurrencyManagerBackup, aBalanceIsWrittenAndKeptWhateverTheBackupDoes) {
+    struct ThrowingApp : VeloraGame {
+        void saveProgressToServer() override { throw std::runtime_error("backend down"); }
+    };
+    for (bool withApp : {false, true}) {
+        EngineHarness harness;
+        if (withApp) harness.object("VeloraGame").addComponent<ThrowingApp>();
+        auto& currency = harness.object("CurrencyManager").addComponent<CurrencyManager>();
+        LogCapture log;
+        EXPECT_NO_THROW(currency.setGems(321)) << (withApp ? "failing backup" : "no app singleton");
+        EXPECT_EQ(DataManager::Deserialize().currency, 321);
+        EXPECT_TRUE(log.contains(withApp ? "the progress backup failed: backend down" : "is not backed up"));
+    }
 }
 
 TEST_F(CurrencyManagerTest, survivesSceneLoadsAndALaterInstanceTakesOver) {

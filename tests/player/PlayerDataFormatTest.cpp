@@ -204,6 +204,54 @@ TEST(PlayerDataFormat, readsOtherConformingFormsOfTheRecord) {
     }
 }
 
+// The standard reader takes a null where a list belongs; such a file must stay readable.
+TEST(PlayerDataFormat, nullListsReadAsEmptyListsAndAreWrittenBackAsLists) {
+    struct Case {
+        std::string stream;
+        PlayerData expected;
+        const char* why;
+    };
+    PlayerData skinsOnly;
+    skinsOnly.currency = 216;
+    skinsOnly.dailyRewardDate = "24/12/2026";
+    skinsOnly.skinOwned.add("MainSkin");
+    PlayerData trailsOnly;
+    trailsOnly.trailOwned.add("MainTrail");
+
+    std::vector<Case> cases;
+    {
+        NrbfStream s; // every list null, the last two as one run of nulls
+        s.header(1).library(2, library).playerDataClass(1, 2);
+        s.i32(0).null().null().nulls256(2).end();
+        cases.push_back({s.bytes, PlayerData{}, "three null lists, two of them one ObjectNullMultiple256"});
+    }
+    {
+        NrbfStream s; // a list, then two nulls as an ObjectNullMultiple
+        s.header(1).library(2, library).playerDataClass(1, 2);
+        s.i32(216).string(3, "24/12/2026").reference(4).nulls(2);
+        s.listClass(4).reference(5).i32(1).i32(1);
+        s.stringArray(5, 4).string(6, "MainSkin").nulls256(3).end();
+        cases.push_back({s.bytes, skinsOnly, "the last two lists null after a real one"});
+    }
+    {
+        NrbfStream s; // a null between lists: the list class is first described by the second list
+        s.header(1).library(2, library).playerDataClass(1, 2);
+        s.i32(0).null().null().reference(4).null();
+        s.listClass(4).reference(5).i32(1).i32(1);
+        s.stringArray(5, 4).string(6, "MainTrail").nulls256(3).end();
+        cases.push_back({s.bytes, trailsOnly, "only the middle list present"});
+    }
+    for (const Case& c : cases) {
+        try {
+            PlayerData read = PlayerDataFormat::decode(c.stream);
+            EXPECT_EQ(read, c.expected) << c.why;
+            EXPECT_EQ(PlayerDataFormat::decode(PlayerDataFormat::encode(read)), read) << c.why << ", written again";
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << c.why << ": " << error.what();
+        }
+    }
+}
+
 TEST(PlayerDataFormat, aStreamCutShortAtAnyLengthIsRefused) {
     for (const std::string& stream : {defaultStream(), newRecordStream()}) {
         for (size_t length = 0; length < stream.size(); ++length)

@@ -4,6 +4,7 @@
 
 #include "ads/AdNetworkManager.h"
 #include "boot/VeloraGame.h"
+#include "interface/UiBuild.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -14,7 +15,6 @@
 #include "player/DataManager.h"
 #include "run/CanvasScript.h"
 #include "run/GameoverPanel.h"
-#include "scenes/UiBuild.h"
 
 #include <functional>
 #include <string>

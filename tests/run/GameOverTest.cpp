@@ -2,12 +2,15 @@
 
 #include "platform/audio/Vibration.h"
 #include "platform/core/Time.h"
+#include "platform/io/PlayerNotices.h"
 #include "platform/io/Preferences.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 using namespace updraft;
 
@@ -90,14 +93,16 @@ TEST_F(GameOver, rowsAddUpOverRunsAndRestartOpensTheMenu) {
     EXPECT_EQ(prefs().getInt("rowCount"), 12);
 }
 
-TEST_F(GameOver, theGemReviveNeedsABalanceAboveItsPrice) {
+TEST_F(GameOver, aBalanceOfAtLeastThePricePaysForTheGemRevive) {
     struct Case {
         int balanceAfterCredit;
         bool offered;
         const char* why;
     };
-    for (Case c : {Case{reviveCost - 1, false, "short of the price"}, Case{reviveCost, false, "equal is not enough"},
+    for (Case c : {Case{reviveCost - 1, false, "one short of the price"},
+                   Case{reviveCost, true, "the price exactly pays, as it buys a store item"},
                    Case{reviveCost + 1, true, "one above the price"}}) {
+        VeloraGame::revive = false; // the row before may have taken the revive
         h.loadScene("Game3");
         currency.setGems(c.balanceAfterCredit - 4);
         startRun();
@@ -107,6 +112,11 @@ TEST_F(GameOver, theGemReviveNeedsABalanceAboveItsPrice) {
         EXPECT_EQ(panel().canAfford, c.offered) << c.why;
         EXPECT_EQ(gemRevive().isInteractableNow(), c.offered) << c.why;
         EXPECT_EQ(isOff(*panel().doubleCoinsContainer), !c.offered) << c.why;
+        if (!c.offered) continue;
+        // The offer is taken: the price comes off and the run goes on, never below zero.
+        click(gemRevive());
+        EXPECT_TRUE(game().playing) << c.why;
+        EXPECT_EQ(balanceInFile(), c.balanceAfterCredit - reviveCost) << c.why;
     }
 }
 
@@ -193,6 +203,51 @@ TEST_F(GameOver, aRevivedRunContinuesAndItsGemsAreCreditedOnceInAll) {
     click(gemRevive());
     EXPECT_EQ(loads(), second) << "no second revive";
     EXPECT_EQ(balanceInFile(), 68);
+}
+
+// The panel shows the run and the run's gems reach the record, even when the data file is
+// found damaged at the game over: the record comes back from its good copy first.
+TEST_F(GameOver, aDamagedDataFileAtAGameOverStillCreditsTheRunAndShowsIt) {
+    ads.isReady = true;
+    ads.rewardedReady = true;
+    currency.setGems(150); // the good copy holds 150 from here
+    PlayerNotices::clear();
+    startRun();
+    game().score = 80;
+    game().gems = 12.4f;
+    std::ofstream(DataManager::path(), std::ios::binary | std::ios::trunc) << "damaged";
+    dieAndShowPanel();
+    EXPECT_EQ(balanceInFile(), 163) << "the restored 150 and the 13 gems of the run";
+    EXPECT_EQ(panel().scoreText->text(), "Score: 80");
+    EXPECT_EQ(gemsShown(), gemLine(13));
+    EXPECT_TRUE(gemRevive().isInteractableNow());
+    EXPECT_TRUE(videoRevive().isInteractableNow());
+    EXPECT_TRUE(game().canvas->cover->activeSelf());
+    EXPECT_FALSE(game().canvas->scoreText->gameObject().activeSelf()) << "the run's score leaves the screen";
+    ASSERT_EQ(PlayerNotices::pending().size(), 1u);
+    EXPECT_EQ(PlayerNotices::pending()[0].kind, NoticeKind::Restored);
+    PlayerNotices::clear();
+}
+
+TEST_F(GameOver, aDataFileThatCannotBeReadOnlyCostsTheGemRevive) {
+    ads.isReady = true;
+    ads.rewardedReady = true;
+    currency.setGems(1000);
+    startRun();
+    game().score = 42;
+    game().gems = 2;
+    std::filesystem::remove(DataManager::path());
+    std::filesystem::create_directory(DataManager::path()); // the file system refuses the file
+    test::LogCapture log;
+    dieAndShowPanel();
+    EXPECT_TRUE(log.contains("game over: the run's 2 gems could not be credited"));
+    EXPECT_EQ(panel().scoreText->text(), "Score: 42");
+    EXPECT_EQ(gemsShown(), gemLine(2));
+    EXPECT_FALSE(gemRevive().isInteractableNow()) << "no balance to pay with";
+    EXPECT_TRUE(videoRevive().isInteractableNow());
+    EXPECT_FALSE(game().canvas->scoreText->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(prefs().getFloat("score"), 42) << "the best score is kept";
+    std::filesystem::remove(DataManager::path());
 }
 
 TEST_F(GameOver, theVideoReviveWaitsForTheRewardedVideoToClose) {

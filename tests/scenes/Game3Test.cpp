@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -57,6 +58,23 @@ TEST_F(Game3, thePlayButtonArmsTheRunAndTheNextTouchLiftsTheBalloon) {
     EXPECT_GT(game.balloon->transform().position().y, start + 1) << "the held touch lifts the balloon";
     EXPECT_GT(game.score, 30);
     EXPECT_EQ(game.canvas->scoreText->text(), std::to_string(static_cast<int>(std::ceil(game.score))));
+}
+
+// The catalogue applies the stored choice by member name, on a first launch the defaults: the
+// balloon must keep its look and its trail under those names.
+TEST_F(Game3, theBalloonWearsItsLookUnderTheDefaultSkinAndTrailNames) {
+    EngineHarness h("Game3");
+    h.step(2);
+    Balloon& balloon = *GameManager::Instance->balloon;
+    ASSERT_EQ(balloon.skins.size(), 1u);
+    ASSERT_EQ(balloon.trails.size(), 1u);
+    GameObject* look = balloon.skins[0].skin;
+    GameObject* trail = balloon.trails[0].trail;
+    balloon.setSkin(mainSkinName);
+    balloon.setTrail(mainTrailName);
+    EXPECT_TRUE(look->activeSelf());
+    EXPECT_TRUE(trail->activeSelf());
+    EXPECT_EQ(balloon.trail, trail->getComponent<TrailRenderer>());
 }
 
 TEST_F(Game3, theBotPlaysARunToItsEndAndStartsTheNext) {

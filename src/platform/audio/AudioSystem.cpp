@@ -3,12 +3,14 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/core/QuietStandardError.h"
 #include "platform/core/Time.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <string>
 
 namespace updraft {
 namespace {
@@ -18,15 +20,22 @@ constexpr int mixChannels = 32;
 } // namespace
 
 AudioSystem::AudioSystem() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logLine(std::string("no sound device: ") + SDL_GetError());
-        return;
+    std::string missing;
+    {
+        QuietStandardError quiet("sound device search");
+        // No format changes allowed: SDL converts to whatever the hardware takes, so the mixer
+        // runs in the clips' own format (mono) and plays them as they are.
+        constexpr int noChanges = 0;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            missing = SDL_GetError();
+        } else if (Mix_OpenAudioDevice(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024, nullptr,
+                                       noChanges) != 0) {
+            missing = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
-    // No changes allowed: SDL converts to whatever the hardware takes, so the mixer runs in the
-    // clips' own format (mono) and plays them as they are.
-    if (Mix_OpenAudioDevice(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024, nullptr, 0) != 0) {
-        logLine(std::string("no sound device: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!missing.empty()) {
+        logWarning("no sound device (" + missing + "); the game plays without sound");
         return;
     }
     int rate = 0, channels = 0;

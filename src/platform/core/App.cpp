@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Display.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/services/Services.h"
 
 #include <SDL.h>
 
@@ -131,19 +132,20 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
         try {
             display = std::make_unique<Display>(displayOptions);
         } catch (const std::exception& e) {
-            logLine(e.what());
+            logError(e.what());
             return 1;
         }
     }
     Engine engine;
     engine.ownedSystem<RenderSystem>();
+    engine.ownedSystem<Services>(); // chosen from the settings, before any scene asks
     Input::setScreenSize(display ? display->pixelSize()
                                  : Vec2{static_cast<float>(options.width), static_cast<float>(options.height)});
     try {
         if (beforeFirstScene) beforeFirstScene();
         engine.loadFirstScene(options.firstScene);
     } catch (const std::exception& e) {
-        logLine(e.what());
+        logError(e.what());
         return 1;
     }
 

@@ -41,7 +41,10 @@ void Input::beginFrame() {
             // A second edge of the primary pointer in one frame waits for the next frame.
             if (heldAfter != s.held && (s.down || s.up)) break;
             s.heldSources = next;
-            if (heldAfter && !s.held) s.down = true;
+            if (heldAfter && !s.held) {
+                s.down = true;
+                s.pressTaken = s.pointerTaken;
+            }
             if (!heldAfter && s.held) s.up = true;
             s.held = heldAfter;
             if (e.source != PointerSource::SpaceBar) s.position = e.position;

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <unistd.h>
 
 namespace updraft {
@@ -19,6 +21,10 @@ public:
     std::string openForWrite(const std::filesystem::path& path, Handle& handle) override {
         handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         return handle < 0 ? errnoText("cannot create", path) : std::string();
+    }
+    std::string openForAppend(const std::filesystem::path& path, Handle& handle) override {
+        handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        return handle < 0 ? errnoText("cannot open", path) : std::string();
     }
     std::string write(Handle handle, const char* data, size_t size, size_t& written) override {
         ssize_t n;
@@ -54,6 +60,10 @@ public:
 
 } // namespace
 
+std::string FileSystem::openForAppend(const std::filesystem::path& path, Handle& handle) {
+    return real().openForAppend(path, handle);
+}
+
 FileSystem& FileSystem::real() {
     static PosixFileSystem fs;
     return fs;
@@ -75,6 +85,11 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 }
 
 std::string writeFileAtomically(const std::filesystem::path& path, std::string_view data, FileSystem& fs) {
+    if (path.has_parent_path()) {
+        std::error_code missing;
+        std::filesystem::create_directories(path.parent_path(), missing);
+        if (missing) return "cannot make the folder " + path.parent_path().string() + ": " + missing.message();
+    }
     std::filesystem::path temp = path;
     temp += ".tmp";
     FileSystem::Handle handle = -1;
@@ -105,6 +120,33 @@ std::string writeFileAtomically(const std::filesystem::path& path, std::string_v
     // The new content is in place; a failed folder sync means the rename might not last a
     // power cut, which the caller must hear about.
     return fs.syncFolder(path.parent_path());
+}
+
+std::filesystem::path keepDamagedCopy(const std::filesystem::path& path, std::string* error) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::filesystem::path base = path;
+    base += std::string(".damaged-") + stamp;
+    std::filesystem::path aside = base;
+    std::error_code taken;
+    for (int n = 2; std::filesystem::exists(aside, taken) || taken; ++n) {
+        if (taken || n > 1000) {
+            if (error) *error = "no free name beside " + path.string();
+            return {};
+        }
+        aside = base;
+        aside += "-" + std::to_string(n);
+    }
+    std::error_code moved;
+    std::filesystem::rename(path, aside, moved);
+    if (moved) {
+        if (error) *error = "cannot move " + path.string() + " aside: " + moved.message();
+        return {};
+    }
+    return aside;
 }
 
 } // namespace updraft

@@ -18,6 +18,9 @@ public:
     using Handle = int;
     // Creates or truncates a file for writing.
     virtual std::string openForWrite(const std::filesystem::path& path, Handle& handle) = 0;
+    // Opens a file for writing at its end, creating it if missing (logs that only ever grow).
+    // Seams that leave appends alone get the real file system's.
+    virtual std::string openForAppend(const std::filesystem::path& path, Handle& handle);
     // Writes up to size bytes; written tells how many went out (a short write is not an error here).
     virtual std::string write(Handle handle, const char* data, size_t size, size_t& written) = 0;
     // Flushes the file's data to the disk (fsync).
@@ -37,9 +40,16 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 
 // Replaces a file's content so that it always holds the old bytes or the new ones: the data
 // goes to "<name>.tmp" beside it, is written in full and synced, then renamed over the file,
-// and the folder is synced. Returns an empty string on success or the failure's text; on
-// failure the old file is untouched and the temporary file is removed.
+// and the folder is synced. A missing folder (deleted while the game runs) is made again.
+// Returns an empty string on success or the failure's text; on failure the old file is
+// untouched and the temporary file is removed.
 std::string writeFileAtomically(const std::filesystem::path& path, std::string_view data,
                                 FileSystem& fs = FileSystem::real());
+
+// Moves a file that cannot be read out of the way, under a name of its own beside it:
+// "<name>.damaged-<UTC time>", e.g. "preferences.json.damaged-20261224T034739Z", with "-2",
+// "-3" … added when that name is taken, so that every damaged copy is kept. Returns the new
+// path, or an empty path (and the reason in `error`) when the file could not be moved.
+std::filesystem::path keepDamagedCopy(const std::filesystem::path& path, std::string* error = nullptr);
 
 } // namespace updraft

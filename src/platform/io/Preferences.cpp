@@ -3,18 +3,34 @@
 #include "platform/core/Log.h"
 #include "platform/io/DataFolder.h"
 #include "platform/io/FileSystem.h"
+#include "platform/io/PlayerNotices.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 
 namespace updraft {
 namespace {
+
 std::unique_ptr<Preferences>& deviceStore() {
     static std::unique_ptr<Preferences> store;
     return store;
 }
+
+bool fileExists(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+constexpr const char* restoredNotice = "Your settings were damaged and have been restored from the last good copy.";
+constexpr const char* lostNotice = "Your settings were damaged and could not be restored, so they start afresh.";
+constexpr const char* droppedNotice = "A few of your settings could not be read and were reset.";
+
 } // namespace
 
 Preferences& Preferences::device() {
@@ -25,44 +41,111 @@ Preferences& Preferences::device() {
 
 void Preferences::reopenDevice() { deviceStore().reset(); }
 
-Preferences::Preferences(std::filesystem::path file) : path(std::move(file)) { load(); }
+Preferences::Preferences(std::filesystem::path file) : Preferences(std::move(file), FileSystem::real()) {}
+
+Preferences::Preferences(std::filesystem::path file, FileSystem& fileSystem) : path(std::move(file)), fs(&fileSystem) {
+    load();
+}
+
+std::filesystem::path Preferences::goodCopy() const {
+    std::filesystem::path good = path;
+    good += ".good";
+    return good;
+}
 
 // The file is {"key": {"int": 1}, "other": {"float": 0.5}, "name": {"string": "x"}}, so
 // that a value keeps its type across a restart.
-void Preferences::load() {
-    std::string error;
-    auto content = readWholeFile(path, &error);
-    if (!content) return; // first run: no store yet
-    try {
-        auto root = nlohmann::json::parse(*content);
-        if (!root.is_object()) throw std::runtime_error("the top level is not an object");
-        std::map<std::string, Value, std::less<>> loaded;
-        for (auto& [key, entry] : root.items()) {
-            if (!entry.is_object() || entry.size() != 1) throw std::runtime_error("entry \"" + key + "\" is malformed");
-            if (auto it = entry.find("int"); it != entry.end() && it->is_number_integer())
-                loaded[key] = it->get<int>();
-            else if (auto f = entry.find("float"); f != entry.end() && f->is_number())
-                loaded[key] = f->get<float>();
-            else if (auto s = entry.find("string"); s != entry.end() && s->is_string())
-                loaded[key] = s->get<std::string>();
-            else
-                throw std::runtime_error("entry \"" + key + "\" has no int, float or string value");
+Preferences::Parsed Preferences::parse(const std::string& text) {
+    auto root = nlohmann::json::parse(text);
+    if (!root.is_object()) throw std::runtime_error("the top level is not an object");
+    Parsed parsed;
+    for (auto& [key, entry] : root.items()) {
+        bool typed = entry.is_object() && entry.size() == 1 &&
+                     (entry.contains("int") || entry.contains("float") || entry.contains("string"));
+        if (!typed) {
+            // Perhaps written by a later version of the game: carried along untouched.
+            parsed.kept[key] = entry.dump();
+            continue;
         }
-        values = std::move(loaded);
+        const auto& [type, value] = *entry.items().begin();
+        if (type == "int" && value.is_number_unsigned() && value.get<uint64_t>() <= INT_MAX)
+            parsed.values[key] = static_cast<int>(value.get<uint64_t>());
+        else if (type == "int" && value.is_number_integer() && !value.is_number_unsigned() &&
+                 value.get<int64_t>() >= INT_MIN && value.get<int64_t>() <= INT_MAX)
+            parsed.values[key] = static_cast<int>(value.get<int64_t>());
+        else if (type == "float" && value.is_number() && std::fabs(value.get<double>()) <= FLT_MAX)
+            parsed.values[key] = static_cast<float>(value.get<double>());
+        else if (type == "string" && value.is_string())
+            parsed.values[key] = value.get<std::string>();
+        else
+            parsed.dropped.push_back(key);
+    }
+    return parsed;
+}
+
+void Preferences::load() {
+    std::optional<std::string> content = readWholeFile(path);
+    if (!content) {
+        if (fileExists(path)) {
+            recoverFromDamage("cannot be read");
+        } else if (fileExists(goodCopy())) {
+            // The file went missing but its copy did not: take the copy rather than start afresh.
+            recoverFromDamage("is missing");
+        }
+        return; // else the first run: no store yet
+    }
+    try {
+        Parsed parsed = parse(*content);
+        values = std::move(parsed.values);
+        kept = std::move(parsed.kept);
+        for (const std::string& key : parsed.dropped)
+            logLine("preferences: the value of \"" + key + "\" does not fit its type and is dropped");
+        if (parsed.dropped.empty())
+            refreshGoodCopy(*content);
+        else
+            PlayerNotices::post(droppedNotice, NoticeKind::Lost);
     } catch (const std::exception& e) {
-        // Keep the damaged file for support and start empty rather than refuse to run.
-        std::filesystem::path aside = path;
-        aside += ".damaged";
-        std::error_code ignored;
-        std::filesystem::rename(path, aside, ignored);
-        logLine("preferences: " + path.string() + " is damaged (" + e.what() + "); starting with an empty store, "
-                "old file kept as " + aside.filename().string());
-        values.clear();
+        recoverFromDamage(std::string("is damaged (") + e.what() + ")");
     }
 }
 
-bool Preferences::save() {
+void Preferences::recoverFromDamage(const std::string& problem) {
+    std::string message = "preferences: " + path.string() + " " + problem;
+    if (fileExists(path)) {
+        std::string error;
+        std::filesystem::path aside = keepDamagedCopy(path, &error);
+        message += aside.empty() ? "; it could not be kept: " + error : "; kept as " + aside.filename().string();
+    }
+    values.clear();
+    kept.clear();
+    if (std::optional<std::string> good = readWholeFile(goodCopy())) {
+        try {
+            Parsed parsed = parse(*good);
+            values = std::move(parsed.values);
+            kept = std::move(parsed.kept);
+            logLine(message + "; restored from " + goodCopy().filename().string());
+            save();
+            PlayerNotices::post(restoredNotice, NoticeKind::Restored);
+            return;
+        } catch (const std::exception& e) {
+            std::filesystem::path aside = keepDamagedCopy(goodCopy());
+            message += "; the good copy is damaged too (" + std::string(e.what()) + ")";
+            if (!aside.empty()) message += " and kept as " + aside.filename().string();
+        }
+    }
+    logLine(message + "; starting with an empty store");
+    PlayerNotices::post(lostNotice, NoticeKind::Lost);
+}
+
+void Preferences::refreshGoodCopy(const std::string& content) {
+    if (readWholeFile(goodCopy()) == content) return;
+    if (std::string error = writeFileAtomically(goodCopy(), content, *fs); !error.empty())
+        logLine("preferences: the good copy could not be refreshed: " + error);
+}
+
+std::string Preferences::serialised() const {
     nlohmann::json root = nlohmann::json::object();
+    for (auto& [key, entry] : kept) root[key] = nlohmann::json::parse(entry);
     for (auto& [key, value] : values) {
         if (auto* i = std::get_if<int>(&value))
             root[key] = {{"int", *i}};
@@ -71,11 +154,18 @@ bool Preferences::save() {
         else
             root[key] = {{"string", std::get<std::string>(value)}};
     }
-    std::string error = writeFileAtomically(path, root.dump(1));
+    return root.dump(1);
+}
+
+bool Preferences::save() {
+    std::string content = serialised();
+    std::string error = writeFileAtomically(path, content, *fs);
     if (!error.empty()) {
         logLine("preferences: save failed: " + error);
         return false;
     }
+    if (std::string copyError = writeFileAtomically(goodCopy(), content, *fs); !copyError.empty())
+        logLine("preferences: the good copy could not be refreshed: " + copyError);
     return true;
 }
 
@@ -102,30 +192,30 @@ std::string Preferences::getString(std::string_view key, std::string_view fallba
 
 bool Preferences::hasKey(std::string_view key) const { return values.find(key) != values.end(); }
 
-void Preferences::setInt(std::string_view key, int value) {
-    values.insert_or_assign(std::string(key), value);
+void Preferences::put(std::string_view key, Value value) {
+    if (auto it = kept.find(key); it != kept.end()) kept.erase(it);
+    values.insert_or_assign(std::string(key), std::move(value));
     save();
 }
 
-void Preferences::setFloat(std::string_view key, float value) {
-    values.insert_or_assign(std::string(key), value);
-    save();
-}
+void Preferences::setInt(std::string_view key, int value) { put(key, value); }
 
-void Preferences::setString(std::string_view key, std::string_view value) {
-    values.insert_or_assign(std::string(key), std::string(value));
-    save();
-}
+void Preferences::setFloat(std::string_view key, float value) { put(key, value); }
+
+void Preferences::setString(std::string_view key, std::string_view value) { put(key, std::string(value)); }
 
 void Preferences::deleteKey(std::string_view key) {
-    if (auto it = values.find(key); it != values.end()) {
-        values.erase(it);
-        save();
-    }
+    auto it = values.find(key);
+    auto keptIt = kept.find(key);
+    if (it == values.end() && keptIt == kept.end()) return;
+    if (it != values.end()) values.erase(it);
+    if (keptIt != kept.end()) kept.erase(keptIt);
+    save();
 }
 
 void Preferences::deleteAll() {
     values.clear();
+    kept.clear();
     save();
 }
 

@@ -14,8 +14,8 @@ class Image;
 class Text;
 class Transform;
 
-// Small builders for the scenes' interface: elements placed by anchor, stretched fills,
-// rounded panels, labels and pill buttons.
+// Small builders for the game's interface, shared by the scene builders and the run's screens:
+// its colours, elements placed by anchor, stretched fills, rounded panels, labels and pill buttons.
 namespace ui {
 
 // The interface's colours.
@@ -24,6 +24,7 @@ inline constexpr Color gemCyan = Color::fromHex(0x1CEBFF);   // gems and highlig
 inline constexpr Color panelBlue = Color::fromHex(0x16307A); // tracks and secondary panels
 inline constexpr Color warmOrange = Color::fromHex(0xFF8A3D); // the main buttons
 inline constexpr Color softWhite = Color::fromHex(0xF4F7FF); // text on dark panels
+inline constexpr Color flameGold = Color::fromHex(0xFFC94A); // the burner's glow, the video offer
 
 // An element under `parent` anchored at `anchor` with the same pivot, `position` away from
 // it, `size` big.

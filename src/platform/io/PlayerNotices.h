@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace updraft {
+
+// What a notice tells the player about their data.
+enum class NoticeKind {
+    Restored, // something damaged was replaced by an earlier good copy
+    Lost,     // something could not be recovered and starts again from its default
+};
+
+struct PlayerNotice {
+    std::string text;
+    NoticeKind kind = NoticeKind::Restored;
+    bool operator==(const PlayerNotice&) const = default;
+};
+
+// Messages for the player, posted by the stores when they recover from damage (often before
+// any scene can show them) and taken by whatever shows them on screen. Process-wide, main
+// thread only. Only the latest few are kept: a notice is for the moment, not a log.
+class PlayerNotices {
+public:
+    static constexpr size_t capacity = 8;
+
+    static void post(std::string text, NoticeKind kind);
+    // Removes and returns every waiting notice, oldest first.
+    static std::vector<PlayerNotice> takeAll();
+    // The waiting notices, oldest first, left in place.
+    static const std::vector<PlayerNotice>& pending();
+    static void clear();
+};
+
+} // namespace updraft
