@@ -123,6 +123,9 @@ void pumpEvents(Engine& engine, const Display& display) {
 App::App(Options opts) : options(std::move(opts)) {}
 
 int App::run(const std::function<void(Engine&)>& afterFrame) {
+    // Headless runs never open the real sound device: without one, SDL's device thread would
+    // hold up the first sound for a tenth of a second.
+    if (options.headless) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     std::unique_ptr<Display> display;
     if (!options.headless || options.draw) {
         Display::Options displayOptions;
