@@ -164,6 +164,7 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
             last = now;
         }
         engine.frame(delta);
+        if (frame == 0) logLine("first frame done"); // the start-up benchmark waits for this line
         // Read back after every system has drawn and before the picture is presented.
         if (!options.screenshot.empty() && frame == options.frames - 1 &&
             !RenderSystem::saveScreenshot(options.screenshot))
