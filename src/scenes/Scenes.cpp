@@ -3,10 +3,12 @@
 #include "AdsDemo.h"
 #include "EffectsDemo.h"
 #include "Game3.h"
+#include "PopUpDemo.h"
 #include "UiGallery.h"
 
 #include "boot/BootHandOver.h"
 #include "boot/PersistentObjects.h"
+#include "boot/PopUpPrefab.h"
 #include "course/ObstaclePrefabs.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -26,6 +28,8 @@ SceneManager::Builder onPersistentObjects(SceneManager::Builder build) {
 void registerGameContent() {
     // The obstacle kinds that the game scene's course rows are filled with.
     registerObstaclePrefabs();
+    // The pop-up that PopUpManager copies into whichever scene is active.
+    registerPopUpPrefab();
     // The boot scene: the splash and the sign-in live here once the boot flow exists; for now
     // it hands straight over to the game scene.
     SceneManager::registerScene("Boot", onPersistentObjects([](Scene&) {
@@ -35,6 +39,7 @@ void registerGameContent() {
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
     SceneManager::registerScene("AdsDemo", buildAdsDemo);
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));
+    SceneManager::registerScene("PopUpDemo", onPersistentObjects(buildPopUpDemo));
 }
 
 } // namespace updraft

@@ -79,16 +79,20 @@ public:
 
     void beginFrame() override {
         std::erase_if(queues, [](const auto& q) { return q.expired(); });
-        auto live = queues;
+        // A copy, since a delivery may make or drop a service; kept between frames so a steady
+        // frame allocates nothing.
+        live.assign(queues.begin(), queues.end());
         for (auto& weak : live)
             if (auto queue = weak.lock()) {
                 queue->advanceService(Time::unscaledDeltaTime());
                 queue->deliver();
             }
+        live.clear();
     }
 
 private:
     std::vector<std::weak_ptr<AdCallbackQueue>> queues;
+    std::vector<std::weak_ptr<AdCallbackQueue>> live;
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/services/DesktopNetworkReachability.h"
 #include "platform/services/DesktopPushService.h"
 #include "platform/services/DesktopReviewPrompt.h"
+#include "platform/services/FakeAdService.h"
 #include "platform/services/FakeAttribution.h"
 #include "platform/services/FakeDeviceLanguage.h"
 #include "platform/services/FakeEngineAnalytics.h"
@@ -24,6 +25,7 @@
 #include "platform/services/FakeNetworkReachability.h"
 #include "platform/services/FakePushService.h"
 #include "platform/services/FakeReviewPrompt.h"
+#include "platform/services/HouseAdService.h"
 
 namespace updraft {
 
@@ -71,6 +73,16 @@ void Services::makeFakes() {
     linksSlot = std::make_unique<FakeLinkOpener>();
     reviewPromptSlot = std::make_unique<FakeReviewPrompt>();
     languageSlot = std::make_unique<FakeDeviceLanguage>();
+}
+
+AdService& Services::ads() {
+    if (!adsSlot) {
+        if (fakes)
+            adsSlot = std::make_unique<FakeAdService>(Engine::current());
+        else
+            adsSlot = makeHouseAdService(Engine::current());
+    }
+    return *adsSlot;
 }
 
 void Services::beginFrame() {

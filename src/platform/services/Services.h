@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Engine.h"
+#include "platform/services/AdService.h"
 #include "platform/services/AttributionService.h"
 #include "platform/services/CallbackQueue.h"
 #include "platform/services/DeviceLanguage.h"
@@ -49,7 +50,8 @@ public:
     LinkOpener& links() { return *linksSlot; }
     ReviewPrompt& reviewPrompt() { return *reviewPromptSlot; }
     DeviceLanguage& language() { return *languageSlot; }
-    // The ad service's slot belongs here, beside the others, with its desktop and fake.
+    // Made on first use, since it draws through the running engine.
+    AdService& ads();
 
     // True when the fakes were chosen.
     bool usesFakes() const { return fakes; }
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<LinkOpener> linksSlot;
     std::unique_ptr<ReviewPrompt> reviewPromptSlot;
     std::unique_ptr<DeviceLanguage> languageSlot;
+    std::unique_ptr<AdService> adsSlot;
 };
 
 template <class T>
@@ -111,6 +114,8 @@ T& Services::as() {
         return pick(reviewPromptSlot);
     else if constexpr (std::is_base_of_v<DeviceLanguage, T>)
         return pick(languageSlot);
+    else if constexpr (std::is_base_of_v<AdService, T>)
+        return dynamic_cast<T&>(ads());
     else
         static_assert(std::is_void_v<T>, "not a service type");
 }
