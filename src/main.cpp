@@ -94,6 +94,10 @@ int main(int argc, char** argv) {
     }
     if (int status = holdDataFolder(*line); status != 0) return status;
     logDebug("data folder: " + DataFolder::path().string());
+    if (!script.empty() && line->app.frames >= 1 && script.back().frame > static_cast<uint64_t>(line->app.frames))
+        logWarning("--script: line " + std::to_string(script.back().line) + " acts in frame " +
+                   std::to_string(script.back().frame) + ", after the last frame (" +
+                   std::to_string(line->app.frames) + ")");
 
     if (line->seed) Random::seed(*line->seed);
     App app(line->app);

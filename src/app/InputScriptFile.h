@@ -33,10 +33,10 @@ struct ScriptStep {
     int line = 0; // in the file, for messages
     uint64_t frame = 1;
     Action action = Action::Press;
-    Vec2 point;             // press and move
-    bool inPixels = false;  // the point is in screen pixels, not canvas units
-    std::string text;       // text
-    Key key = Key::Other;   // key
+    Vec2 point;            // press and move
+    bool inPixels = false; // the point is in screen pixels, not canvas units
+    std::string text;      // text
+    Key key = Key::Other;  // key
 };
 
 // Reads a script's text; nullopt with `error` set to "SOURCE:LINE: expected …, got …".

@@ -14,8 +14,10 @@ NotificationCenter& NotificationCenter::instance() {
 
 NotificationCenter::HandlerList& NotificationCenter::writableList(SenderMap& senders, const void* key) {
     std::shared_ptr<HandlerList>& list = senders[key];
-    if (!list) list = std::make_shared<HandlerList>();
-    else if (_invoking.contains(list.get())) list = std::make_shared<HandlerList>(*list);
+    if (!list)
+        list = std::make_shared<HandlerList>();
+    else if (_invoking.contains(list.get()))
+        list = std::make_shared<HandlerList>(*list);
     return *list;
 }
 
@@ -111,9 +113,7 @@ void NotificationCenter::Clean() {
     }
 }
 
-bool NotificationCenter::hasEntry(std::string_view notificationName) const {
-    return _table.contains(notificationName);
-}
+bool NotificationCenter::hasEntry(std::string_view notificationName) const { return _table.contains(notificationName); }
 
 size_t NotificationCenter::observerCount(std::string_view notificationName, const void* sender) const {
     auto entry = _table.find(notificationName);

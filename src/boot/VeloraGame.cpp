@@ -48,7 +48,10 @@ void VeloraGame::saveProgressToServer() {
     keepChangedName();
     if (isRestorePending()) {
         holdBackup("the server's progress is being restored first");
-        if (!restoreItem || restoreItem->completed) startRestore({});
+        if (!restoreItem || restoreItem->completed) {
+            startRestore({});
+            if (restoreItem) restoreItem->stoppable = false;
+        }
         return;
     }
     if (!hasPlayerToken()) {

@@ -88,9 +88,10 @@ void buildBoot(Scene&) {
     RectTransform& balloon = makeBalloon(canvas);
 
     // Laid out about the centre, so the shortest screen (1080 x 1440) still holds it all.
-    auto& title = element("Title", canvas, {0.5f, 0.5f}, {0, 500}, {1000, 240});
-    label(title, "UPDRAFT", 210, Color::white(), FontFace::TitleHeavy);
-    auto& tagline = element("Tagline", canvas, {0.5f, 0.5f}, {0, 330}, {1000, 80});
+    // Narrower than the reference width: the tallest screens scale the layout up a little.
+    auto& title = element("Title", canvas, {0.5f, 0.5f}, {0, 500}, {940, 240});
+    label(title, "UPDRAFT", 190, Color::white(), FontFace::TitleHeavy);
+    auto& tagline = element("Tagline", canvas, {0.5f, 0.5f}, {0, 330}, {900, 80});
     label(tagline, "hold to rise", 56, Color{1, 1, 1, 0.85f});
 
     auto& track = element("LoadingBar", canvas, {0.5f, 0.5f}, {0, -420}, {barWidth, barHeight});

@@ -160,6 +160,11 @@ TEST_F(GameStart, aScriptedRunPressesPlayHoldsAndPrintsEverySceneLoad) {
         EXPECT_TRUE(png.starts_with("\x89PNG")) << picture;
     }
     EXPECT_NE(readText(dir / "menu.png"), readText(dir / "run.png")) << "two moments, two pictures";
+
+    GameRun cut = game("--headless --scene Game3 --frames 5 --script play.script");
+    EXPECT_EQ(cut.status, 0) << cut.errors;
+    EXPECT_NE(cut.errors.find("--script: line 8 acts in frame 613, after the last frame (5)"), std::string::npos)
+        << "steps the run never reaches are pointed out: " << cut.errors;
 }
 
 TEST_F(GameStart, helpListsTheScenes) {

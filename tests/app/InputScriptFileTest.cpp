@@ -1,7 +1,7 @@
+#include "app/InputScriptFile.h"
+
 #include "support/EngineHarness.h"
 #include "support/TempDir.h"
-
-#include "app/InputScriptFile.h"
 
 #include <gtest/gtest.h>
 
@@ -34,15 +34,33 @@ TEST(InputScriptFile, readsEveryKindOfStep) {
     } cases[] = {
         {"10 press 540 450", 10, Action::Press, {540, 450}, false, "", Key::Other, "a press in canvas units"},
         {"10 press 270.5 225 px", 10, Action::Press, {270.5f, 225}, true, "", Key::Other, "a press in pixels"},
-        {"  7\tmove -20 2000  ", 7, Action::Move, {-20, 2000}, false, "", Key::Other,
+        {"  7\tmove -20 2000  ",
+         7,
+         Action::Move,
+         {-20, 2000},
+         false,
+         "",
+         Key::Other,
          "tabs and spaces, and points off the screen (a drag may leave it)"},
         {"3 release", 3, Action::Release, {}, false, "", Key::Other, "a release takes no point"},
         {"3 space down", 3, Action::SpaceDown, {}, false, "", Key::Other, "the space bar"},
         {"3 space up", 3, Action::SpaceUp, {}, false, "", Key::Other, "and its release"},
         {"3 text \"Ana Lee\"", 3, Action::Text, {}, false, "Ana Lee", Key::Other, "a text with a space"},
-        {"3 text \"say \\\"hi\\\" \\u00e9\"", 3, Action::Text, {}, false, "say \"hi\" \xc3\xa9", Key::Other,
+        {"3 text \"say \\\"hi\\\" \\u00e9\"",
+         3,
+         Action::Text,
+         {},
+         false,
+         "say \"hi\" \xc3\xa9",
+         Key::Other,
          "quotes and other characters escaped as in JSON"},
-        {"3 text \"# not a comment\"", 3, Action::Text, {}, false, "# not a comment", Key::Other,
+        {"3 text \"# not a comment\"",
+         3,
+         Action::Text,
+         {},
+         false,
+         "# not a comment",
+         Key::Other,
          "a hash inside a text is text"},
         {"3 key backspace", 3, Action::Key, {}, false, "", Key::Backspace, "a key by name"},
         {"3 key return\r", 3, Action::Key, {}, false, "", Key::Return, "a file with Windows line ends"},
@@ -86,8 +104,9 @@ TEST(InputScriptFile, badLinesNameTheLineAndWhatWasExpected) {
         std::string error;
         const char* why;
     } cases[] = {
-        {"press 540 450", "run.script:1: expected a frame (a whole number from 1 up, or +N for N frames after the "
-                          "previous step), got \"press\"",
+        {"press 540 450",
+         "run.script:1: expected a frame (a whole number from 1 up, or +N for N frames after the "
+         "previous step), got \"press\"",
          "the frame left out"},
         {"0 release", "run.script:1: expected a frame", "frames count from 1"},
         {"-5 release", "run.script:1: expected a frame", "a negative frame"},
@@ -101,8 +120,9 @@ TEST(InputScriptFile, badLinesNameTheLineAndWhatWasExpected) {
         {"10 press", "run.script:1: expected the point's x (a number), got the end of the line", "no point"},
         {"10 press 540", "run.script:1: expected the point's y (a number), got the end of the line", "half a point"},
         {"10 press 540 abc", "run.script:1: expected the point's y (a number), got \"abc\"", "a word for a number"},
-        {"10 press 540 450 pixels", "run.script:1: expected \"px\" or the end of the line after the point, got "
-                                    "\"pixels\"",
+        {"10 press 540 450 pixels",
+         "run.script:1: expected \"px\" or the end of the line after the point, got "
+         "\"pixels\"",
          "an unknown unit"},
         {"10 release 540 450", "run.script:1: expected the end of the line, got \"540 450\"",
          "a release takes no point"},
@@ -112,8 +132,9 @@ TEST(InputScriptFile, badLinesNameTheLineAndWhatWasExpected) {
         {"10 text \"Ana", "run.script:1: expected a text in double quotes", "an unclosed quote"},
         {"10 text \"Ana\" \"Lee\"", "run.script:1: expected a text in double quotes", "two texts on one line"},
         {"10 text \"\"", "run.script:1: expected a text of at least one character", "an empty text types nothing"},
-        {"10 key enter", "run.script:1: expected a key (return, backspace, delete, escape, left, right, home, end, "
-                         "tab), got \"enter\"",
+        {"10 key enter",
+         "run.script:1: expected a key (return, backspace, delete, escape, left, right, home, end, "
+         "tab), got \"enter\"",
          "an unknown key lists the known ones"},
         {"# fine\n10 release\n\n11 press 1 2 3", "run.script:4: expected \"px\" or the end of the line",
          "the line number counts comments and blank lines"},

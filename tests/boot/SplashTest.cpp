@@ -3,6 +3,7 @@
 #include "LateRelay.h"
 
 #include "backend/ClientHarness.h"
+#include "boot/SocialAuth.h"
 #include "boot/SplashProgress.h"
 #include "boot/VeloraGame.h"
 #include "platform/core/FramePacing.h"
@@ -113,6 +114,7 @@ TEST_F(SplashAgainstServer, configurationValuesSetThePacingOrFallBack) {
 
         Splash& splash = bootAndWait();
         EXPECT_TRUE(splash.hasStartedSignIn());
+        EXPECT_TRUE(SocialAuth::Instance && SocialAuth::Instance->isInitialized);
         EXPECT_TRUE(log.contains("Got Config"));
         EXPECT_FALSE(splash.checkForTimeout);
         EXPECT_EQ(pacingOf(game), c.expected);
@@ -197,6 +199,7 @@ TEST_F(SplashAgainstServer, withoutNetworkNothingIsAskedAndTheBootGoesOnAtOnce) 
     Splash& splash = bootSplash();
     harness.step();
     EXPECT_TRUE(splash.hasStartedSignIn());
+    EXPECT_TRUE(SocialAuth::Instance && SocialAuth::Instance->isInitialized);
     EXPECT_TRUE(log.contains("did not get config : timeout"));
     EXPECT_FALSE(splash.checkForTimeout);
     harness.step(30);
