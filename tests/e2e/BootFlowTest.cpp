@@ -1,10 +1,10 @@
 #include "Programs.h"
+
 #include "support/TempDir.h"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
@@ -118,9 +118,9 @@ struct Device {
         data["currency"] = gems;
         std::filesystem::path input = folder.string() + ".record.json";
         std::ofstream(input) << data.dump();
-        Finished written = runProgram("/bin/sh", {"-c", std::string(PLAYERDATA_TOOL) + " write '" +
-                                                           (folder / "DataFile.dat").string() + "' < '" +
-                                                           input.string() + "'"});
+        Finished written =
+            runProgram("/bin/sh", {"-c", std::string(PLAYERDATA_TOOL) + " write '" +
+                                             (folder / "DataFile.dat").string() + "' < '" + input.string() + "'"});
         EXPECT_EQ(written.status, 0) << written.output;
     }
     // The best score the game keeps; 0 before any run.
@@ -151,16 +151,14 @@ protected:
 
     static std::string url() { return "http://127.0.0.1:" + std::to_string(port); }
 
-    Device device(const std::string& name, const std::string& identity) {
-        return {folder->path() / name, identity};
-    }
+    Device device(const std::string& name, const std::string& identity) { return {folder->path() / name, identity}; }
     Finished play(const Device& on, const std::string& script, int frames) {
         std::filesystem::create_directories(on.folder);
         std::filesystem::path scriptFile = on.folder.string() + ".script";
         std::ofstream(scriptFile) << script;
         return runProgram(UPDRAFT_GAME_BINARY,
-                          {"--headless", "--seed", "5", "--frames", std::to_string(frames), "--print-scenes", "--data-dir",
-                           on.folder.string(), "--script", scriptFile.string()},
+                          {"--headless", "--seed", "5", "--frames", std::to_string(frames), "--print-scenes",
+                           "--data-dir", on.folder.string(), "--script", scriptFile.string()},
                           {{"UPDRAFT_BACKEND_URL", url()},
                            {"UPDRAFT_LOCAL_IDENTITY", on.identity},
                            {"UPDRAFT_LOCAL_IDENTITY_NAME", "Sky Pilot"},

@@ -2,16 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
-#include <stdexcept>
-#include <thread>
-
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -106,8 +105,8 @@ ServerProgram::ServerProgram(std::filesystem::path database, int serverPort) : p
     std::filesystem::path log = database.string() + ".log";
     int output = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (output < 0) throw std::runtime_error("cannot write " + log.string());
-    pid = spawn(UPDRAFT_SERVER_BINARY, {"--database", database.string(), "--port", std::to_string(port)}, {},
-                output, -1);
+    pid =
+        spawn(UPDRAFT_SERVER_BINARY, {"--database", database.string(), "--port", std::to_string(port)}, {}, output, -1);
     close(output);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
