@@ -210,7 +210,11 @@ TEST_F(BootFlow, aPlayerJoinsOnceAndIsKnownEverAfter) {
     EXPECT_EQ(board["data"]["users"][0]["name"], "Ann Lee");
     EXPECT_EQ(board["data"]["users"][0]["score"], std::to_string(phone.bestScore()));
 
+    // The same game-services account on a new phone: on the desktop its key file moves along,
+    // as a phone's account goes with its owner, so the server's pinned key still matches.
     Device newPhone = device("new-phone", "e2e-pilot");
+    std::filesystem::create_directories(newPhone.folder);
+    std::filesystem::copy_file(phone.folder / "identity.json", newPhone.folder / "identity.json");
     Finished restored = play(newPhone, "", 600);
     EXPECT_EQ(scenesOf(restored.output), (std::vector<std::string>{"Boot", "Game3"})) << "no first entry";
     EXPECT_FALSE(newPhone.preference("playerToken").empty());
