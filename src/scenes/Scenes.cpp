@@ -9,6 +9,8 @@
 #include "course/ObstaclePrefabs.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "store/StoreScreen.h"
+#include "StoreShowcase.h"
 
 namespace updraft {
 
@@ -25,6 +27,8 @@ SceneManager::Builder onPersistentObjects(SceneManager::Builder build) {
 void registerGameContent() {
     // The obstacle kinds that the game scene's course rows are filled with.
     registerObstaclePrefabs();
+    // The store's tile, cloned for every item of a tab.
+    registerStorePrefabs();
     // The boot scene: the splash and the sign-in live here once the boot flow exists; for now
     // it hands straight over to the game scene.
     SceneManager::registerScene("Boot", onPersistentObjects([](Scene&) {
@@ -33,6 +37,8 @@ void registerGameContent() {
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));
+    // The game scene with its store open on each tab, for pictures and benchmarks.
+    registerStoreShowcases();
 }
 
 } // namespace updraft
