@@ -26,19 +26,15 @@ struct TrailData {
 // What wears a skin (the balloon, the obstacles): shows the look of that member name.
 class Skin {
 public:
+    virtual ~Skin() = default;
     virtual void setSkin(const std::string& skinName) = 0;
-
-protected:
-    ~Skin() = default;
 };
 
 // What leaves a trail (the balloon): shows the trail of that member name.
 class Trail {
 public:
+    virtual ~Trail() = default;
     virtual void setTrail(const std::string& trailName) = 0;
-
-protected:
-    ~Trail() = default;
 };
 
 } // namespace updraft
