@@ -165,10 +165,6 @@ GUIStoreManager& buildStoreScreen() {
     roundedPanel(sheet, sheetColor, 72);
 
     auto& bar = element("Tabs", sheet.transform(), {0.5f, 1}, {0, -26}, {1000, tabBarHeight - 40});
-    auto& group = bar.addComponent<RadioGroup>();
-    group.activeColor = navy;
-    group.defaultColor = tabRest;
-    store.radioGroup = &group;
     store.profile = &buildTab(bar.transform(), "Skins", 0, "art/store/tab_skins.png", "SKINS");
     store.star = &buildTab(bar.transform(), "Trails", 256, "art/store/tab_trails.png", "TRAILS");
     store.heart = &buildTab(bar.transform(), "Colors", 512, "art/store/tab_colors.png", "WORLDS");
@@ -177,6 +173,11 @@ GUIStoreManager& buildStoreScreen() {
     bar.transform().children()[1]->gameObject().getComponent<Button>()->onClick.addListener([&store] { store.setStar(); });
     bar.transform().children()[2]->gameObject().getComponent<Button>()->onClick.addListener([&store] { store.setHeart(); });
     bar.transform().children()[3]->gameObject().getComponent<Button>()->onClick.addListener([&store] { store.setAchievement(); });
+    // The group collects its buttons when it wakes, so it comes after them.
+    auto& group = bar.addComponent<RadioGroup>();
+    group.activeColor = navy;
+    group.defaultColor = tabRest;
+    store.radioGroup = &group;
 
     auto& view = stretched("Viewport", sheet.transform());
     auto* viewRect = view.getComponent<RectTransform>();
