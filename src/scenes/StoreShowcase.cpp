@@ -1,8 +1,12 @@
 #include "StoreShowcase.h"
 
 #include "boot/PersistentObjects.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "run/GameManager.h"
 #include "Game3.h"
 #include "store/GUIStoreManager.h"
 #include "store/GridContent.h"
@@ -31,6 +35,11 @@ void StoreShowcase::start() {
     }(*this));
 }
 
+void HeldRunShowcase::start() {
+    if (GameManager::Instance) GameManager::Instance->playButton();
+    Engine::current().inputScript().pressAtFrame(Time::frameCount() + 2);
+}
+
 void registerStoreShowcases() {
     struct Showcase {
         const char* scene;
@@ -50,6 +59,11 @@ void registerStoreShowcases() {
             opener.confirmFirstForSale = showcase.confirm;
         });
     }
+    SceneManager::registerScene("HeldRun", [](Scene& scene) {
+        PersistentObjects::ensure();
+        buildGame3(scene);
+        GameObject::create("HeldRunShowcase").addComponent<HeldRunShowcase>();
+    });
 }
 
 } // namespace updraft

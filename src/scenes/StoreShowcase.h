@@ -15,8 +15,16 @@ public:
     void start() override;
 };
 
+// Starts a run at once and holds the burner, so the chosen trail (laid while the burner is held
+// long) shows behind the balloon in the chosen world.
+class HeldRunShowcase : public Component {
+public:
+    void start() override;
+};
+
 // Registers "Store", "StoreTrails", "StoreColors", "StoreShapes" and "StoreConfirm": the game
-// scene with its store open on that tab (the confirmation over the skins tab).
+// scene with its store open on that tab (the confirmation over the skins tab); and "HeldRun",
+// a run with the burner held.
 void registerStoreShowcases();
 
 } // namespace updraft

@@ -2,11 +2,13 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefabs.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "player/SkinManager.h"
 #include "store/GridStoreRowTemplate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -80,6 +82,23 @@ void GridContent::setContentSize() {
     Vec2 size = content->sizeDelta();
     size.y = rows * h + (rows + 0.5f) * s;
     content->setSizeDelta(size);
+}
+
+void GridContent::lateUpdate() {
+    if (!viewport) return;
+    auto view = viewport->worldCorners();
+    float viewBottom = std::min(view[0].y, view[2].y), viewTop = std::max(view[0].y, view[2].y);
+    for (GridStoreRowTemplate* row : allRows) {
+        auto* group = row->getComponent<CanvasGroup>();
+        auto* rect = row->getComponent<RectTransform>();
+        if (!group || !rect) continue;
+        auto corners = rect->worldCorners();
+        float bottom = std::min(corners[0].y, corners[2].y), top = std::max(corners[0].y, corners[2].y);
+        float margin = top - bottom;
+        bool near = top + margin >= viewBottom && bottom - margin <= viewTop;
+        group->alpha = near ? 1.0f : 0.0f;
+        group->blocksRaycasts = near;
+    }
 }
 
 void GridContent::resetSelection(GridStoreRowTemplate* selected) {

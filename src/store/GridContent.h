@@ -17,6 +17,11 @@ public:
     GridStoreRowTemplate* rowTemplate = nullptr;
     std::vector<GridStoreRowTemplate*> allRows;
     GridStoreRowTemplate* selectedRow = nullptr;
+    // The scrolling view; tiles well outside it are not drawn (optional).
+    RectTransform* viewport = nullptr;
+
+    // Skips the drawing of tiles more than a tile's height outside the view.
+    void lateUpdate() override;
 
     void initSkin();
     void initShape();

@@ -18,6 +18,8 @@
 #include "store/GridContent.h"
 #include "store/GridStoreRowTemplate.h"
 
+#include <functional>
+
 namespace updraft {
 
 using namespace ui;
@@ -39,6 +41,7 @@ GameObject& buildTile(Transform* parent, std::string_view) {
     GameObject& root = GameObject::create("StoreTile", parent);
     auto& rect = root.addComponent<RectTransform>();
     rect.setSizeDelta(tileSize);
+    root.addComponent<CanvasGroup>(); // the grid stops drawing tiles far outside its view
     auto& backgroundImage = root.addComponent<Image>();
     auto& button = root.addComponent<Button>();
     button.targetGraphic = &backgroundImage;
@@ -69,11 +72,13 @@ GameObject& buildTile(Transform* parent, std::string_view) {
     return root;
 }
 
-RadioButton& buildTab(Transform& bar, const char* name, float x, const char* icon, const char* caption) {
+RadioButton& buildTab(Transform& bar, const char* name, float x, const char* icon, const char* caption,
+                      std::function<void()> onTap) {
     auto& object = element(name, bar, {0, 0.5f}, {x, 0}, {232, 150});
     auto& background = roundedPanel(object, tabRest, 40);
     auto& button = object.addComponent<Button>();
     button.targetGraphic = &background;
+    button.onClick.addListener(std::move(onTap));
     auto& radio = object.addComponent<RadioButton>();
     radio.background = &background;
     radio.onIconColor = Color::white();
@@ -165,14 +170,12 @@ GUIStoreManager& buildStoreScreen() {
     roundedPanel(sheet, sheetColor, 72);
 
     auto& bar = element("Tabs", sheet.transform(), {0.5f, 1}, {0, -26}, {1000, tabBarHeight - 40});
-    store.profile = &buildTab(bar.transform(), "Skins", 0, "art/store/tab_skins.png", "SKINS");
-    store.star = &buildTab(bar.transform(), "Trails", 256, "art/store/tab_trails.png", "TRAILS");
-    store.heart = &buildTab(bar.transform(), "Colors", 512, "art/store/tab_colors.png", "WORLDS");
-    store.achievement = &buildTab(bar.transform(), "Shapes", 768, "art/store/tab_shapes.png", "SHAPES");
-    bar.transform().children()[0]->gameObject().getComponent<Button>()->onClick.addListener([&store] { store.setProfile(); });
-    bar.transform().children()[1]->gameObject().getComponent<Button>()->onClick.addListener([&store] { store.setStar(); });
-    bar.transform().children()[2]->gameObject().getComponent<Button>()->onClick.addListener([&store] { store.setHeart(); });
-    bar.transform().children()[3]->gameObject().getComponent<Button>()->onClick.addListener([&store] { store.setAchievement(); });
+    Transform& tabs = bar.transform();
+    store.profile = &buildTab(tabs, "Skins", 0, "art/store/tab_skins.png", "SKINS", [&store] { store.setProfile(); });
+    store.star = &buildTab(tabs, "Trails", 256, "art/store/tab_trails.png", "TRAILS", [&store] { store.setStar(); });
+    store.heart = &buildTab(tabs, "Colors", 512, "art/store/tab_colors.png", "WORLDS", [&store] { store.setHeart(); });
+    store.achievement =
+        &buildTab(tabs, "Shapes", 768, "art/store/tab_shapes.png", "SHAPES", [&store] { store.setAchievement(); });
     // The group collects its buttons when it wakes, so it comes after them.
     auto& group = bar.addComponent<RadioGroup>();
     group.activeColor = navy;
@@ -199,6 +202,7 @@ GUIStoreManager& buildStoreScreen() {
     scroll.viewport = viewRect;
     auto& gridContent = view.addComponent<GridContent>();
     gridContent.content = content.getComponent<RectTransform>();
+    gridContent.viewport = viewRect;
     GameObject& templateTile = Prefabs::instantiate(storeTilePrefab, &content.transform());
     gridContent.rowTemplate = templateTile.getComponent<GridStoreRowTemplate>();
     store.gridContent = &gridContent;
