@@ -1,3 +1,8 @@
+#include "app/CommandLine.h"
+#include "app/InputScriptFile.h"
+#include "app/ScenePrinter.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -8,115 +13,98 @@
 #include "scenes/Scenes.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
+#include <vector>
 
 using namespace updraft;
 
 namespace {
 
-constexpr const char* usage = R"(usage: updraft [options]
-  --headless           no window and no audio device; frames advance by a fixed 1/60 s
-  --frames N           stop after N frames (headless runs need it unless the game quits)
-  --scene NAME         start in scene NAME instead of "Boot"
-  --settings FILE      read settings from FILE (default: $UPDRAFT_SETTINGS or ~/.config/updraft/settings.json)
-  --data-dir DIR       keep the player's data in DIR (the "data_dir" setting)
-  --seed N             seed the shared random generator (repeatable runs)
-  --size WxH           window size in pixels (default 540x960)
-  --screenshot FILE    write a PNG of the last frame (with --frames N: after frame N)
-  --autoplay           a bot plays: one JSON line per run on stdout (starts in "Game3")
-  --runs N             with --autoplay: runs to play before quitting (default 3)
-  --show-settings      print the effective settings and exit
-  --help               this text
-)";
+// Status 2: the command line or the settings ask for something the game cannot do;
+// status 1: the game could not run as asked (no display, data folder in use).
+constexpr int refused = 2;
+constexpr int failed = 1;
 
-bool parseSize(std::string_view text, int& width, int& height) {
-    return std::sscanf(std::string(text).c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0;
+constexpr uintmax_t logFileMaxBytes = 4 * 1024 * 1024;
+
+int refuse(const std::string& message) {
+    std::fprintf(stderr, "updraft: %s\n", message.c_str());
+    return refused;
+}
+
+// Reads the settings file and checks every value; "" when the game can go on.
+std::string loadSettings(const CommandLine& line) {
+    Settings& settings = Settings::instance();
+    bool named = !line.settingsFile.empty();
+    std::string problem =
+        settings.load(named ? std::filesystem::path(line.settingsFile) : Settings::defaultFile(), named);
+    if (!problem.empty()) return named ? "--settings takes a JSON settings file: " + problem : "settings: " + problem;
+    if (!line.dataDir.empty()) settings.set("data_dir", line.dataDir);
+    std::string all;
+    for (const std::string& each : settings.problems()) all += (all.empty() ? "" : "\nupdraft: ") + each;
+    return all;
+}
+
+// Takes the data folder for this game and starts the log file in it.
+int holdDataFolder(const CommandLine& line) {
+    DataFolder::Hold hold = DataFolder::hold();
+    if (hold.outcome == DataFolder::Hold::Outcome::InUse) {
+        std::fprintf(stderr, "updraft: %s; close it or pass --data-dir DIR\n", hold.message.c_str());
+        return failed;
+    }
+    if (hold.outcome == DataFolder::Hold::Outcome::Unusable) {
+        const char* takes = "a folder the game can create and write in: ";
+        if (!line.dataDir.empty()) return refuse(std::string("--data-dir takes ") + takes + hold.message);
+        if (!Settings::instance().get("data_dir").empty())
+            return refuse(std::string("the data_dir setting takes ") + takes + hold.message);
+        std::fprintf(stderr, "updraft: the data folder %s\n", hold.message.c_str());
+        return failed;
+    }
+    std::filesystem::path logFile = DataFolder::path() / "updraft.log";
+    if (std::string error = Log::keepInFile(logFile, logFileMaxBytes); !error.empty())
+        logWarning("the log is not kept: " + error);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    App::Options options;
-    std::string settingsFile = Settings::defaultFile().string();
-    bool showSettings = false;
-    bool autoplay = false;
-    int autoplayRuns = 3;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        auto value = [&](const char* flag) -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "updraft: %s needs a value\n%s", flag, usage);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (arg == "--headless") {
-            options.headless = true;
-            options.draw = false;
-        } else if (arg == "--frames") {
-            options.frames = std::strtoll(value("--frames").c_str(), nullptr, 10);
-        } else if (arg == "--scene") {
-            options.firstScene = value("--scene");
-        } else if (arg == "--settings") {
-            settingsFile = value("--settings");
-        } else if (arg == "--data-dir") {
-            Settings::instance().set("data_dir", value("--data-dir"));
-        } else if (arg == "--seed") {
-            Random::seed(std::strtoull(value("--seed").c_str(), nullptr, 10));
-        } else if (arg == "--size") {
-            if (!parseSize(value("--size"), options.width, options.height)) {
-                std::fprintf(stderr, "updraft: --size takes WIDTHxHEIGHT\n");
-                return 2;
-            }
-        } else if (arg == "--screenshot") {
-            options.screenshot = value("--screenshot");
-        } else if (arg == "--autoplay") {
-            autoplay = true;
-        } else if (arg == "--runs") {
-            autoplayRuns = std::atoi(value("--runs").c_str());
-            if (autoplayRuns < 1) {
-                std::fprintf(stderr, "updraft: --runs takes a positive number\n");
-                return 2;
-            }
-        } else if (arg == "--show-settings") {
-            showSettings = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        } else {
-            std::fprintf(stderr, "updraft: unknown option %s\n%s", argv[i], usage);
-            return 2;
-        }
+    registerGameContent();
+    std::vector<std::string> scenes = SceneManager::registeredNames();
+    std::string error;
+    std::optional<CommandLine> line = parseCommandLine({argv + 1, argv + argc}, scenes, error);
+    if (!line) return refuse(error + "\n(updraft --help lists the options)");
+    if (line->help) {
+        std::fputs(usage(scenes).c_str(), stdout);
+        return 0;
     }
+    Log::setTerminalLevel(line->verbose ? LogLevel::Debug : LogLevel::Warning);
 
-    Settings::instance().load(settingsFile);
+    if (std::string problem = loadSettings(*line); !problem.empty()) return refuse(problem);
     Log::setDebugEnabled(Settings::instance().getBool("debug_log"));
-    if (showSettings) {
+    if (line->showSettings) {
         std::fputs(Settings::instance().describe().c_str(), stdout);
         return 0;
     }
-    if (!options.screenshot.empty()) {
-        if (options.frames < 1) {
-            std::fprintf(stderr, "updraft: --screenshot needs --frames N\n");
-            return 2;
-        }
-        options.draw = true; // headless screenshots draw with the software renderer
+    std::vector<ScriptStep> script;
+    if (!line->scriptFile.empty()) {
+        auto steps = readInputScript(line->scriptFile, error);
+        if (!steps) return refuse("--script takes a script file: " + error);
+        script = std::move(*steps);
     }
-    if (autoplay && options.firstScene == "Boot") options.firstScene = "Game3";
-    if (options.headless && options.frames < 0 && !autoplay) {
-        std::fprintf(stderr, "updraft: --headless needs --frames N\n");
-        return 2;
-    }
+    if (int status = holdDataFolder(*line); status != 0) return status;
     logDebug("data folder: " + DataFolder::path().string());
+    if (!script.empty() && line->app.frames >= 1 && script.back().frame > static_cast<uint64_t>(line->app.frames))
+        logWarning("--script: line " + std::to_string(script.back().line) + " acts in frame " +
+                   std::to_string(script.back().frame) + ", after the last frame (" +
+                   std::to_string(line->app.frames) + ")");
 
-    registerGameContent();
-    if (!SceneManager::isRegistered(options.firstScene)) {
-        std::fprintf(stderr, "updraft: no scene named \"%s\"\n", options.firstScene.c_str());
-        return 2;
-    }
-    App app(options);
-    if (autoplay) app.beforeFirstScene = [autoplayRuns] { AutoPlayer::ensure("AutoPlayer").runsWanted = autoplayRuns; };
+    if (line->seed) Random::seed(*line->seed);
+    App app(line->app);
+    app.beforeFirstScene = [&line, &script] {
+        if (line->printScenes) Engine::current().ownedSystem<ScenePrinter>();
+        scheduleInputScript(script, Engine::current().inputScript(), Input::screenSize());
+        if (line->autoplay) AutoPlayer::ensure("AutoPlayer").runsWanted = line->autoplayRuns;
+    };
     return app.run();
 }

@@ -2,6 +2,7 @@
 
 #include "ads/AdNetworkManager.h"
 #include "backend/ServerComponent.h"
+#include "boot/PopUpManager.h"
 #include "boot/VeloraGame.h"
 #include "platform/core/GameObject.h"
 #include "player/CurrencyManager.h"
@@ -14,6 +15,7 @@ void PersistentObjects::ensure() {
     ServerComponent::Instance();
     if (!CurrencyManager::Instance) GameObject::create("CurrencyManager").addComponent<CurrencyManager>();
     SoundManager::create();
+    PopUpManager::create();
     AdNetworkManager::ensure("AdNetworkManager");
 }
 

@@ -10,9 +10,11 @@ namespace updraft {
 //   2. ServerComponent, the backend transport, which the app singleton's backups go through;
 //   3. CurrencyManager, the gem balance over the player data file;
 //   4. SoundManager, the game's sounds and the global sound switch;
-//   5. AdNetworkManager, the doorway to interstitials and rewarded videos.
-// Later objects of the boot flow take their place in this list, in this order: pop-ups, the
-// notification centre, analytics, ads, sign-in, push.
+//   5. PopUpManager, the one modal pop-up over any scene;
+//   6. AdNetworkManager, the doorway to interstitials and rewarded videos.
+// The outside services are the engine's (Services), made before any of these; the notification
+// centre is a process-wide object of its own, made on first use. Later objects of the boot flow
+// take their places in this list: analytics before the ads, sign-in and push after them.
 class PersistentObjects {
 public:
     // Makes whatever of the list does not exist yet, in order; the existing ones stay. Safe to

@@ -12,13 +12,22 @@
 
 namespace updraft {
 
-void CameraMovement::start() {
+void CameraMovement::fitToScreen() {
+    Camera* camera = gameObject().getComponent<Camera>();
+    if (!camera) camera = Camera::main();
+    if (!camera) return;
+    if (sceneOrthographicSize <= 0) sceneOrthographicSize = camera->orthographicSize();
     Vec2 screen = Input::screenSize();
     float ratio = screen.y / screen.x;
-    logLine("screen ratio " + std::to_string(ratio));
     // The single-precision ratio is compared with double-precision bounds on purpose.
-    if (static_cast<double>(ratio) > 1.3 && static_cast<double>(ratio) < 1.4)
-        if (Camera* camera = Camera::main()) camera->setOrthographicSize(6);
+    bool tablet = static_cast<double>(ratio) > tabletRatioAbove && static_cast<double>(ratio) < tabletRatioBelow;
+    camera->setOrthographicSize(tablet ? sceneOrthographicSize * tabletSizeFactor : sceneOrthographicSize);
+}
+
+void CameraMovement::start() {
+    Vec2 screen = Input::screenSize();
+    logLine("screen ratio " + std::to_string(screen.y / screen.x));
+    fitToScreen();
 }
 
 void CameraMovement::startGame() {

@@ -12,6 +12,11 @@ class Transform;
 class CameraMovement : public Component {
 public:
     static constexpr float glideSpeed = 40;
+    // Screens whose height over width lies strictly between these (tablets, about 4:3) see a
+    // fifth more than the scene's own view: more width and a little more height than a phone.
+    static constexpr double tabletRatioAbove = 1.3;
+    static constexpr double tabletRatioBelow = 1.4;
+    static constexpr float tabletSizeFactor = 6.0f / 5.0f;
 
     Vec3 offset;
     bool gameStarted = false;
@@ -20,10 +25,18 @@ public:
     Vec3 position;
     bool shouldFollow = false;
 
+    // Sets the camera's size for the screen from the size the scene gave it. Safe to call again:
+    // the scene's size is read once. The start calls it; so does the run controller, whose
+    // wrap limits depend on the size and whose start may come first.
+    void fitToScreen();
+
     void start() override;
     void lateUpdate() override;
     void onCollisionEnter2D(Collision2D& collision) override;
     void startGame();
+
+private:
+    float sceneOrthographicSize = 0; // 0 until fitToScreen has read it
 };
 
 } // namespace updraft

@@ -1,11 +1,19 @@
 #include "DeathZone.h"
 
 #include "platform/physics/Collider2D.h"
+#include "platform/render/Camera.h"
 #include "run/Balloon.h"
 #include "run/GameManager.h"
 #include "run/SoundManager.h"
 
 namespace updraft {
+
+void DeathZone::fixedUpdate() {
+    if (!view) return;
+    Vec3 p = transform().position();
+    float y = view->viewBounds().y - centreBelowView;
+    if (p.y != y) transform().setPosition({p.x, y, p.z});
+}
 
 void DeathZone::onTriggerEnter2D(Collider2D& other) {
     if (other.tag() != "Player") return;

@@ -50,6 +50,8 @@ void GameManager::start() {
         gems = VeloraGame::revivedGems;
         currentLevel = VeloraGame::level;
     }
+    // The wrap limits follow the view, so the camera takes its size for the screen first.
+    if (cameraScript) cameraScript->fitToScreen();
     if (Camera* camera = Camera::main()) {
         limitXLeft = camera->viewportToWorldPoint({0, 0, 0}).x - 8;
         limitXRight = camera->viewportToWorldPoint({1, 0, 0}).x + 8;

@@ -64,7 +64,7 @@ void GameManager::gameOver() {
     try {
         CurrencyManager& balance = gemBalance();
         balance.setGems(balance.getGems() + bonusGems);
-        canAffordRevive = balance.getGems() > reviveCost;
+        canAffordRevive = GameoverPanel::canAffordRevive(balance.getGems(), reviveCost);
     } catch (const DataFileError& error) {
         notCredited(error);
     } catch (const nrbf::FormatError& error) {

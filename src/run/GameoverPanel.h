@@ -32,12 +32,15 @@ public:
     Text* coinsText = nullptr;
     Text* revivePriceText = nullptr;
     bool revived = false;   // this run has already been revived once
-    bool canAfford = false; // the balance exceeds the revive price
+    bool canAfford = false; // the balance pays for the revive
     CanvasGroup* reviveContainer = nullptr;
     CanvasGroup* doubleCoinsContainer = nullptr;
     float doubleCoinTime = gemOfferSeconds; // scene: seconds left on the gem revive offer
     float reviveTime = videoOfferSeconds;   // scene: seconds left on the video revive offer
 
+    // Whether a gem balance pays for a revive at this price: a balance equal to the price
+    // does, as it buys a store item of that price.
+    static bool canAffordRevive(int64_t balance, int64_t price) { return balance >= price; }
     // Fills the panel; called by the game over before the panel is shown.
     void setInfo(int32_t score, int32_t coins, bool revive, bool canAfford);
     // Counts both offers down in real time: the game is frozen by now.

@@ -41,6 +41,7 @@
 #include "store/GUIStoreManager.h"
 #include "store/StoreScreen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -70,11 +71,15 @@ GameObject& makeCamera() {
     camera.setOrthographicSize(orthographicSize);
     camera.setBackgroundColor(Color::fromHex(0x3FA9F5));
     object.addComponent<CameraMovement>().offset = {0, 0, 0};
-    // The death zone hangs below the view and moves with the camera.
+    // The death zone hangs below the view and moves with the camera; it keeps to the view's
+    // bottom edge when the camera takes another size for the screen.
+    constexpr float deathZoneBelowView = 1.5f;
     auto& zone = GameObject::create("DeathZone", &object.transform());
-    zone.transform().setLocalPosition({0, -orthographicSize - 1.5f, 10});
+    zone.transform().setLocalPosition({0, -orthographicSize - deathZoneBelowView, 10});
     zone.addComponent<BoxCollider2D>(Vec2{40, 2}).setTrigger(true);
-    zone.addComponent<DeathZone>();
+    auto& deathZone = zone.addComponent<DeathZone>();
+    deathZone.view = &camera;
+    deathZone.centreBelowView = deathZoneBelowView;
     return object;
 }
 
@@ -365,7 +370,11 @@ void buildGame3(Scene&) {
     game.achievements = &managerObject.addComponent<achievementManager>();
     // The stacked course; its sections are wider than the view so a shake never shows an edge.
     CourseParams course;
-    course.sectionWidth = 11.6f;
+    // A tablet's view is wider than a phone's: the camera fits itself to the screen now so the
+    // sections can cover it, with the same margin on each side as on a 9:16 phone.
+    game.cameraScript->fitToScreen();
+    float viewWidth = cameraObject.getComponent<Camera>()->viewBounds().width;
+    course.sectionWidth = std::max(course.sectionWidth, viewWidth + 0.8f);
     CourseObjects built = buildCourse(course);
     game.partsManager = built.partsManager;
     game.colorPalette = built.colorPalette;

@@ -1,11 +1,14 @@
 #include "Scenes.h"
 
+#include "AdsDemo.h"
 #include "EffectsDemo.h"
 #include "Game3.h"
+#include "PopUpDemo.h"
 #include "UiGallery.h"
 
 #include "boot/BootHandOver.h"
 #include "boot/PersistentObjects.h"
+#include "boot/PopUpPrefab.h"
 #include "course/ObstaclePrefabs.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -29,6 +32,8 @@ void registerGameContent() {
     registerObstaclePrefabs();
     // The store's tile, cloned for every item of a tab.
     registerStorePrefabs();
+    // The pop-up that PopUpManager copies into whichever scene is active.
+    registerPopUpPrefab();
     // The boot scene: the splash and the sign-in live here once the boot flow exists; for now
     // it hands straight over to the game scene.
     SceneManager::registerScene("Boot", onPersistentObjects([](Scene&) {
@@ -36,7 +41,9 @@ void registerGameContent() {
                                 }));
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
+    SceneManager::registerScene("AdsDemo", buildAdsDemo);
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));
+    SceneManager::registerScene("PopUpDemo", onPersistentObjects(buildPopUpDemo));
     // The game scene with its store open on each tab, for pictures and benchmarks.
     registerStoreShowcases();
 }

@@ -3,6 +3,7 @@
 #include "ads/AdNetworkManager.h"
 #include "backend/ServerComponent.h"
 #include "boot/PersistentObjects.h"
+#include "boot/PopUpManager.h"
 #include "boot/VeloraGame.h"
 #include "player/CurrencyManager.h"
 #include "run/SoundManager.h"
@@ -26,13 +27,14 @@ std::vector<std::string> persistentKindsInOrder(Engine& engine) {
         else if (dynamic_cast<ServerComponent*>(c)) kinds.push_back("ServerComponent");
         else if (dynamic_cast<CurrencyManager*>(c)) kinds.push_back("CurrencyManager");
         else if (dynamic_cast<SoundManager*>(c)) kinds.push_back("SoundManager");
+        else if (dynamic_cast<PopUpManager*>(c)) kinds.push_back("PopUpManager");
         else if (dynamic_cast<AdNetworkManager*>(c)) kinds.push_back("AdNetworkManager");
     }
     return kinds;
 }
 
 const std::vector<std::string> bootOrder = {"VeloraGame", "ServerComponent", "CurrencyManager", "SoundManager",
-                                            "AdNetworkManager"};
+                                            "PopUpManager", "AdNetworkManager"};
 
 class PersistentObjectsFromScene : public ::testing::TestWithParam<const char*> {
 protected:
@@ -48,6 +50,7 @@ TEST_P(PersistentObjectsFromScene, areMadeOnceInTheirOrderWhicheverSceneStartsFi
     CurrencyManager* balance = CurrencyManager::Instance;
     SoundManager* sound = SoundManager::Instance;
     AdNetworkManager* ads = AdNetworkManager::Instance;
+    PopUpManager* popUps = PopUpManager::Instance;
 
     h.loadScene("Game3");
     h.loadScene("Game3");
@@ -57,6 +60,7 @@ TEST_P(PersistentObjectsFromScene, areMadeOnceInTheirOrderWhicheverSceneStartsFi
     EXPECT_EQ(CurrencyManager::Instance, balance);
     EXPECT_EQ(SoundManager::Instance, sound);
     EXPECT_EQ(AdNetworkManager::Instance, ads);
+    EXPECT_EQ(PopUpManager::Instance, popUps);
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstScene, PersistentObjectsFromScene, ::testing::Values("Boot", "Game3"));

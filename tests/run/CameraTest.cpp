@@ -12,21 +12,29 @@ using namespace updraft;
 
 namespace {
 
-TEST(CameraRatio, screensBetweenFourToThreeAndSevenToFiveGetSizeSix) {
+TEST(CameraRatio, tabletScreensSeeAFifthMoreThanTheScenesOwnView) {
     struct Case {
         float width, height;
-        bool six;
+        bool tablet;
+        const char* why;
     };
-    for (Case c : {Case{1080, 1440, true}, Case{1536, 2048, true}, Case{1080, 1920, false}, Case{1000, 1300, false},
-                   Case{1000, 1400, true}}) {
-        test::EngineHarness h;
-        Input::setScreenSize({c.width, c.height});
-        auto& object = GameObject::create("Main Camera");
-        auto& camera = object.addComponent<Camera>();
-        camera.setOrthographicSize(9.6f);
-        object.addComponent<CameraMovement>();
-        h.step(1);
-        EXPECT_EQ(camera.orthographicSize(), c.six ? 6.0f : 9.6f) << c.width << " × " << c.height;
+    for (Case c : {Case{1080, 1440, true, "4:3, ratio 1.333"}, Case{1536, 2048, true, "the same ratio, more pixels"},
+                   Case{1080, 1920, false, "9:16 keeps the scene's size"},
+                   Case{1000, 1300, false, "ratio 1.2999999523 in single precision is not above 1.3"},
+                   Case{1000, 1400, true, "ratio 1.3999999762 is below 1.4"}}) {
+        for (float sceneSize : {5.0f, 9.6f}) {
+            test::EngineHarness h;
+            Input::setScreenSize({c.width, c.height});
+            auto& object = GameObject::create("Main Camera");
+            auto& camera = object.addComponent<Camera>();
+            camera.setOrthographicSize(sceneSize);
+            auto& movement = object.addComponent<CameraMovement>();
+            h.step(1);
+            float expected = c.tablet ? sceneSize * 1.2f : sceneSize;
+            EXPECT_FLOAT_EQ(camera.orthographicSize(), expected) << c.why << ", scene size " << sceneSize;
+            movement.fitToScreen(); // as the run controller's start may call it too
+            EXPECT_FLOAT_EQ(camera.orthographicSize(), expected) << "fitting twice does not grow the view";
+        }
     }
 }
 
@@ -81,6 +89,26 @@ TEST_F(CameraFollow, sinkingIntoTheDeathZoneEndsTheRun) {
     balloonObject.transform().setPosition(p);
     h.step(3);
     EXPECT_EQ(DataManager::Deserialize().currency, 5) << "the run's gems are credited once";
+}
+
+TEST_F(CameraFollow, theDeathZoneKeepsToTheBottomEdgeOfTheView) {
+    PersistentObjects::ensure(); // the gem balance the game over credits, as at boot
+    auto& zone = GameObject::create("DeathZone", &cameraObject.transform());
+    zone.transform().setLocalPosition({0, -20, 10});
+    zone.addComponent<BoxCollider2D>(Vec2{20, 2}).setTrigger(true);
+    auto& deathZone = zone.addComponent<DeathZone>();
+    deathZone.view = &camera;
+    deathZone.centreBelowView = 1.5f;
+    body.setGravityScale(5); // the game's: about a unit a second at rest
+    startRun();
+    EXPECT_FLOAT_EQ(zone.transform().position().y, camera.viewBounds().y - 1.5f);
+    EXPECT_FLOAT_EQ(zone.transform().position().z, 0) << "the scene's depth stays";
+    camera.setOrthographicSize(8);
+    h.step(1);
+    EXPECT_FLOAT_EQ(zone.transform().position().y, camera.viewBounds().y - 1.5f) << "a larger view, a lower zone";
+    // A balloon sinking out of the larger view meets the zone just below its edge.
+    ASSERT_TRUE(h.stepUntil([&] { return balloon.dead; }, 60 * 30));
+    EXPECT_NEAR(balloonObject.transform().position().y, camera.viewBounds().y - 0.5f + 0.3f, 0.3f);
 }
 
 TEST_F(CameraFollow, theGameOverPanelShowsAFlashAndAQuarterSecondAfterDeathInRealTime) {

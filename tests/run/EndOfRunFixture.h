@@ -3,9 +3,12 @@
 #include "RunFixture.h"
 
 #include "ads/AdNetworkManager.h"
+#include "boot/PersistentObjects.h"
 #include "boot/VeloraGame.h"
 #include "interface/UiBuild.h"
 #include "platform/core/Scene.h"
+#include "platform/services/FakeAdService.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -22,28 +25,22 @@
 
 namespace updraft::test {
 
-// Ads whose readiness a test sets; counts what the game showed.
-class FakeAds : public AdNetworkManager {
-public:
-    bool interstitialReady = false;
-    bool rewardedReady = false;
-    int interstitialsShown = 0;
-    int rewardedShown = 0;
+// The real ad adapter over the fake ad service: a test says which placements hold an ad and
+// counts what the game showed. Loads fail, so an ad is there only when a test puts it there.
+struct AdsUnderTest {
+    AdNetworkManager& adapter = AdNetworkManager::instance();
+    FakeAdService& service = Services::current().as<FakeAdService>();
 
-    bool isVideoReady(const std::string&) override { return interstitialReady; }
-    void showVideo(const std::string&) override {
-        if (isReady && interstitialReady) ++interstitialsShown;
-    }
-    bool isRewardedVideoReady(const std::string&) override { return rewardedReady; }
-    bool showRewardedVideo(const std::string&) override {
-        if (!isReady || !rewardedReady) return false;
-        ++rewardedShown;
-        return true;
-    }
-    // The player watched the rewarded video to its reward and closed it: the action runs once.
+    AdsUnderTest() { service.loadReply = FakeReply::Fail; }
+    void setInterstitialReady(bool ready) { service.setReady(AdFormat::Interstitial, "video-interstitial", ready); }
+    void setRewardedReady(bool ready) { service.setReady(AdFormat::RewardedVideo, "rewarded-video", ready); }
+    int interstitialsShown() const { return static_cast<int>(service.argumentsOf("showInterstitial").size()); }
+    int rewardedShown() const { return static_cast<int>(service.argumentsOf("showRewardedVideo").size()); }
+    // The player watched the rewarded video to its reward and closed it; the adapter hears of it
+    // at the start of the next frame.
     void closeAfterReward() {
-        auto action = std::exchange(rewardedVideoAction, nullptr);
-        if (action) action();
+        service.finishRewardedVideo();
+        service.close();
     }
 };
 
@@ -58,8 +55,9 @@ public:
 };
 
 // A small "Game3" of the run's own: camera, balloon, run controller with three levels, the
-// heads-up display with the real game-over panel and the menu canvas. The app singleton, the
-// gem balance and fake ads survive its loads, as at boot. Each test starts in a fresh load.
+// heads-up display with the real game-over panel and the menu canvas. The persistent objects are
+// made as at boot (the app singleton first, with a hook on its backups) and survive its loads;
+// the services are the fakes. Each test starts in a fresh load, with the ad service configured.
 struct EndOfRunFixture {
     static constexpr int32_t reviveCost = 100;
 
@@ -74,10 +72,14 @@ struct EndOfRunFixture {
     } registration;
     EngineHarness h;
     WatchedApp& app = h.object("Game").addComponent<WatchedApp>();
-    CurrencyManager& currency = h.object("CurrencyManager").addComponent<CurrencyManager>();
-    FakeAds& ads = h.object("AdNetworkManager").addComponent<FakeAds>();
+    bool booted = (PersistentObjects::ensure(), true);
+    CurrencyManager& currency = *CurrencyManager::Instance;
+    AdsUnderTest ads;
 
-    EndOfRunFixture() { h.loadScene("Game3"); }
+    EndOfRunFixture() {
+        h.loadScene("Game3");
+        h.step(); // the ad service answers its configuration
+    }
 
     static void build(Scene&) {
         static LevelDesign design = [] {

@@ -93,14 +93,16 @@ TEST_F(GameOver, rowsAddUpOverRunsAndRestartOpensTheMenu) {
     EXPECT_EQ(prefs().getInt("rowCount"), 12);
 }
 
-TEST_F(GameOver, theGemReviveNeedsABalanceAboveItsPrice) {
+TEST_F(GameOver, aBalanceOfAtLeastThePricePaysForTheGemRevive) {
     struct Case {
         int balanceAfterCredit;
         bool offered;
         const char* why;
     };
-    for (Case c : {Case{reviveCost - 1, false, "short of the price"}, Case{reviveCost, false, "equal is not enough"},
+    for (Case c : {Case{reviveCost - 1, false, "one short of the price"},
+                   Case{reviveCost, true, "the price exactly pays, as it buys a store item"},
                    Case{reviveCost + 1, true, "one above the price"}}) {
+        VeloraGame::revive = false; // the row before may have taken the revive
         h.loadScene("Game3");
         currency.setGems(c.balanceAfterCredit - 4);
         startRun();
@@ -110,13 +112,17 @@ TEST_F(GameOver, theGemReviveNeedsABalanceAboveItsPrice) {
         EXPECT_EQ(panel().canAfford, c.offered) << c.why;
         EXPECT_EQ(gemRevive().isInteractableNow(), c.offered) << c.why;
         EXPECT_EQ(isOff(*panel().doubleCoinsContainer), !c.offered) << c.why;
+        if (!c.offered) continue;
+        // The offer is taken: the price comes off and the run goes on, never below zero.
+        click(gemRevive());
+        EXPECT_TRUE(game().playing) << c.why;
+        EXPECT_EQ(balanceInFile(), c.balanceAfterCredit - reviveCost) << c.why;
     }
 }
 
 TEST_F(GameOver, offersCountDownInRealTimeAndLapse) {
     currency.setGems(1000);
-    ads.isReady = true;
-    ads.rewardedReady = true;
+    ads.setRewardedReady(true);
     startRun();
     dieAndShowPanel();
     ASSERT_TRUE(panel().gameObject().activeInHierarchy());
@@ -137,18 +143,17 @@ TEST_F(GameOver, offersCountDownInRealTimeAndLapse) {
 }
 
 TEST_F(GameOver, aVideoOfferThatWasUnavailableOnceStaysOff) {
-    ads.isReady = true;
-    ads.rewardedReady = true;
+    ads.setRewardedReady(true);
     startRun();
     dieAndShowPanel();
-    ads.rewardedReady = false;
+    ads.setRewardedReady(false);
     h.step(1);
-    ads.rewardedReady = true;
+    ads.setRewardedReady(true);
     h.step(10);
     EXPECT_FALSE(videoRevive().isInteractableNow());
     EXPECT_TRUE(isOff(*panel().reviveContainer));
     click(videoRevive());
-    EXPECT_EQ(ads.rewardedShown, 0) << "an offer that is off takes no click";
+    EXPECT_EQ(ads.rewardedShown(), 0) << "an offer that is off takes no click";
 }
 
 TEST_F(GameOver, aRevivedRunContinuesAndItsGemsAreCreditedOnceInAll) {
@@ -201,8 +206,7 @@ TEST_F(GameOver, aRevivedRunContinuesAndItsGemsAreCreditedOnceInAll) {
 // The panel shows the run and the run's gems reach the record, even when the data file is
 // found damaged at the game over: the record comes back from its good copy first.
 TEST_F(GameOver, aDamagedDataFileAtAGameOverStillCreditsTheRunAndShowsIt) {
-    ads.isReady = true;
-    ads.rewardedReady = true;
+    ads.setRewardedReady(true);
     currency.setGems(150); // the good copy holds 150 from here
     PlayerNotices::clear();
     startRun();
@@ -223,8 +227,7 @@ TEST_F(GameOver, aDamagedDataFileAtAGameOverStillCreditsTheRunAndShowsIt) {
 }
 
 TEST_F(GameOver, aDataFileThatCannotBeReadOnlyCostsTheGemRevive) {
-    ads.isReady = true;
-    ads.rewardedReady = true;
+    ads.setRewardedReady(true);
     currency.setGems(1000);
     startRun();
     game().score = 42;
@@ -244,8 +247,7 @@ TEST_F(GameOver, aDataFileThatCannotBeReadOnlyCostsTheGemRevive) {
 }
 
 TEST_F(GameOver, theVideoReviveWaitsForTheRewardedVideoToClose) {
-    ads.isReady = true;
-    ads.rewardedReady = true;
+    ads.setRewardedReady(true);
     test::LogCapture log;
     startRun();
     game().score = 40;
@@ -253,7 +255,7 @@ TEST_F(GameOver, theVideoReviveWaitsForTheRewardedVideoToClose) {
     uint64_t before = loads();
     click(videoRevive());
     EXPECT_TRUE(log.contains("revive"));
-    EXPECT_EQ(ads.rewardedShown, 1);
+    EXPECT_EQ(ads.rewardedShown(), 1);
     EXPECT_EQ(loads(), before) << "nothing happens until the video has paid its reward";
     ads.closeAfterReward();
     h.step(2);

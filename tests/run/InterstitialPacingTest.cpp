@@ -1,7 +1,5 @@
 #include "EndOfRunFixture.h"
 
-#include "boot/PersistentObjects.h"
-
 #include "platform/io/Preferences.h"
 #include "support/LogCapture.h"
 
@@ -15,14 +13,17 @@ namespace {
 
 struct InterstitialPacing : ::testing::Test, test::EndOfRunFixture {
     InterstitialPacing() {
-        ads.isReady = true;
-        ads.interstitialReady = true;
+        ads.service.loadReply = FakeReply::Answer; // the next interstitial loads after each one shown
+        ads.setInterstitialReady(true);
     }
     static int adCount() { return Preferences::device().getInt("adCount"); }
     // One restart's pacing after a run of `seconds` of play.
     bool restartAfter(float seconds) {
         game().time = seconds;
-        return game().adControl();
+        bool shown = game().adControl();
+        if (shown) ads.service.close();
+        h.step(); // the ad's close and the next load are answered
+        return shown;
     }
 };
 
@@ -36,14 +37,14 @@ TEST_F(InterstitialPacing, everyThirdRestartShowsOneWhenCountingRuns) {
     }
     EXPECT_EQ(shown, (std::vector<bool>{false, false, true, false, false, true, false}));
     EXPECT_EQ(counts, (std::vector<int>{2, 3, 1, 2, 3, 1, 2}));
-    EXPECT_EQ(ads.interstitialsShown, 2);
+    EXPECT_EQ(ads.interstitialsShown(), 2);
     EXPECT_EQ(app.inGameTime, 10) << "reset by the last interstitial, then one run";
 }
 
 TEST_F(InterstitialPacing, withBothRulesOffNoneIsEverShown) {
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(restartAfter(1000));
     EXPECT_EQ(adCount(), 6) << "the count grows by one a restart";
-    EXPECT_EQ(ads.interstitialsShown, 0);
+    EXPECT_EQ(ads.interstitialsShown(), 0);
 }
 
 TEST_F(InterstitialPacing, playTimeAccumulatesOverRestartsUntilOneIsShown) {
@@ -59,22 +60,22 @@ TEST_F(InterstitialPacing, aDueInterstitialThatIsNotReadyIsTriedAgainAtTheNextRe
     app.showAds = 2;
     Preferences::device().setInt("adCount", 2);
     test::LogCapture log;
-    ads.interstitialReady = false;
+    ads.setInterstitialReady(false);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(restartAfter(10));
     EXPECT_EQ(log.count("Advertisement not ready"), 3u);
     EXPECT_EQ(adCount(), 2) << "the count stays where it was";
     EXPECT_EQ(app.inGameTime, 30) << "and the play time is kept";
-    ads.interstitialReady = true;
+    ads.setInterstitialReady(true);
     EXPECT_TRUE(restartAfter(10));
-    EXPECT_EQ(ads.interstitialsShown, 1);
+    EXPECT_EQ(ads.interstitialsShown(), 1);
     EXPECT_EQ(adCount(), 1);
 }
 
 TEST_F(InterstitialPacing, anAdServiceWithoutItsConfigurationShowsNothing) {
     app.showAds = 1;
-    ads.isReady = false;
+    ads.adapter.isReady = false;
     EXPECT_FALSE(restartAfter(10));
-    EXPECT_EQ(ads.interstitialsShown, 0);
+    EXPECT_EQ(ads.interstitialsShown(), 0);
 }
 
 TEST_F(InterstitialPacing, aMissingCountStartsAtOne) {
@@ -82,18 +83,6 @@ TEST_F(InterstitialPacing, aMissingCountStartsAtOne) {
     Preferences::device().deleteKey("adCount");
     EXPECT_FALSE(restartAfter(1));
     EXPECT_EQ(adCount(), 2);
-}
-
-TEST(AdNetworkManager, theDefaultAdapterHasNoAdReady) {
-    test::EngineHarness h;
-    EXPECT_THROW(AdNetworkManager::instance(), std::logic_error) << "made at boot, never on first use";
-    PersistentObjects::ensure();
-    AdNetworkManager& ads = AdNetworkManager::instance();
-    EXPECT_FALSE(ads.isVideoReady("video-interstitial"));
-    EXPECT_FALSE(ads.isRewardedVideoReady("rewarded-video"));
-    EXPECT_FALSE(ads.showRewardedVideo("rewarded-video"));
-    h.loadScene("TestScene");
-    EXPECT_EQ(&AdNetworkManager::instance(), &ads) << "one adapter across scene loads";
 }
 
 } // namespace

@@ -3,17 +3,20 @@
 #include "platform/core/Settings.h"
 #include "platform/io/DataFolder.h"
 #include "platform/io/Preferences.h"
+#include "platform/services/Services.h"
 
 namespace updraft::test {
 
 EngineHarness::EngineHarness(const std::string& firstScene) {
     Settings::instance().reset();
     Settings::instance().set("data_dir", data.path().string());
+    Settings::instance().set("services", "fake");
     DataFolder::refresh();
     Preferences::reopenDevice();
     if (!SceneManager::isRegistered("TestScene")) SceneManager::registerScene("TestScene", [](Scene&) {});
     running = std::make_unique<Engine>();
     running->ownedSystem<RenderSystem>();
+    running->ownedSystem<Services>();
     running->loadFirstScene(firstScene.empty() ? "TestScene" : firstScene);
 }
 

@@ -14,8 +14,9 @@
 
 namespace updraft::test {
 
-// A headless engine for tests: its own data folder and preferences, an empty scene
-// "TestScene" loaded, frames stepped with a fixed delta and scripted pointer input.
+// A headless engine for tests: its own data folder and preferences, the fake outside services
+// (Services::current().as<FakeGameIdentity>() and the like), an empty scene "TestScene" loaded,
+// frames stepped with a fixed delta and scripted pointer input.
 //
 //   EngineHarness h;
 //   auto& balloon = h.object("Balloon").addComponent<Balloon>();

@@ -14,6 +14,11 @@ std::string FailingFileSystem::openForWrite(const std::filesystem::path& path, H
     return FileSystem::real().openForWrite(path, handle);
 }
 
+std::string FailingFileSystem::openForAppend(const std::filesystem::path& path, Handle& handle) {
+    if (std::string error = fails(); !error.empty()) return error;
+    return FileSystem::real().openForAppend(path, handle);
+}
+
 std::string FailingFileSystem::write(Handle handle, const char* data, size_t size, size_t& written) {
     size_t chunk = std::min<size_t>(size, 7);
     if (std::string error = fails(); !error.empty()) {

@@ -22,6 +22,7 @@ public:
     int operations = 0;
 
     std::string openForWrite(const std::filesystem::path& path, Handle& handle) override;
+    std::string openForAppend(const std::filesystem::path& path, Handle& handle) override;
     std::string write(Handle handle, const char* data, size_t size, size_t& written) override;
     std::string sync(Handle handle) override;
     std::string close(Handle handle) override;

@@ -1,7 +1,6 @@
-#include "support/TempDir.h"
-
 #include "platform/io/FileSystem.h"
 #include "player/PlayerDataFormat.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +72,25 @@ TEST(PlayerdataTool, writesARecordFromJson) {
     EXPECT_EQ(read.colorOwned.items(), (std::vector<std::string>{"MainColor", "Dusk"}));
     EXPECT_EQ(playerdata("write " + file, "not json").exitCode, 1);
     EXPECT_EQ(PlayerDataFormat::decode(readWholeFile(file).value()), read) << "a refused record leaves the file";
+}
+
+TEST(PlayerdataTool, helpIsAnAnswerAndAMistakeIsNot) {
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        const char* why;
+    } cases[] = {
+        {"--help", 0, "asked for: success"},
+        {"-h", 0, "the short form"},
+        {"", 2, "nothing asked"},
+        {"show", 2, "a command without its file"},
+        {"frobnicate file", 2, "an unknown command"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = playerdata(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.why;
+        EXPECT_NE(run.output.find("usage: playerdata show FILE"), std::string::npos) << c.why << ": " << run.output;
+    }
 }
 
 } // namespace

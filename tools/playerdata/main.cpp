@@ -18,10 +18,15 @@ namespace {
 constexpr int damaged = 1;
 constexpr int usageOrFileError = 2;
 
+constexpr const char* usageText = "usage: playerdata show FILE [--records]   the record as JSON; --records lists "
+                                  "the stream's records\n"
+                                  "       playerdata write FILE < record.json   writes the record as a player data file\n"
+                                  "       playerdata check FILE                 exits 1 with the reader's message for a "
+                                  "damaged file\n"
+                                  "       playerdata --help                     this text\n";
+
 int usage() {
-    std::cerr << "usage: playerdata show FILE [--records]\n"
-                 "       playerdata write FILE < record.json\n"
-                 "       playerdata check FILE\n";
+    std::cerr << usageText;
     return usageOrFileError;
 }
 
@@ -102,6 +107,10 @@ int check(const std::string& path) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << usageText;
+        return 0;
+    }
     if (args.size() < 2) return usage();
     const std::string& command = args[0];
     const std::string& file = args[1];

@@ -3,12 +3,14 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/core/QuietStandardError.h"
 #include "platform/core/Time.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <string>
 
 namespace updraft {
 namespace {
@@ -18,13 +20,18 @@ constexpr int mixChannels = 32;
 } // namespace
 
 AudioSystem::AudioSystem() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logLine(std::string("no sound device: ") + SDL_GetError());
-        return;
+    std::string missing;
+    {
+        QuietStandardError quiet("sound device search");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            missing = SDL_GetError();
+        } else if (Mix_OpenAudio(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024) != 0) {
+            missing = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
-    if (Mix_OpenAudio(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024) != 0) {
-        logLine(std::string("no sound device: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!missing.empty()) {
+        logWarning("no sound device (" + missing + "); the game plays without sound");
         return;
     }
     int rate = 0, channels = 0;

@@ -41,7 +41,10 @@ void Input::beginFrame() {
             // A second edge of the primary pointer in one frame waits for the next frame.
             if (heldAfter != s.held && (s.down || s.up)) break;
             s.heldSources = next;
-            if (heldAfter && !s.held) s.down = true;
+            if (heldAfter && !s.held) {
+                s.down = true;
+                s.pressTaken = s.pointerTaken;
+            }
             if (!heldAfter && s.held) s.up = true;
             s.held = heldAfter;
             if (e.source != PointerSource::SpaceBar) s.position = e.position;
@@ -75,6 +78,10 @@ void InputScript::releaseAtFrame(uint64_t frame) {
 
 void InputScript::moveAtFrame(uint64_t frame, Vec2 position) {
     actions.push_back({true, frame, 0, {InputEvent::Type::PointerMove, PointerSource::Script, position}});
+}
+
+void InputScript::eventAtFrame(uint64_t frame, InputEvent event) {
+    actions.push_back({true, frame, 0, std::move(event)});
 }
 
 void InputScript::pressAtTime(double realSeconds, Vec2 position) {

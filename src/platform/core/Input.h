@@ -29,11 +29,23 @@ struct InputEvent {
 
 // The primary pointer as the frame sees it: what went down or up since the last frame and
 // what is held. Read anywhere on the main thread through the static accessors.
+//
+// While an overlay has taken the pointer (a full-screen ad over the game), a press that begins
+// is the overlay's alone: pointerDown/Held/Up never report it, so the game under the overlay
+// gets no touch; the interface system still routes it (interfacePointer*). A press that began
+// before the pointer was taken stays the game's until it is released.
 class Input {
 public:
-    static bool pointerDown() { return state().down; }  // went down this frame
-    static bool pointerHeld() { return state().held; }  // held this frame
-    static bool pointerUp() { return state().up; }      // went up this frame
+    static bool pointerDown() { return state().down && !state().pressTaken; }  // went down this frame
+    static bool pointerHeld() { return state().held && !state().pressTaken; }  // held this frame
+    static bool pointerUp() { return state().up && !state().pressTaken; }      // went up this frame
+    // The same, counting presses an overlay has taken: read by the interface system only.
+    static bool interfacePointerDown() { return state().down; }
+    static bool interfacePointerHeld() { return state().held; }
+    static bool interfacePointerUp() { return state().up; }
+    // Presses that begin from the next frame on are the overlay's (true) or the game's (false).
+    static void setPointerTaken(bool taken) { state().pointerTaken = taken; }
+    static bool isPointerTaken() { return state().pointerTaken; }
     static Vec2 pointerPosition() { return state().position; }
     static float wheelDelta() { return state().wheel; }  // lines scrolled this frame, up > 0
     static const std::string& typedText() { return state().text; }
@@ -53,6 +65,8 @@ public:
 private:
     struct State {
         bool down = false, held = false, up = false;
+        bool pointerTaken = false; // presses that begin now go to an overlay
+        bool pressTaken = false;   // the current (or last) press went to an overlay
         uint8_t heldSources = 0;
         Vec2 position;
         Vec2 screen{540, 960};
@@ -71,6 +85,8 @@ public:
     void pressAtFrame(uint64_t frame, Vec2 position = {270, 480});
     void releaseAtFrame(uint64_t frame);
     void moveAtFrame(uint64_t frame, Vec2 position);
+    // Any event (a key, typed text, the space bar) at a frame.
+    void eventAtFrame(uint64_t frame, InputEvent event);
     void pressAtTime(double realSeconds, Vec2 position = {270, 480});
     void releaseAtTime(double realSeconds);
     // Presses now (taking effect at the next frame) and releases after `frames` frames.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace updraft {
 
@@ -9,6 +10,16 @@ namespace updraft {
 // several profiles keep their own. The folder is created when first asked for.
 class DataFolder {
 public:
+    struct Hold {
+        enum class Outcome { Held, InUse, Unusable };
+        Outcome outcome;
+        std::string message; // why, when not held
+    };
+
+    // Takes the folder for this process: creates it, checks that it can be written and holds
+    // the advisory lock file "updraft.lock" in it until the process ends, so that a second
+    // game started on the same folder gets InUse and leaves the first one's files alone.
+    static Hold hold();
     static std::filesystem::path path();
     // Forgets the folder chosen so far, so that a changed setting takes effect (tests).
     static void refresh();

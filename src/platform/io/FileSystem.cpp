@@ -22,6 +22,10 @@ public:
         handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         return handle < 0 ? errnoText("cannot create", path) : std::string();
     }
+    std::string openForAppend(const std::filesystem::path& path, Handle& handle) override {
+        handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        return handle < 0 ? errnoText("cannot open", path) : std::string();
+    }
     std::string write(Handle handle, const char* data, size_t size, size_t& written) override {
         ssize_t n;
         do {
@@ -55,6 +59,10 @@ public:
 };
 
 } // namespace
+
+std::string FileSystem::openForAppend(const std::filesystem::path& path, Handle& handle) {
+    return real().openForAppend(path, handle);
+}
 
 FileSystem& FileSystem::real() {
     static PosixFileSystem fs;

@@ -18,6 +18,9 @@ public:
     using Handle = int;
     // Creates or truncates a file for writing.
     virtual std::string openForWrite(const std::filesystem::path& path, Handle& handle) = 0;
+    // Opens a file for writing at its end, creating it if missing (logs that only ever grow).
+    // Seams that leave appends alone get the real file system's.
+    virtual std::string openForAppend(const std::filesystem::path& path, Handle& handle);
     // Writes up to size bytes; written tells how many went out (a short write is not an error here).
     virtual std::string write(Handle handle, const char* data, size_t size, size_t& written) = 0;
     // Flushes the file's data to the disk (fsync).

@@ -1,10 +1,28 @@
 #include "Display.h"
 
+#include "platform/core/QuietStandardError.h"
+
 #include <SDL.h>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace updraft {
+namespace {
+
+// SDL falls back on its offscreen driver when no display answers; a windowed game there
+// would run unseen. Asking for that driver by name (SDL_VIDEODRIVER) is still allowed.
+bool fellBackToNoDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return true;
+    std::string_view name = driver;
+    if (name != "offscreen" && name != "dummy") return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return !asked || std::string_view(asked).find(name) == std::string_view::npos;
+}
+
+} // namespace
 
 Display::Display(const Options& options) : offscreen(options.offscreen) {
     if (offscreen) {
@@ -14,8 +32,17 @@ Display::Display(const Options& options) : offscreen(options.offscreen) {
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches are read as touches, not as a mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
+    int started = 0;
+    {
+        QuietStandardError quiet("display search");
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (started != 0) throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
+    if (!offscreen && fellBackToNoDisplay()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("no display to open the window on (DISPLAY and WAYLAND_DISPLAY name none that "
+                                 "answers); run with --headless to play without a window");
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     sdlWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                  options.height, flags);

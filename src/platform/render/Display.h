@@ -21,7 +21,8 @@ public:
         std::string title = "Updraft";
     };
 
-    // Opens the window; throws with SDL's error text when that fails.
+    // Opens the window; throws with SDL's error text when that fails, and when no display
+    // answers (SDL would fall back on its offscreen driver unless SDL_VIDEODRIVER asks for it).
     explicit Display(const Options& options);
     ~Display();
     Display(const Display&) = delete;

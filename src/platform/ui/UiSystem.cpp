@@ -149,7 +149,7 @@ ScrollRect* scrollAbove(Graphic* hit) {
 
 void UiSystem::routePointer() {
     Vec2 position = Input::pointerPosition();
-    if (Input::pointerDown()) {
+    if (Input::interfacePointerDown()) {
         Graphic* hit = raycast(position);
         pressOnInterface = hit != nullptr;
         Selectable* target = selectableAt(position);
@@ -164,7 +164,7 @@ void UiSystem::routePointer() {
             target->pressed = true;
             Engine::safeCall(*target, "pointerDown", [&] { target->pointerDown(position); });
         }
-    } else if (Input::pointerHeld()) {
+    } else if (Input::interfacePointerHeld()) {
         if (!dragStarted && Vec2::distance(position, pressPosition) > dragThresholdPixels) {
             dragStarted = true;
             Selectable* target = pressed.get();
@@ -186,7 +186,7 @@ void UiSystem::routePointer() {
                 scroll->drag(position);
         }
     }
-    if (Input::pointerUp()) {
+    if (Input::interfacePointerUp()) {
         if (Selectable* target = pressed.get()) {
             target->pressed = false;
             bool over = selectableAt(position) == target;

@@ -28,7 +28,8 @@ class UiPainter;
 // element drawn last) decides; the nearest control above it takes the press, and a release
 // over the same control clicks it. Controls that are not interactable, or under a canvas group
 // that is not, take nothing. A drag past a few pixels goes to the enclosing scroll view and
-// cancels the click. The press still counts as the game's touch: input is never consumed.
+// cancels the click. The press still counts as the game's touch (input is never consumed), unless
+// an overlay has taken the pointer (Input::setPointerTaken).
 class UiSystem : public EngineSystem {
 public:
     static constexpr float dragThresholdPixels = 12;

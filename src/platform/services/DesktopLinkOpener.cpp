@@ -1,0 +1,37 @@
+#include "DesktopLinkOpener.h"
+
+#include "platform/core/Log.h"
+
+#include <string>
+
+namespace updraft {
+
+bool DesktopLinkOpener::isOpenable(std::string_view url) {
+    std::string_view rest;
+    for (std::string_view scheme : {"http://", "https://"})
+        if (url.size() > scheme.size() && url.substr(0, scheme.size()) == scheme) rest = url.substr(scheme.size());
+    if (rest.empty() || rest.front() == '/') return false;
+    for (char c : url) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) return false;
+    }
+    return true;
+}
+
+bool DesktopLinkOpener::openLink(std::string_view url) {
+    if (!isOpenable(url)) {
+        logLine("links: refused to open \"" + std::string(url) + "\" (only http and https links open)");
+        return false;
+    }
+    std::string link(url);
+    std::string error = launcher.launch({"xdg-open", link}, [link](int exitStatus) {
+        if (exitStatus != 0) logLine("links: xdg-open could not open " + link);
+    });
+    if (!error.empty()) {
+        logLine("links: cannot open " + link + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace updraft

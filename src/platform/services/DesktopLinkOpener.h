@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/services/LinkOpener.h"
+#include "platform/services/ProcessLauncher.h"
+
+namespace updraft {
+
+// Opens http and https links with the desktop's opener, xdg-open found on PATH and run without
+// a shell. Every other link (another scheme, spaces or control characters, no host) is
+// refused with a log line.
+class DesktopLinkOpener final : public LinkOpener {
+public:
+    explicit DesktopLinkOpener(ProcessLauncher& launcher) : launcher(launcher) {}
+    bool openLink(std::string_view url) override;
+
+    // The rule above, without opening anything.
+    static bool isOpenable(std::string_view url);
+
+private:
+    ProcessLauncher& launcher;
+};
+
+} // namespace updraft
