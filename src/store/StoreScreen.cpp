@@ -147,7 +147,11 @@ void registerStorePrefabs() {
 GUIStoreManager& buildStoreScreen() {
     auto& canvasObject = GameObject::create("StoreCanvas");
     canvasObject.addComponent<RectTransform>();
-    canvasObject.addComponent<Canvas>().sortingOrder = 20;
+    auto& canvas = canvasObject.addComponent<Canvas>();
+    canvas.sortingOrder = 20;
+    // The grid is laid out across the width: on every phone its three columns fill the width
+    // and taller screens show more rows.
+    canvas.matchWidthOrHeight = 0;
     Transform& root = canvasObject.transform();
     auto& store = canvasObject.addComponent<GUIStoreManager>();
 
