@@ -3,6 +3,7 @@
 
 #include "course/ColorPalette.h"
 #include "course/ColorPalleteOption.h"
+#include "interface/RadioButton.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -17,6 +18,8 @@
 #include "run/CanvasScript.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "store/GUIStoreManager.h"
+#include "store/GridContent.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,31 @@ TEST_F(Game3, aChoiceMadeInTheStoreShowsAtOnceAndOnTheNextLoad) {
     EXPECT_FALSE(balloon.isTrailRenderer);
     EXPECT_TRUE(balloon.trails[static_cast<size_t>(Trails::BubblesTrail)].trail->activeSelf());
     EXPECT_EQ(GameManager::Instance->colorPalette->colors[0].backgroundColor, set->colorSample[0].backgroundColor);
+}
+
+// Until the menu has its shop panel, the start screen's shop button opens the store over the
+// sky, without the start screen's labels; closing it brings them back.
+TEST_F(Game3, theShopButtonOpensTheStoreAndItsCloseButtonReturnsToTheStartScreen) {
+    EngineHarness h("Game3");
+    h.step(2);
+    GameObject* hud = &GameManager::Instance->canvas->gameObject();
+    GUIStoreManager* store = GUIStoreManager::Instance;
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->gameObject().activeSelf());
+    Button* shop = nullptr;
+    for (Transform* child : GameManager::Instance->canvas->menu->transform().children())
+        if (child->gameObject().name() == "ShopButton") shop = child->gameObject().getComponent<Button>();
+    ASSERT_TRUE(shop);
+    shop->onClick.invoke();
+    h.step(2);
+    EXPECT_TRUE(store->gameObject().activeSelf());
+    EXPECT_FALSE(hud->activeSelf());
+    EXPECT_TRUE(store->profile->active) << "it starts on the skins tab";
+    EXPECT_FALSE(store->gridContent->allRows.empty());
+    store->close();
+    EXPECT_FALSE(store->gameObject().activeSelf());
+    EXPECT_TRUE(hud->activeSelf());
+    EXPECT_FALSE(GameManager::Instance->playing) << "a tap in the store starts no run";
 }
 
 TEST_F(Game3, theBotPlaysARunToItsEndAndStartsTheNext) {
