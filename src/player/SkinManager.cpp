@@ -211,15 +211,17 @@ bool SkinManager::purchase(Id id) {
         return false;
     }
     // The file is read afresh so that what others wrote since the catalogue was created (the
-    // daily check, the balance) is kept; only the new name is added to it.
+    // daily check) is kept. The item and its payment go into one write, so a failing file
+    // system cannot hand the item over unpaid; the balance is then set as usual, which backs
+    // the progress up.
     PlayerData fresh = DataManager::Deserialize();
     NameList& owned = Kind<Id>::owned(fresh);
     const std::string name(memberName(id));
     if (!owned.contains(name)) owned.add(name);
+    fresh.currency = gems - record->price;
     DataManager::Serialize(fresh);
     playerData = std::move(fresh);
     balance().setGems(gems - record->price);
-    playerData.currency = gems - record->price;
     if (VeloraGame::Instance)
         VeloraGame::Instance->saveProgressToServer();
     else
