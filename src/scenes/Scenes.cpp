@@ -1,16 +1,17 @@
 #include "Scenes.h"
 
 #include "AdsDemo.h"
+#include "Boot.h"
 #include "EffectsDemo.h"
+#include "FirstEntry.h"
 #include "Game3.h"
 #include "PopUpDemo.h"
+#include "Tutorial.h"
 #include "UiGallery.h"
 
-#include "boot/BootHandOver.h"
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpPrefab.h"
 #include "course/ObstaclePrefabs.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "store/StoreScreen.h"
 #include "StoreShowcase.h"
@@ -34,14 +35,12 @@ void registerGameContent() {
     registerStorePrefabs();
     // The pop-up that PopUpManager copies into whichever scene is active.
     registerPopUpPrefab();
-    // The boot scene: the splash and the sign-in live here once the boot flow exists; for now
-    // it hands straight over to the game scene.
-    SceneManager::registerScene("Boot", onPersistentObjects([](Scene&) {
-                                    GameObject::create("Boot").addComponent<BootHandOver>();
-                                }));
+    SceneManager::registerScene("Boot", onPersistentObjects(buildBoot));
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
     SceneManager::registerScene("AdsDemo", buildAdsDemo);
+    SceneManager::registerScene("FirstEntry", onPersistentObjects(buildFirstEntry));
+    SceneManager::registerScene("Tutorial", onPersistentObjects(buildTutorial));
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));
     SceneManager::registerScene("PopUpDemo", onPersistentObjects(buildPopUpDemo));
     // The game scene with its store open on each tab, for pictures and benchmarks.

@@ -50,6 +50,18 @@ constexpr Declared declared[] = {
     {"language", "auto", false, "game language: auto (from LC_ALL, LC_MESSAGES, LANG) or a language name"},
     {"ads_available", "1", false, "1: house ads load; 0: every ad load finds none"},
     {"ads_fail", "", false, "house ad steps that fail, comma separated: config, load, show"},
+    {"link_facebook", "https://updraft.example/community/facebook", false, "the game's social page (menu)",
+     Kind::OptionalUrl},
+    {"link_twitter", "https://updraft.example/community/twitter", false, "the game's news feed (menu)",
+     Kind::OptionalUrl},
+    {"link_youtube", "https://updraft.example/community/videos", false, "the game's video channel (menu)",
+     Kind::OptionalUrl},
+    {"link_moregames_ios", "https://updraft.example/games/ios", false, "more games, iPhone builds",
+     Kind::OptionalUrl},
+    {"link_moregames_android", "https://updraft.example/games/android", false, "more games, other builds",
+     Kind::OptionalUrl},
+    {"link_policy", "https://updraft.example/privacy", false, "the privacy policy", Kind::OptionalUrl},
+    {"link_terms", "https://updraft.example/terms", false, "the terms of service", Kind::OptionalUrl},
 };
 
 const Declared* findDeclared(std::string_view key) {
