@@ -118,8 +118,7 @@ std::vector<std::optional<TrailStoreData>> SkinManager::getTrailsStoreData() {
 
 std::vector<std::optional<ColorSetStoreData>> SkinManager::getColorSetsStoreData() {
     std::vector<std::optional<ColorSetStoreData>> list;
-    for (int32_t i = 0; i < memberCount<ColorSets>(); ++i)
-        list.push_back(getColorSetInfo(static_cast<ColorSets>(i)));
+    for (int32_t i = 0; i < memberCount<ColorSets>(); ++i) list.push_back(getColorSetInfo(static_cast<ColorSets>(i)));
     return list;
 }
 
@@ -170,9 +169,12 @@ void SkinManager::setCurrenColorSet(ColorSets colorSetName) {
 template <class Id>
 bool SkinManager::check(Id id) {
     auto record = [&] {
-        if constexpr (std::is_same_v<Id, Skins>) return getSkinInfo(id);
-        else if constexpr (std::is_same_v<Id, Trails>) return getTrailInfo(id);
-        else return getColorSetInfo(id);
+        if constexpr (std::is_same_v<Id, Skins>)
+            return getSkinInfo(id);
+        else if constexpr (std::is_same_v<Id, Trails>)
+            return getTrailInfo(id);
+        else
+            return getColorSetInfo(id);
     }();
     if (!record) {
         logLine("cosmetics: " + std::string(memberName(id)) + " is not for sale");
@@ -193,9 +195,12 @@ bool SkinManager::check(Id id) {
 template <class Id>
 bool SkinManager::purchase(Id id) {
     auto record = [&] {
-        if constexpr (std::is_same_v<Id, Skins>) return getSkinInfo(id);
-        else if constexpr (std::is_same_v<Id, Trails>) return getTrailInfo(id);
-        else return getColorSetInfo(id);
+        if constexpr (std::is_same_v<Id, Skins>)
+            return getSkinInfo(id);
+        else if constexpr (std::is_same_v<Id, Trails>)
+            return getTrailInfo(id);
+        else
+            return getColorSetInfo(id);
     }();
     if (!record) {
         logLine("cosmetics: " + std::string(memberName(id)) + " is not for sale");

@@ -6,15 +6,15 @@
 #include "FirstEntry.h"
 #include "Game3.h"
 #include "PopUpDemo.h"
+#include "StoreShowcase.h"
 #include "Tutorial.h"
 #include "UiGallery.h"
+#include "store/StoreScreen.h"
 
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpPrefab.h"
 #include "course/ObstaclePrefabs.h"
 #include "platform/core/Scene.h"
-#include "store/StoreScreen.h"
-#include "StoreShowcase.h"
 
 namespace updraft {
 

@@ -1,5 +1,11 @@
 #include "StoreScreen.h"
 
+#include "store/ConfirmationPanel.h"
+#include "store/GUIStoreManager.h"
+#include "store/GemBurst.h"
+#include "store/GridContent.h"
+#include "store/GridStoreRowTemplate.h"
+
 #include "interface/RadioButton.h"
 #include "interface/RadioGroup.h"
 #include "interface/UiBuild.h"
@@ -12,11 +18,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-#include "store/ConfirmationPanel.h"
-#include "store/GUIStoreManager.h"
-#include "store/GemBurst.h"
-#include "store/GridContent.h"
-#include "store/GridStoreRowTemplate.h"
 
 #include <functional>
 
@@ -31,7 +32,7 @@ constexpr Vec2 tileSize{300, 340};
 constexpr Vec2 tileSpacing{36, 36};
 constexpr int tileColumns = 3;
 constexpr Vec2 forSalePictureSize{190, 190};
-constexpr float sheetTop = 330;  // the sheet starts this far below the top; the sky shows above
+constexpr float sheetTop = 330; // the sheet starts this far below the top; the sky shows above
 constexpr float tabBarHeight = 190;
 constexpr int gemPieces = 14;
 constexpr Color sheetColor = Color::fromHex(0xF4F7FF);
@@ -140,9 +141,7 @@ GemBurst& buildGemBurst(Transform& root) {
 
 } // namespace
 
-void registerStorePrefabs() {
-    Prefabs::registerPrefab(storeTilePrefab, buildTile);
-}
+void registerStorePrefabs() { Prefabs::registerPrefab(storeTilePrefab, buildTile); }
 
 GUIStoreManager& buildStoreScreen() {
     auto& canvasObject = GameObject::create("StoreCanvas");

@@ -1,6 +1,4 @@
-#include "support/EngineHarness.h"
-#include "support/FailingFileSystem.h"
-#include "support/LogCapture.h"
+#include "player/SkinManager.h"
 
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
@@ -9,9 +7,11 @@
 #include "platform/io/Preferences.h"
 #include "player/CurrencyManager.h"
 #include "player/DataManager.h"
-#include "player/SkinManager.h"
 #include "run/Balloon.h"
 #include "run/GameManager.h"
+#include "support/EngineHarness.h"
+#include "support/FailingFileSystem.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "course/ExpectContentError.h"
-#include "support/EngineHarness.h"
+#include "run/TrailLooks.h"
 
+#include "course/ExpectContentError.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
-#include "run/TrailLooks.h"
 #include "run/TrailSway.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +53,9 @@ TEST(TrailLooks, badFilesNameTheFieldAtFault) {
     const Case cases[] = {
         {R"({"trails": [{"trail": "GlitterTrail", "kind": "line"}]})", "\"GlitterTrail\" is not one of the trails",
          "a look for no member"},
-        {R"({"trails": [{"trail": "DotsTrail", "kind": "dots"}]})", "expected \"line\" or \"particles\"", "an unknown kind"},
-        {R"({"trails": [{"trail": "DotsTrail", "kind": "particles"}]})", "needs its \"art\"",
-         "particles are pictures"},
+        {R"({"trails": [{"trail": "DotsTrail", "kind": "dots"}]})", "expected \"line\" or \"particles\"",
+         "an unknown kind"},
+        {R"({"trails": [{"trail": "DotsTrail", "kind": "particles"}]})", "needs its \"art\"", "particles are pictures"},
         {R"({"trails": [{"trail": "MainTrail", "kind": "line"}, {"trail": "MainTrail", "kind": "line"}]})",
          "listed twice", "two looks for one trail"},
         {R"({"trails": [{"trail": "MainTrail", "kind": "line", "seconds": 0}]})", "seconds: must be more than 0",

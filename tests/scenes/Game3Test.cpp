@@ -1,5 +1,5 @@
-#include "support/EngineHarness.h"
-#include "support/OffscreenDisplay.h"
+#include "store/GUIStoreManager.h"
+#include "store/GridContent.h"
 
 #include "course/ColorPalette.h"
 #include "course/ColorPalleteOption.h"
@@ -18,8 +18,8 @@
 #include "run/CanvasScript.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
-#include "store/GUIStoreManager.h"
-#include "store/GridContent.h"
+#include "support/EngineHarness.h"
+#include "support/OffscreenDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,8 @@ TEST_F(Game3, theBalloonWearsItsLookUnderTheDefaultSkinAndTrailNames) {
     for (size_t i = 0; i < balloon.trails.size(); ++i)
         EXPECT_EQ(balloon.trails[i].trailName, memberName(static_cast<Trails>(i)));
     for (const SkinData& skin : balloon.skins) EXPECT_EQ(skin.skin->activeSelf(), skin.skinName == mainSkinName);
-    for (const TrailData& trail : balloon.trails) EXPECT_EQ(trail.trail->activeSelf(), trail.trailName == mainTrailName);
+    for (const TrailData& trail : balloon.trails)
+        EXPECT_EQ(trail.trail->activeSelf(), trail.trailName == mainTrailName);
     EXPECT_EQ(balloon.trail, balloon.trails[0].trail->getComponent<TrailRenderer>());
     EXPECT_EQ(SkinManager::Instance->getCurrentSkin(), Skins::MainSkin);
 }
