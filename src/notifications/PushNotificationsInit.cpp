@@ -25,6 +25,8 @@ std::string describe(const PushSubscriptionState& state) {
 
 } // namespace
 
+PushNotificationsInit::~PushNotificationsInit() { onDisable(); }
+
 void PushNotificationsInit::awake() { claimInstance(); }
 
 void PushNotificationsInit::onEnable() {

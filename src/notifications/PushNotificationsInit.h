@@ -16,6 +16,10 @@ struct ServerResponse;
 // with the other persistent objects; survives scene loads.
 class PushNotificationsInit : public PersistentSingleton<PushNotificationsInit> {
 public:
+    // The notification centre outlives every engine: a component that goes without being
+    // disabled (the engine shutting down) still leaves it.
+    ~PushNotificationsInit() override;
+
     void awake() override;
     void onEnable() override;
     void onDisable() override;

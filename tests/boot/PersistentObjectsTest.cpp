@@ -1,11 +1,13 @@
 #include "support/EngineHarness.h"
 
 #include "ads/AdNetworkManager.h"
+#include "analytics/AnalyticsManager.h"
 #include "backend/ServerComponent.h"
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpManager.h"
 #include "boot/SocialAuth.h"
 #include "boot/VeloraGame.h"
+#include "notifications/PushNotificationsInit.h"
 #include "player/CurrencyManager.h"
 #include "run/SoundManager.h"
 #include "scenes/Scenes.h"
@@ -29,14 +31,17 @@ std::vector<std::string> persistentKindsInOrder(Engine& engine) {
         else if (dynamic_cast<CurrencyManager*>(c)) kinds.push_back("CurrencyManager");
         else if (dynamic_cast<SoundManager*>(c)) kinds.push_back("SoundManager");
         else if (dynamic_cast<PopUpManager*>(c)) kinds.push_back("PopUpManager");
+        else if (dynamic_cast<AnalyticsManager*>(c)) kinds.push_back("AnalyticsManager");
         else if (dynamic_cast<AdNetworkManager*>(c)) kinds.push_back("AdNetworkManager");
         else if (dynamic_cast<SocialAuth*>(c)) kinds.push_back("SocialAuth");
+        else if (dynamic_cast<PushNotificationsInit*>(c)) kinds.push_back("PushNotificationsInit");
     }
     return kinds;
 }
 
 const std::vector<std::string> bootOrder = {"VeloraGame", "ServerComponent", "CurrencyManager", "SoundManager",
-                                            "PopUpManager", "AdNetworkManager", "SocialAuth"};
+                                            "PopUpManager", "AnalyticsManager", "AdNetworkManager",
+                                            "SocialAuth", "PushNotificationsInit"};
 
 class PersistentObjectsFromScene : public ::testing::TestWithParam<const char*> {
 protected:
@@ -53,6 +58,8 @@ TEST_P(PersistentObjectsFromScene, areMadeOnceInTheirOrderWhicheverSceneStartsFi
     SoundManager* sound = SoundManager::Instance;
     AdNetworkManager* ads = AdNetworkManager::Instance;
     PopUpManager* popUps = PopUpManager::Instance;
+    AnalyticsManager* analytics = AnalyticsManager::Instance;
+    PushNotificationsInit* push = PushNotificationsInit::Instance;
 
     h.loadScene("Game3");
     h.loadScene("Game3");
@@ -63,6 +70,8 @@ TEST_P(PersistentObjectsFromScene, areMadeOnceInTheirOrderWhicheverSceneStartsFi
     EXPECT_EQ(SoundManager::Instance, sound);
     EXPECT_EQ(AdNetworkManager::Instance, ads);
     EXPECT_EQ(PopUpManager::Instance, popUps);
+    EXPECT_EQ(AnalyticsManager::Instance, analytics);
+    EXPECT_EQ(PushNotificationsInit::Instance, push);
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstScene, PersistentObjectsFromScene, ::testing::Values("Boot", "Game3"));
