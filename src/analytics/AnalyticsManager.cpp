@@ -3,6 +3,7 @@
 #include "boot/SDKIds.h"
 #include "platform/core/AppVersion.h"
 #include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 #include "platform/io/Preferences.h"
 #include "platform/services/Services.h"
 
@@ -44,6 +45,11 @@ void AnalyticsManager::awake() {
 void AnalyticsManager::start() { init(); }
 
 void AnalyticsManager::init() {
+    // Switched off by the player or the operator: as if offline, nothing starts in this run.
+    if (!Settings::instance().getBool("analytics")) {
+        logLine("analytics switched off (setting \"analytics\")");
+        return;
+    }
     if (!Services::current().reachability().isReachable()) return;
     initEventAnalytics();
     initAttribution();

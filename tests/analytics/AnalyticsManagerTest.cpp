@@ -4,6 +4,7 @@
 #include "analytics/AnalyticsManager.h"
 #include "boot/PersistentObjects.h"
 #include "platform/core/AppVersion.h"
+#include "platform/core/Settings.h"
 #include "platform/io/Preferences.h"
 #include "platform/services/FakeAttribution.h"
 #include "platform/services/FakeEventAnalytics.h"
@@ -88,6 +89,18 @@ TEST_F(Analytics, anOfflineStartSendsNothingAllThroughTheRun) {
     EXPECT_EQ(events.dependencyChecks(), 0) << "neither service is tried again";
     EXPECT_FALSE(attribution.started);
     EXPECT_TRUE(events.events().empty());
+}
+
+TEST_F(Analytics, switchedOffNothingStartsAndNothingIsSent) {
+    Settings::instance().set("analytics", "0");
+    AnalyticsManager& analytics = boot();
+    h.step(3);
+    analytics.sendEventAnalytics(CustomAnalyticsEvent::tutorial_start);
+    Settings::instance().set("analytics", "1");
+    EXPECT_EQ(events.dependencyChecks(), 0);
+    EXPECT_FALSE(attribution.started);
+    EXPECT_TRUE(events.events().empty());
+    EXPECT_TRUE(attribution.tracked.empty());
 }
 
 TEST_F(Analytics, anEventWithParametersIsLoggedOncePerParameterInOrder) {
