@@ -58,14 +58,16 @@ void AnalyticsManager::init() {
 void AnalyticsManager::initEventAnalytics() {
     EventAnalytics& events = Services::current().eventAnalytics();
     // The answer may come on a worker thread: it touches only the shared flag and the service.
-    events.checkDependencies([ready = eventAnalyticsReady, &events, version = appVersion()](const DependencyStatus& status) {
-        if (status.available) {
-            ready->store(true, std::memory_order_release);
-            events.logEvent(name(CustomAnalyticsEvent::app_launch), name(CustomAnalyticsParameter::app_version), version);
-        } else {
-            logLine("Could not resolve all event analytics dependencies: " + status.text);
-        }
-    });
+    events.checkDependencies(
+        [ready = eventAnalyticsReady, &events, version = appVersion()](const DependencyStatus& status) {
+            if (status.available) {
+                ready->store(true, std::memory_order_release);
+                events.logEvent(name(CustomAnalyticsEvent::app_launch), name(CustomAnalyticsParameter::app_version),
+                                version);
+            } else {
+                logLine("Could not resolve all event analytics dependencies: " + status.text);
+            }
+        });
 }
 
 void AnalyticsManager::initAttribution() {
@@ -122,7 +124,8 @@ void AnalyticsManager::tutorialCompleted() {
 }
 
 void AnalyticsManager::moreGamesClicked(const std::string& sceneName) {
-    sendEventAnalytics(CustomAnalyticsEvent::more_games_open, {{CustomAnalyticsParameter::navigation_source, sceneName}});
+    sendEventAnalytics(CustomAnalyticsEvent::more_games_open,
+                       {{CustomAnalyticsParameter::navigation_source, sceneName}});
 }
 
 } // namespace updraft

@@ -43,8 +43,8 @@ constexpr std::array eventNames = {
 static_assert(eventNames.size() == static_cast<size_t>(CustomAnalyticsEvent::end_level) + 1);
 
 constexpr std::array parameterNames = {
-    "none", "ad_type", "ad_placement", "app_version", "navigation_source", "game_id",
-    "press_time", "pattern", "obstacle", "score", "game_time",
+    "none",       "ad_type", "ad_placement", "app_version", "navigation_source", "game_id",
+    "press_time", "pattern", "obstacle",     "score",       "game_time",
 };
 static_assert(parameterNames.size() == static_cast<size_t>(CustomAnalyticsParameter::game_time) + 1);
 
@@ -53,9 +53,7 @@ constexpr std::array attributionNames = {"install", "launch", "tutorialCompleted
 } // namespace
 
 std::string_view name(CustomAnalyticsEvent event) { return eventNames.at(static_cast<size_t>(event)); }
-std::string_view name(CustomAnalyticsParameter parameter) {
-    return parameterNames.at(static_cast<size_t>(parameter));
-}
+std::string_view name(CustomAnalyticsParameter parameter) { return parameterNames.at(static_cast<size_t>(parameter)); }
 std::string_view name(CustomAttributionEvent event) { return attributionNames.at(static_cast<size_t>(event)); }
 
 std::string analyticsNumber(float value) {

@@ -32,10 +32,11 @@ void MyAnalyticsManager::sendAnalytics(bool mirrorToEventAnalytics) {
     const std::string obstacles = std::to_string(pattern->numberOfObstacles());
     const std::string scoreText = analyticsNumber(score);
     const std::string timeText = analyticsNumber(gameTime);
-    Services::current().engineAnalytics().customEvent(
-        "gameOver",
-        {{"pressTime", pressTime}, {"pattern", obstacles}, {"obstacle", obstacle}, {"score", scoreText},
-         {"GameTime", timeText}});
+    Services::current().engineAnalytics().customEvent("gameOver", {{"pressTime", pressTime},
+                                                                   {"pattern", obstacles},
+                                                                   {"obstacle", obstacle},
+                                                                   {"score", scoreText},
+                                                                   {"GameTime", timeText}});
     if (!mirrorToEventAnalytics || !AnalyticsManager::Instance) return;
     using P = CustomAnalyticsParameter;
     AnalyticsManager::Instance->sendEventAnalytics(CustomAnalyticsEvent::end_level, {{P::press_time, pressTime},

@@ -46,10 +46,9 @@ void PushNotificationsInit::onGameReady(const void*, const std::any&) {
     if (started) return;
     started = true;
     PushService& push = Services::current().push();
-    push.addSubscriptionObserver(
-        [this, alive = std::weak_ptr<int>(lifetime)](const PushSubscriptionChange& change) {
-            if (!alive.expired()) subscriptionObserver(change);
-        });
+    push.addSubscriptionObserver([this, alive = std::weak_ptr<int>(lifetime)](const PushSubscriptionChange& change) {
+        if (!alive.expired()) subscriptionObserver(change);
+    });
     push.start(Settings::instance().get("push_app_id"),
                [this, alive = std::weak_ptr<int>(lifetime)](const PushNotificationOpened& opened) {
                    if (!alive.expired()) HandleNotificationOpened(opened);

@@ -1,7 +1,5 @@
-#include "support/EngineHarness.h"
-#include "support/LogCapture.h"
-
 #include "analytics/AnalyticsManager.h"
+
 #include "boot/PersistentObjects.h"
 #include "platform/core/AppVersion.h"
 #include "platform/core/Settings.h"
@@ -10,6 +8,8 @@
 #include "platform/services/FakeEventAnalytics.h"
 #include "platform/services/FakeNetworkReachability.h"
 #include "platform/services/Services.h"
+#include "support/EngineHarness.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +111,9 @@ TEST_F(Analytics, anEventWithParametersIsLoggedOncePerParameterInOrder) {
                                   {CustomAnalyticsParameter::ad_placement, "video-interstitial"}});
     analytics.sendEventAnalytics(CustomAnalyticsEvent::end_level, {});
     analytics.moreGamesClicked("Game3");
-    EXPECT_EQ(events.eventsNamed("ad_on_screen"), (std::vector<Event>{{"ad_on_screen", "ad_type", "Interstitial"},
-                                                                      {"ad_on_screen", "ad_placement", "video-interstitial"}}));
+    EXPECT_EQ(events.eventsNamed("ad_on_screen"),
+              (std::vector<Event>{{"ad_on_screen", "ad_type", "Interstitial"},
+                                  {"ad_on_screen", "ad_placement", "video-interstitial"}}));
     EXPECT_TRUE(events.eventsNamed("end_level").empty()) << "an empty list logs nothing";
     EXPECT_EQ(events.eventsNamed("more_games_open"),
               (std::vector<Event>{{"more_games_open", "navigation_source", "Game3"}}));

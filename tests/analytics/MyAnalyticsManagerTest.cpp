@@ -1,7 +1,6 @@
-#include "support/EngineHarness.h"
+#include "analytics/MyAnalyticsManager.h"
 
 #include "analytics/AnalyticsManager.h"
-#include "analytics/MyAnalyticsManager.h"
 #include "boot/PersistentObjects.h"
 #include "boot/VeloraGame.h"
 #include "platform/core/Random.h"
@@ -11,6 +10,7 @@
 #include "run/Balloon.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +55,10 @@ TEST_F(Recorder, aDeathOnAnObstacleIsReportedAsFiveEndLevelEventsInOrder) {
                                                                    {"end_level", "game_time", "12.5"}}));
     ASSERT_EQ(engineEvents.events.size(), 1u);
     EXPECT_EQ(engineEvents.events[0].name, "gameOver");
-    EXPECT_EQ(engineEvents.events[0].values,
-              (EngineAnalytics::Values{{"pressTime", "1.25"}, {"pattern", "3"}, {"obstacle", "Plane"},
-                                       {"score", "153"}, {"GameTime", "12.5"}}));
+    EXPECT_EQ(
+        engineEvents.events[0].values,
+        (EngineAnalytics::Values{
+            {"pressTime", "1.25"}, {"pattern", "3"}, {"obstacle", "Plane"}, {"score", "153"}, {"GameTime", "12.5"}}));
 }
 
 TEST_F(Recorder, beforeTheFirstPlanSwitchNothingIsRecordedOrReported) {

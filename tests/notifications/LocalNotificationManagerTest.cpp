@@ -1,16 +1,16 @@
-#include "support/EngineHarness.h"
+#include "notifications/LocalNotificationManager.h"
 
 #include "boot/VeloraGame.h"
 #include "course/ContentReader.h"
-#include "notifications/LocalNotificationManager.h"
 #include "platform/services/FakeLocalNotifications.h"
 #include "platform/services/Services.h"
 #include "scenes/Scenes.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <nlohmann/json.hpp>
 
 using namespace updraft;
 using updraft::test::EngineHarness;

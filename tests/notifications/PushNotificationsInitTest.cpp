@@ -1,9 +1,9 @@
-#include "boot/AccountServer.h"
-#include "support/LogCapture.h"
-
-#include "boot/NotificationCenter.h"
 #include "notifications/PushNotificationsInit.h"
+
+#include "boot/AccountServer.h"
+#include "boot/NotificationCenter.h"
 #include "platform/services/FakePushService.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
-#include <string>
 
 namespace updraft {
 
