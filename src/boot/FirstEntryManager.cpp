@@ -122,7 +122,8 @@ void FirstEntryManager::sendName() {
 
 void FirstEntryManager::changeNameSuccess(const PlayerInfo& /*response*/) {
     hidePopUp();
-    if (AnalyticsManager::Instance) AnalyticsManager::Instance->sendEventAnalytics(CustomAnalyticsEvent::ftue_entered_name);
+    if (AnalyticsManager::Instance)
+        AnalyticsManager::Instance->sendEventAnalytics(CustomAnalyticsEvent::ftue_entered_name);
     SceneManager::loadScene("Tutorial");
 }
 

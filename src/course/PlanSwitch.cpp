@@ -13,8 +13,7 @@ void PlanSwitch::onTriggerExit2D(Collider2D& other) {
     gameObject().setActive(false);
     // From this first recycle on, the analytics recorder keeps the details of a death.
     if (MyAnalyticsManager::Instance) MyAnalyticsManager::Instance->on = true;
-    if (GameManager* game = GameManager::Instance; game && game->partsManager)
-        game->partsManager->moveParts();
+    if (GameManager* game = GameManager::Instance; game && game->partsManager) game->partsManager->moveParts();
 }
 
 } // namespace updraft

@@ -15,7 +15,8 @@ void TutorialManager::start() {
     startRoutine(timer(holdAtSeconds, [this] { showHold(); }));
     startRoutine(timer(releaseAtSeconds, [this] { showRelease(); }));
     startRoutine(timer(continueAtSeconds, [this] { showContinue(); }));
-    if (AnalyticsManager::Instance) AnalyticsManager::Instance->sendEventAnalytics(CustomAnalyticsEvent::tutorial_start);
+    if (AnalyticsManager::Instance)
+        AnalyticsManager::Instance->sendEventAnalytics(CustomAnalyticsEvent::tutorial_start);
 }
 
 Routine TutorialManager::timer(double seconds, std::function<void()> action) {
