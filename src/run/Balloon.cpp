@@ -190,9 +190,11 @@ void Balloon::setTrail(const std::string& trailName) {
             if (!entry.trail) return;
             entry.trail->setActive(true);
             isTrailRenderer = entry.isTrailRender;
-            if (isTrailRenderer)
+            if (isTrailRenderer) {
                 trail = entry.trail->getComponent<TrailRenderer>();
-            else
+                // A trail chosen in the store after start: the next run lays it at its own length.
+                if (trail && trail->time > 0) trailTime = trail->time;
+            } else
                 particleObject = entry.trail->getComponent<ParticleSystem>();
             return;
         }
