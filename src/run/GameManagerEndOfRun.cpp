@@ -5,6 +5,7 @@
 #include "ads/AdNetworkManager.h"
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
+#include "menu/InitGameCanvas.h"
 #include "platform/audio/Vibration.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -82,6 +83,8 @@ void GameManager::gameOver() {
 
 void GameManager::reviveStartGame() {
     logLine("Revive Start Game");
+    // The deferred menu set-up runs at the end of this frame: no menu, no daily check.
+    if (initCanvas) initCanvas->execute = false;
     if (cameraScript) cameraScript->startGame();
     if (SoundManager* sound = SoundManager::Instance) {
         sound->playMenuSound();
@@ -100,6 +103,7 @@ void GameManager::reviveStartGame() {
 }
 
 void GameManager::revive() {
+    crossPromoHideSingleGame(0.1f);
     VeloraGame::revivedScore = score;
     VeloraGame::revivedGems = gems;
     VeloraGame::revive = true;
@@ -110,6 +114,7 @@ void GameManager::revive() {
 }
 
 void GameManager::restart() {
+    crossPromoHideSingleGame(0.1f);
     adControl();
     logLine("clicked restart");
     // "restart" stays 0, so the scene opens in the menu.

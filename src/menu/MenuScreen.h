@@ -1,0 +1,25 @@
+#pragma once
+
+namespace updraft {
+
+class GameManager;
+class GameObject;
+class InitGameCanvas;
+class UiManager;
+
+// What the menu's builder made: the menu canvas ("GUICanvas", hidden until the deferred set-up
+// shows it), its manager, and the places that the profile, leaderboard, rename and wheel
+// components fill.
+struct MenuScreen {
+    GameObject* canvas = nullptr;
+    UiManager* menu = nullptr;
+    GameObject* profileContent = nullptr;
+    GameObject* leaderboardContent = nullptr;
+    GameObject* changeNameContent = nullptr;
+};
+
+// Builds the main menu of "Game3" over the heads-up display and binds its controls to the
+// menu's operations and to `game`.
+MenuScreen buildMenuScreen(GameManager& game);
+
+} // namespace updraft
