@@ -2,6 +2,7 @@
 
 #include "support/EngineHarness.h"
 
+#include "boot/PersistentObjects.h"
 #include "boot/VeloraGame.h"
 #include "menu/UiManager.h"
 #include "platform/core/Random.h"
@@ -27,6 +28,7 @@ struct MenuFixture {
         VeloraGame::revive = false;
         Random::seed(5);
         h = std::make_unique<EngineHarness>();
+        PersistentObjects::ensure();
         if (beforeLoad) beforeLoad();
         h->loadScene("Game3");
         h->step(2);
