@@ -155,48 +155,48 @@ GameObject& tabPanel(Transform& root, const char* name, const char* title, float
 }
 
 void buildSettings(Transform& root, UiManager& menu) {
-    auto& panel = element("SettingPanel", root, {0.5f, 0.5f}, {0, 40}, {920, 1340});
+    auto& panel = element("SettingPanel", root, {0.5f, 0.5f}, {0, 0}, {920, 1240});
     roundedPanel(panel, softWhite, 56);
     auto& heading = element("Title", panel.transform(), {0.5f, 1}, {0, -44}, {700, 110});
     label(heading, "SETTINGS", 80, navy, FontFace::TitleHeavy);
     closeButton(panel, [&menu] { menu.CancelPanel(menu.settingPanel); });
     Transform& at = panel.transform();
 
-    Toggle& music = switchRow(at, "Music", -200, "Music");
+    Toggle& music = switchRow(at, "Music", -185, "Music");
     music.onValueChanged.addListener([&menu](bool on) { menu.musicCheckBox(on); });
     menu.musicToggle = &music;
-    Toggle& sfx = switchRow(at, "Effects", -330, "Sound effects");
+    Toggle& sfx = switchRow(at, "Effects", -300, "Sound effects");
     sfx.onValueChanged.addListener([&menu](bool on) { menu.sfxCheckBox(on); });
     menu.sfxToggle = &sfx;
-    Toggle& vibration = switchRow(at, "Vibration", -460, "Vibration");
+    Toggle& vibration = switchRow(at, "Vibration", -415, "Vibration");
     vibration.onValueChanged.addListener([&menu](bool on) { menu.vibrationCheckBox(on); });
     menu.vibrateToggle = &vibration;
 
-    auto& languageRow = element("Language", at, {0.5f, 1}, {0, -590}, {700, 110});
+    auto& languageRow = element("Language", at, {0.5f, 1}, {0, -530}, {700, 110});
     label(element("Label", languageRow.transform(), {0, 0.5f}, {0, 0}, {340, 100}), "Language", 54, navy,
           FontFace::Title, TextAnchor::MiddleLeft);
     Button& language = button(languageRow.transform(), "LanguageButton", {1, 0.5f}, {0, 0}, {330, 96}, "", panelBlue);
     menu.languageText = language.gameObject().transform().find("Label")->gameObject().getComponent<Text>();
     language.onClick.addListener([&menu] { menu.languageButton(); });
 
-    Button& rate = button(at, "Rate", {0.5f, 1}, {-180, -740}, {330, 110}, "RATE US", warmOrange);
+    Button& rate = button(at, "Rate", {0.5f, 1}, {-195, -665}, {370, 110}, "RATE US", warmOrange);
     rate.onClick.addListener([&menu] { menu.rateTheGameButton(); });
-    Button& tutorial = button(at, "HowToPlay", {0.5f, 1}, {180, -740}, {330, 110}, "HOW TO PLAY", panelBlue);
+    Button& tutorial = button(at, "HowToPlay", {0.5f, 1}, {195, -665}, {370, 110}, "HOW TO PLAY", panelBlue);
     tutorial.onClick.addListener([&menu] { menu.onTutorialButtonClick(); });
 
-    auto& follow = element("Follow", at, {0.5f, 1}, {0, -890}, {700, 70});
+    auto& follow = element("Follow", at, {0.5f, 1}, {0, -800}, {700, 70});
     label(follow, "Follow us", 44, navy, FontFace::Title);
     const char* networks[] = {"Facebook", "Twitter", "Youtube"};
     for (int i = 0; i < 3; ++i) {
         std::string network = networks[i];
-        Button& social = button(at, networks[i], {0.5f, 1}, {static_cast<float>(i - 1) * 270, -980}, {250, 96},
+        Button& social = button(at, networks[i], {0.5f, 1}, {static_cast<float>(i - 1) * 270, -880}, {250, 96},
                                 network, navy);
         social.onClick.addListener([&menu, network] { menu.socialLink(network); });
     }
-    Button& more = button(at, "MoreGames", {0.5f, 1}, {0, -1110}, {420, 96}, "MORE GAMES", gemCyan, navy);
+    Button& more = button(at, "MoreGames", {0.5f, 1}, {0, -1005}, {420, 96}, "MORE GAMES", gemCyan, navy);
     more.onClick.addListener([&menu] { menu.moreGameButton(); });
 
-    auto& legal = element("Legal", at, {0.5f, 0}, {0, 40}, {840, 70});
+    auto& legal = element("Legal", at, {0.5f, 0}, {0, 30}, {840, 70});
     Text& legalText = label(legal, "<link=\"id_1\"><b>Terms of Service</b></link>     <link=\"id_2\"><b>Privacy Policy</b></link>", 38,
                             panelBlue, FontFace::Text);
     legalText.raycastTarget = true;
