@@ -71,8 +71,10 @@ void UiManager::start() {
         logLine("no vibrate");
         if (vibrateToggle) vibrateToggle->setIsOn(false);
     }
-    if (prefs.hasKey("music") && prefs.getInt("music") == 0)
+    if (prefs.hasKey("music") && prefs.getInt("music") == 0) {
+        logLine("music off");
         if (musicToggle) musicToggle->setIsOn(false);
+    }
     if (sfxToggle) sfxToggle->setIsOnWithoutNotify(!SoundManager::Instance || SoundManager::Instance->effectsOn());
     showLanguage();
 }
