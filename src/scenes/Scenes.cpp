@@ -2,6 +2,7 @@
 
 #include "AdsDemo.h"
 #include "Boot.h"
+#include "DailyWheelDemo.h"
 #include "EffectsDemo.h"
 #include "FirstEntry.h"
 #include "Game3.h"
@@ -39,6 +40,7 @@ void registerGameContent() {
     SceneManager::registerScene("Tutorial", onPersistentObjects(buildTutorial));
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));
     SceneManager::registerScene("PopUpDemo", onPersistentObjects(buildPopUpDemo));
+    SceneManager::registerScene("DailyWheel", onPersistentObjects(buildDailyWheelDemo));
 }
 
 } // namespace updraft
