@@ -6,6 +6,7 @@
 #include "EffectsDemo.h"
 #include "FirstEntry.h"
 #include "Game3.h"
+#include "Leaderboard.h"
 #include "PopUpDemo.h"
 #include "Tutorial.h"
 #include "UiGallery.h"
@@ -14,6 +15,7 @@
 #include "boot/PopUpPrefab.h"
 #include "course/ObstaclePrefabs.h"
 #include "platform/core/Scene.h"
+#include "social/LeaderboardRows.h"
 
 namespace updraft {
 
@@ -32,6 +34,8 @@ void registerGameContent() {
     registerObstaclePrefabs();
     // The pop-up that PopUpManager copies into whichever scene is active.
     registerPopUpPrefab();
+    // The leaderboards' rows, cloned for every player a board lists.
+    registerLeaderboardPrefabs();
     SceneManager::registerScene("Boot", onPersistentObjects(buildBoot));
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
@@ -41,6 +45,7 @@ void registerGameContent() {
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));
     SceneManager::registerScene("PopUpDemo", onPersistentObjects(buildPopUpDemo));
     SceneManager::registerScene("DailyWheel", onPersistentObjects(buildDailyWheelDemo));
+    SceneManager::registerScene("Leaderboard", onPersistentObjects(buildLeaderboard));
 }
 
 } // namespace updraft
