@@ -76,7 +76,7 @@ GameObject& buildStandaloneRow(Transform* parent, std::string_view variant) {
 }
 
 Button& tab(Transform& parent, const char* name, float x, const char* text) {
-    return button(parent, name, {0.5f, 1}, {x, -250}, {400, 110}, text, panelBlue, softWhite);
+    return button(parent, name, {0.5f, 1}, {x, -240}, {400, 110}, text, panelBlue, softWhite);
 }
 
 } // namespace
@@ -102,7 +102,7 @@ LeaderBoardManager& buildLeaderBoardPanel(Transform& parent, Canvas& canvas) {
     auto& scrollRect = scroll.addComponent<RectTransform>();
     scrollRect.setAnchors({0, 0}, {1, 1});
     scrollRect.setOffsetMin({50, leaderboardRowHeight + 60});
-    scrollRect.setOffsetMax({-50, -340});
+    scrollRect.setOffsetMax({-50, -390});
     auto& viewport = stretched("Viewport", scroll.transform());
     viewport.getComponent<RectTransform>()->setPivot({0.5f, 1});
     viewport.addComponent<RectMask>();
