@@ -8,6 +8,7 @@
 #include "Game3.h"
 #include "Leaderboard.h"
 #include "PopUpDemo.h"
+#include "Profile.h"
 #include "Tutorial.h"
 #include "UiGallery.h"
 
@@ -46,6 +47,8 @@ void registerGameContent() {
     SceneManager::registerScene("PopUpDemo", onPersistentObjects(buildPopUpDemo));
     SceneManager::registerScene("DailyWheel", onPersistentObjects(buildDailyWheelDemo));
     SceneManager::registerScene("Leaderboard", onPersistentObjects(buildLeaderboard));
+    SceneManager::registerScene("Profile", onPersistentObjects(buildProfile));
+    SceneManager::registerScene("ChangeName", onPersistentObjects(buildChangeName));
 }
 
 } // namespace updraft
