@@ -13,7 +13,13 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "rewards/WheelManager.h"
+#include "rewards/WheelOfFortune.h"
 #include "run/GameManager.h"
+#include "social/LeaderBoardManager.h"
+#include "social/LeaderboardRows.h"
+#include "social/ProfileManager.h"
+#include "social/ProfilePanel.h"
 
 #include <functional>
 #include <string>
@@ -28,9 +34,9 @@ using namespace ui;
 constexpr int menuSortingOrder = 11;
 constexpr float tabBarHeight = 230;
 constexpr float topBarHeight = 200;
-constexpr Color sky = Color::fromHex(0xCFE9FB);
 constexpr Color switchOff = Color::fromHex(0xC5CEE0);
 constexpr Color dim{0, 0.055f, 0.247f, 0.62f};
+constexpr Color panelGround = Color::fromHex(0x0B1E55);
 
 Image& picture(GameObject& object, const char* art, bool raycast = true) {
     auto& image = object.addComponent<Image>();
@@ -136,20 +142,13 @@ Tab tab(Transform& bar, const char* name, float anchorX, const char* art, const 
     return made;
 }
 
-// A tab's panel: the sky over the run's labels, a card with its title and the empty place
-// that the tab's own component fills.
-GameObject& tabPanel(Transform& root, const char* name, const char* title, float topInset, GameObject*& content) {
+// A tab's panel: a deep ground over the run's labels, from the top bar to the tab bar; the
+// tab's own component fills it.
+GameObject& tabPanel(Transform& root, const char* name, float topInset) {
     auto& panel = stretched(name, root);
     panel.getComponent<RectTransform>()->setOffsetMin({0, tabBarHeight});
     panel.getComponent<RectTransform>()->setOffsetMax({0, -topInset});
-    roundedPanel(panel, sky, 0);
-    auto& sheet = stretched("Card", panel.transform(), 36);
-    roundedPanel(sheet, softWhite, 56);
-    auto& heading = element("Title", sheet.transform(), {0.5f, 1}, {0, -36}, {900, 110});
-    label(heading, title, 76, navy, FontFace::TitleHeavy);
-    auto& place = stretched("Content", sheet.transform(), 36);
-    place.getComponent<RectTransform>()->setOffsetMax({-36, -170});
-    content = &place;
+    roundedPanel(panel, panelGround, 0);
     panel.setActive(false);
     return panel;
 }
@@ -255,8 +254,13 @@ MenuScreen buildMenuScreen(GameManager& game) {
     main.setActive(false);
     menu.mainMenuPanel = &main;
 
-    menu.profilePanel = &tabPanel(root, "ProfilePanel", "PROFILE", topBarHeight, built.profileContent);
-    menu.leaderBoardPanel = &tabPanel(root, "LeaderBoardPanel", "LEADERBOARD", 60, built.leaderboardContent);
+    menu.profilePanel = &tabPanel(root, "ProfilePanel", topBarHeight);
+    ProfileManager& profileScreen = buildProfilePanel(menu.profilePanel->transform());
+    menu.leaderBoardPanel = &tabPanel(root, "LeaderBoardPanel", 0);
+    LeaderBoardManager& leaderboard = buildLeaderBoardPanel(menu.leaderBoardPanel->transform(), *canvasObject.getComponent<Canvas>());
+    leaderboard.setLoadingPanel = [](bool shown) {
+        if (UiManager::Instance) UiManager::Instance->setLoadingPanel(shown);
+    };
 
     // The balance, shown with the main-menu and profile tabs.
     auto& common = stretched("ComenPanel", root);
@@ -301,13 +305,26 @@ MenuScreen buildMenuScreen(GameManager& game) {
     menu.coverPanel = &cover;
     buildSettings(root, menu);
 
+    // The profile's one rename, in the menu's change-name panel.
     auto& rename = dimmed(root, "ChangeNamePanel");
-    GameObject& renameCard = card(rename.transform(), "Card", {900, 800}, "CHANGE NAME");
-    auto& renamePlace = stretched("Content", renameCard.transform(), 40);
-    renamePlace.getComponent<RectTransform>()->setOffsetMax({-40, -170});
-    closeButton(renameCard, [&menu] { menu.closeChangeName(); });
-    built.changeNameContent = &renamePlace;
+    GameObject* save = nullptr;
+    profileScreen.inputName = &buildRenameCard(rename.transform(), save);
+    save->getComponent<Button>()->onClick.addListener([&profileScreen] { profileScreen.saveName(); });
+    Button& cancel = button(rename.transform(), "CancelButton", {0.5f, 0.5f}, {0, -470}, {360, 110}, "CANCEL",
+                            Color{1, 1, 1, 0.15f});
+    cancel.onClick.addListener([&menu] { menu.closeChangeName(); });
+    profileScreen.closeChangeName = [&menu] { menu.closeChangeName(); };
+    profileScreen.changeNameButton->onClick.removeAllListeners();
+    profileScreen.changeNameButton->onClick.addListener([&menu] { menu.openChangeName(); });
     menu.changeNamePanel = &rename;
+
+    // The daily wheel over the whole menu; closing it brings the balloon back and freezes time.
+    WheelManager& wheel = buildWheelOfFortune(root);
+    wheel.exitButton->getComponent<Button>()->onClick.addListener([&wheel] {
+        wheel.gameObject().setActive(false);
+        if (GameManager::Instance) GameManager::Instance->showBalloon();
+    });
+    menu.wheelOfFortune = &wheel.gameObject();
 
     buildMessagePanels(root, menu);
     canvasObject.setActive(false); // the deferred menu set-up shows it

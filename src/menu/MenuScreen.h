@@ -8,14 +8,11 @@ class InitGameCanvas;
 class UiManager;
 
 // What the menu's builder made: the menu canvas ("GUICanvas", hidden until the deferred set-up
-// shows it), its manager, and the places that the profile, leaderboard, rename and wheel
-// components fill.
+// shows it) with its tabs (profile, leaderboard), the change-name panel and the daily wheel,
+// and its manager.
 struct MenuScreen {
     GameObject* canvas = nullptr;
     UiManager* menu = nullptr;
-    GameObject* profileContent = nullptr;
-    GameObject* leaderboardContent = nullptr;
-    GameObject* changeNameContent = nullptr;
 };
 
 // Builds the main menu of "Game3" over the heads-up display and binds its controls to the

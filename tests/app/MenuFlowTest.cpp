@@ -47,6 +47,8 @@ TEST_F(MenuFlow, everyTabThenMuteAndTheNextLaunchStartsMuted) {
                                           "+20 press 220 486\n+2 release\n"
                                           "+20 press 800 1340\n+2 release\n"
                                           "+20 key escape\n";
+    // An earlier launch today has shown the day's wheel, so the menu opens on its main tab.
+    ASSERT_EQ(game("--frames 5"), 0) << readText(dir / "out.txt");
     ASSERT_EQ(game("--frames 200 --script menu.script --screenshot-at 150:settings.png"), 0)
         << readText(dir / "out.txt");
     std::string prefs = readText(data() / "preferences.json");

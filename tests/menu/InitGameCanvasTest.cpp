@@ -28,7 +28,8 @@ struct DailyCheck : ::testing::Test, test::MenuFixture {
     void SetUp() override {
         SceneManager::registerScene(sceneWithWheel, [](Scene& scene) {
             buildGame3(scene);
-            wheel = &GameObject::create("WheelOfFortune");
+            // A stand-in whose state the tests read; the real wheel stays closed.
+            wheel = &GameObject::create("WheelStandIn");
             wheel->setActive(false);
             UiManager::Instance->wheelOfFortune = wheel;
         });
@@ -91,9 +92,14 @@ TEST_F(DailyCheck, aRevivedRunShowsNeitherAndLeavesTheDateAlone) {
 
 TEST_F(DailyCheck, withoutAWheelInTheSceneTheBalloonStays) {
     registerGameContent();
+    SceneManager::registerScene("Game3WithoutWheel", [](Scene& scene) {
+        buildGame3(scene);
+        UiManager::Instance->wheelOfFortune->setActive(false);
+        UiManager::Instance->wheelOfFortune = nullptr;
+    });
     h = std::make_unique<test::EngineHarness>();
     test::LogCapture log;
-    h->loadScene("Game3");
+    h->loadScene("Game3WithoutWheel");
     h->step(2);
     EXPECT_TRUE(log.contains("daily check: no wheel in this scene"));
     EXPECT_TRUE(game().balloon->gameObject().activeSelf());

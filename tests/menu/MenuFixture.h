@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 
 #include "boot/PersistentObjects.h"
@@ -32,6 +33,7 @@ struct MenuFixture {
         if (beforeLoad) beforeLoad();
         h->loadScene("Game3");
         h->step(2);
+        closeDailyWheel();
     }
     static UiManager& menu() { return *UiManager::Instance; }
     static GameManager& game() { return *GameManager::Instance; }

@@ -1,3 +1,4 @@
+#include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 #include "support/OffscreenDisplay.h"
 
@@ -63,6 +64,7 @@ struct Session : ::testing::Test {
 
 TEST_F(Session, dieReviveWithGemsDieAgainAndRestart) {
     h.step(2);
+    test::closeDailyWheel();
     PlayerData data = DataManager::Deserialize();
     data.currency = 150;
     DataManager::Serialize(data);

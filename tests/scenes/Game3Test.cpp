@@ -1,3 +1,4 @@
+#include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 #include "support/OffscreenDisplay.h"
 
@@ -43,6 +44,7 @@ TEST_F(Game3, thePlayButtonArmsTheRunAndTheNextTouchLiftsTheBalloon) {
     EngineHarness h("Game3");
     OffscreenDisplay screen{540, 960};
     h.step(3);
+    test::closeDailyWheel();
     GameManager& game = *GameManager::Instance;
     ASSERT_NE(game.canvas, nullptr);
     EXPECT_EQ(Time::timeScale(), 0) << "the menu stands still";
@@ -70,6 +72,7 @@ TEST_F(Game3, thePlayButtonArmsTheRunAndTheNextTouchLiftsTheBalloon) {
 TEST_F(Game3, theBalloonWearsItsLookUnderTheDefaultSkinAndTrailNames) {
     EngineHarness h("Game3");
     h.step(2);
+    test::closeDailyWheel();
     Balloon& balloon = *GameManager::Instance->balloon;
     ASSERT_GE(balloon.skins.size(), 1u);
     ASSERT_EQ(balloon.trails.size(), static_cast<size_t>(memberCount<Trails>()));
@@ -87,6 +90,7 @@ TEST_F(Game3, theBalloonWearsItsLookUnderTheDefaultSkinAndTrailNames) {
 TEST_F(Game3, aChoiceMadeInTheStoreShowsAtOnceAndOnTheNextLoad) {
     EngineHarness h("Game3");
     h.step(2);
+    test::closeDailyWheel();
     SkinManager::Instance->setCurrenTrail(Trails::BubblesTrail);
     SkinManager::Instance->setCurrenColorSet(ColorSets::Color3);
     const ColorSetData* set = ColorPalleteOption::shared().getColor("Color3");

@@ -1,3 +1,4 @@
+#include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 
 #include "boot/VeloraGame.h"
@@ -70,6 +71,7 @@ TEST(Game3View, phonesAndTabletsSeeTheRowsAndTheBalloonTheyShould) {
         Input::setScreenSize({c.width, c.height});
         EngineHarness h("Game3");
         h.step(3);
+        test::closeDailyWheel();
         GameManager& game = *GameManager::Instance;
         Camera& camera = *Camera::main();
         EXPECT_NEAR(2 * camera.orthographicSize(), c.viewHeight, 0.01f) << c.why;
