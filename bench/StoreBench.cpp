@@ -1,3 +1,5 @@
+#include "store/GUIStoreManager.h"
+
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
@@ -5,7 +7,6 @@
 #include "platform/render/Display.h"
 #include "platform/render/RenderSystem.h"
 #include "scenes/Scenes.h"
-#include "store/GUIStoreManager.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -14,7 +14,8 @@ namespace updraft {
 void HyperLinkHandler::awake() {
     linkText = gameObject().getComponent<Text>();
     canvas = nullptr;
-    for (Transform* at = &transform(); at && !canvas; at = at->parent()) canvas = at->gameObject().getComponent<Canvas>();
+    for (Transform* at = &transform(); at && !canvas; at = at->parent())
+        canvas = at->gameObject().getComponent<Canvas>();
     camera = canvas && canvas->renderMode == Canvas::RenderMode::WorldSpace ? Camera::main() : nullptr;
 }
 

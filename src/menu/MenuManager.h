@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/render/Sprite.h"
 #include "platform/core/Component.h"
+#include "platform/render/Sprite.h"
 
 namespace updraft {
 

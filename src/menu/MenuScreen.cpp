@@ -188,16 +188,17 @@ void buildSettings(Transform& root, UiManager& menu) {
     const char* networks[] = {"Facebook", "Twitter", "Youtube"};
     for (int i = 0; i < 3; ++i) {
         std::string network = networks[i];
-        Button& social = button(at, networks[i], {0.5f, 1}, {static_cast<float>(i - 1) * 270, -880}, {250, 96},
-                                network, navy);
+        Button& social =
+            button(at, networks[i], {0.5f, 1}, {static_cast<float>(i - 1) * 270, -880}, {250, 96}, network, navy);
         social.onClick.addListener([&menu, network] { menu.socialLink(network); });
     }
     Button& more = button(at, "MoreGames", {0.5f, 1}, {0, -1005}, {420, 96}, "MORE GAMES", gemCyan, navy);
     more.onClick.addListener([&menu] { menu.moreGameButton(); });
 
     auto& legal = element("Legal", at, {0.5f, 0}, {0, 30}, {840, 70});
-    Text& legalText = label(legal, "<link=\"id_1\"><b>Terms of Service</b></link>     <link=\"id_2\"><b>Privacy Policy</b></link>", 38,
-                            panelBlue, FontFace::Text);
+    Text& legalText =
+        label(legal, "<link=\"id_1\"><b>Terms of Service</b></link>     <link=\"id_2\"><b>Privacy Policy</b></link>",
+              38, panelBlue, FontFace::Text);
     legalText.raycastTarget = true;
     legal.addComponent<HyperLinkHandler>();
     panel.setActive(false);
@@ -257,7 +258,8 @@ MenuScreen buildMenuScreen(GameManager& game) {
     menu.profilePanel = &tabPanel(root, "ProfilePanel", topBarHeight);
     ProfileManager& profileScreen = buildProfilePanel(menu.profilePanel->transform());
     menu.leaderBoardPanel = &tabPanel(root, "LeaderBoardPanel", 0);
-    LeaderBoardManager& leaderboard = buildLeaderBoardPanel(menu.leaderBoardPanel->transform(), *canvasObject.getComponent<Canvas>());
+    LeaderBoardManager& leaderboard =
+        buildLeaderBoardPanel(menu.leaderBoardPanel->transform(), *canvasObject.getComponent<Canvas>());
     leaderboard.setLoadingPanel = [](bool shown) {
         if (UiManager::Instance) UiManager::Instance->setLoadingPanel(shown);
     };

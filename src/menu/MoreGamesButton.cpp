@@ -14,7 +14,8 @@ void MoreGamesButton::start() {
 
 void MoreGamesButton::goToLink() {
     Services::current().links().openLink(link);
-    Services::current().eventAnalytics().logEvent("more_games_open", "navigation_source", SceneManager::activeScene().name());
+    Services::current().eventAnalytics().logEvent("more_games_open", "navigation_source",
+                                                  SceneManager::activeScene().name());
 }
 
 } // namespace updraft

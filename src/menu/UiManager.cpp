@@ -1,5 +1,7 @@
 #include "UiManager.h"
 
+#include "store/GUIStoreManager.h"
+
 #include "boot/ApplicationUtil.h"
 #include "boot/SDKIds.h"
 #include "platform/core/Engine.h"
@@ -17,7 +19,6 @@
 #include "platform/ui/Toggle.h"
 #include "run/GameManager.h"
 #include "run/SoundManager.h"
-#include "store/GUIStoreManager.h"
 
 #include <algorithm>
 

@@ -12,18 +12,78 @@ namespace updraft {
 // each is the free default that every player owns. Whether a skin is a shape is its catalogue
 // entry's business, not its name's.
 enum class Skins : int32_t {
-    MainSkin, Cloud, Flowers1, Flowers2, HappyFace, Lamp, Lines1, Lines2, ManyX, SadFace, Stairs1, Stairs2,
-    FoxShape, StarShape, BuildingShape, CoalaShape, DigitalShape, HexagonShape, HorizontalShape, MashroomShape,
-    OwlShape, PlanetShape, RacoonShape, UFOShape, VerticalShape, Corcular, Circus, Earth, Fantasy, Flowery,
-    Generic, Kriskros, Skull, StrangeStar, Swirly, ZigZag, Alien1, Alien2,
+    MainSkin,
+    Cloud,
+    Flowers1,
+    Flowers2,
+    HappyFace,
+    Lamp,
+    Lines1,
+    Lines2,
+    ManyX,
+    SadFace,
+    Stairs1,
+    Stairs2,
+    FoxShape,
+    StarShape,
+    BuildingShape,
+    CoalaShape,
+    DigitalShape,
+    HexagonShape,
+    HorizontalShape,
+    MashroomShape,
+    OwlShape,
+    PlanetShape,
+    RacoonShape,
+    UFOShape,
+    VerticalShape,
+    Corcular,
+    Circus,
+    Earth,
+    Fantasy,
+    Flowery,
+    Generic,
+    Kriskros,
+    Skull,
+    StrangeStar,
+    Swirly,
+    ZigZag,
+    Alien1,
+    Alien2,
 };
 enum class Trails : int32_t {
-    MainTrail, BubblesTrail, DotsTrail, KrippleTrail, PuffTrail, RainTrail, RayTrail, RaysTrail, SmokeTrail,
-    StrippedTrail, SwirveTrail,
+    MainTrail,
+    BubblesTrail,
+    DotsTrail,
+    KrippleTrail,
+    PuffTrail,
+    RainTrail,
+    RayTrail,
+    RaysTrail,
+    SmokeTrail,
+    StrippedTrail,
+    SwirveTrail,
 };
 enum class ColorSets : int32_t {
-    MainColor, Color1, Color2, Color3, Color4, Color5, Color6, Color7, Color8, Color9, Color10, Color11, Color12,
-    Color13, Color14, Color15, Color16, Color17, Color18,
+    MainColor,
+    Color1,
+    Color2,
+    Color3,
+    Color4,
+    Color5,
+    Color6,
+    Color7,
+    Color8,
+    Color9,
+    Color10,
+    Color11,
+    Color12,
+    Color13,
+    Color14,
+    Color15,
+    Color16,
+    Color17,
+    Color18,
 };
 
 // The member names of each enumeration, indexed by number.
@@ -32,23 +92,25 @@ struct CosmeticMembers;
 template <>
 struct CosmeticMembers<Skins> {
     static constexpr std::array<std::string_view, 38> names{
-        "MainSkin", "Cloud", "Flowers1", "Flowers2", "HappyFace", "Lamp", "Lines1", "Lines2", "ManyX", "SadFace",
-        "Stairs1", "Stairs2", "FoxShape", "StarShape", "BuildingShape", "CoalaShape", "DigitalShape",
-        "HexagonShape", "HorizontalShape", "MashroomShape", "OwlShape", "PlanetShape", "RacoonShape", "UFOShape",
-        "VerticalShape", "Corcular", "Circus", "Earth", "Fantasy", "Flowery", "Generic", "Kriskros", "Skull",
-        "StrangeStar", "Swirly", "ZigZag", "Alien1", "Alien2"};
+        "MainSkin",        "Cloud",         "Flowers1",      "Flowers2",    "HappyFace",    "Lamp",
+        "Lines1",          "Lines2",        "ManyX",         "SadFace",     "Stairs1",      "Stairs2",
+        "FoxShape",        "StarShape",     "BuildingShape", "CoalaShape",  "DigitalShape", "HexagonShape",
+        "HorizontalShape", "MashroomShape", "OwlShape",      "PlanetShape", "RacoonShape",  "UFOShape",
+        "VerticalShape",   "Corcular",      "Circus",        "Earth",       "Fantasy",      "Flowery",
+        "Generic",         "Kriskros",      "Skull",         "StrangeStar", "Swirly",       "ZigZag",
+        "Alien1",          "Alien2"};
 };
 template <>
 struct CosmeticMembers<Trails> {
-    static constexpr std::array<std::string_view, 11> names{
-        "MainTrail", "BubblesTrail", "DotsTrail", "KrippleTrail", "PuffTrail", "RainTrail",
-        "RayTrail", "RaysTrail", "SmokeTrail", "StrippedTrail", "SwirveTrail"};
+    static constexpr std::array<std::string_view, 11> names{"MainTrail",  "BubblesTrail",  "DotsTrail",  "KrippleTrail",
+                                                            "PuffTrail",  "RainTrail",     "RayTrail",   "RaysTrail",
+                                                            "SmokeTrail", "StrippedTrail", "SwirveTrail"};
 };
 template <>
 struct CosmeticMembers<ColorSets> {
     static constexpr std::array<std::string_view, 19> names{
-        "MainColor", "Color1", "Color2", "Color3", "Color4", "Color5", "Color6", "Color7", "Color8", "Color9",
-        "Color10", "Color11", "Color12", "Color13", "Color14", "Color15", "Color16", "Color17", "Color18"};
+        "MainColor", "Color1",  "Color2",  "Color3",  "Color4",  "Color5",  "Color6",  "Color7",  "Color8", "Color9",
+        "Color10",   "Color11", "Color12", "Color13", "Color14", "Color15", "Color16", "Color17", "Color18"};
 };
 
 template <class Id>

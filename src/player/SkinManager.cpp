@@ -118,8 +118,7 @@ std::vector<std::optional<TrailStoreData>> SkinManager::getTrailsStoreData() {
 
 std::vector<std::optional<ColorSetStoreData>> SkinManager::getColorSetsStoreData() {
     std::vector<std::optional<ColorSetStoreData>> list;
-    for (int32_t i = 0; i < memberCount<ColorSets>(); ++i)
-        list.push_back(getColorSetInfo(static_cast<ColorSets>(i)));
+    for (int32_t i = 0; i < memberCount<ColorSets>(); ++i) list.push_back(getColorSetInfo(static_cast<ColorSets>(i)));
     return list;
 }
 
@@ -170,9 +169,12 @@ void SkinManager::setCurrenColorSet(ColorSets colorSetName) {
 template <class Id>
 bool SkinManager::check(Id id) {
     auto record = [&] {
-        if constexpr (std::is_same_v<Id, Skins>) return getSkinInfo(id);
-        else if constexpr (std::is_same_v<Id, Trails>) return getTrailInfo(id);
-        else return getColorSetInfo(id);
+        if constexpr (std::is_same_v<Id, Skins>)
+            return getSkinInfo(id);
+        else if constexpr (std::is_same_v<Id, Trails>)
+            return getTrailInfo(id);
+        else
+            return getColorSetInfo(id);
     }();
     if (!record) {
         logLine("cosmetics: " + std::string(memberName(id)) + " is not for sale");
@@ -193,9 +195,12 @@ bool SkinManager::check(Id id) {
 template <class Id>
 bool SkinManager::purchase(Id id) {
     auto record = [&] {
-        if constexpr (std::is_same_v<Id, Skins>) return getSkinInfo(id);
-        else if constexpr (std::is_same_v<Id, Trails>) return getTrailInfo(id);
-        else return getColorSetInfo(id);
+        if constexpr (std::is_same_v<Id, Skins>)
+            return getSkinInfo(id);
+        else if constexpr (std::is_same_v<Id, Trails>)
+            return getTrailInfo(id);
+        else
+            return getColorSetInfo(id);
     }();
     if (!record) {
         logLine("cosmetics: " + std::string(memberName(id)) + " is not for sale");
@@ -211,15 +216,17 @@ bool SkinManager::purchase(Id id) {
         return false;
     }
     // The file is read afresh so that what others wrote since the catalogue was created (the
-    // daily check, the balance) is kept; only the new name is added to it.
+    // daily check) is kept. The item and its payment go into one write, so a failing file
+    // system cannot hand the item over unpaid; the balance is then set as usual, which backs
+    // the progress up.
     PlayerData fresh = DataManager::Deserialize();
     NameList& owned = Kind<Id>::owned(fresh);
     const std::string name(memberName(id));
     if (!owned.contains(name)) owned.add(name);
+    fresh.currency = gems - record->price;
     DataManager::Serialize(fresh);
     playerData = std::move(fresh);
     balance().setGems(gems - record->price);
-    playerData.currency = gems - record->price;
     if (VeloraGame::Instance)
         VeloraGame::Instance->saveProgressToServer();
     else

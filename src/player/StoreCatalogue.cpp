@@ -51,8 +51,8 @@ StoreCatalogue StoreCatalogue::fromJson(std::string_view text, const std::string
         readItems<Skins, SkinItem>(root.member("StoreSkins"), catalogue.storeSkins.itemsType, true);
     catalogue.storeTrails.items =
         readItems<Trails, TrailItem>(root.member("StoreTrails"), catalogue.storeTrails.itemsType, false);
-    catalogue.storeColorsets.items = readItems<ColorSets, ColorSetItem>(
-        root.member("StoreColorSets"), catalogue.storeColorsets.itemsType, false);
+    catalogue.storeColorsets.items =
+        readItems<ColorSets, ColorSetItem>(root.member("StoreColorSets"), catalogue.storeColorsets.itemsType, false);
     return catalogue;
 }
 

@@ -159,17 +159,19 @@ void Balloon::startTrail() {
 
 void Balloon::stopTrail() {
     if (dead) return;
-    startRoutine([](Balloon& self) -> Routine {
-        if (!self.isTrailRenderer) {
-            if (self.particleObject && self.particleObject->isPlaying()) self.particleObject->stop();
-            co_return;
-        }
-        while (self.trail && self.trail->time > 0) {
-            self.trail->time -= trailFadeStep;
-            co_await nextFrame();
-        }
-        if (self.trail) self.trail->setEnabled(false);
-    }(*this), "TurnOffTrail");
+    startRoutine(
+        [](Balloon& self) -> Routine {
+            if (!self.isTrailRenderer) {
+                if (self.particleObject && self.particleObject->isPlaying()) self.particleObject->stop();
+                co_return;
+            }
+            while (self.trail && self.trail->time > 0) {
+                self.trail->time -= trailFadeStep;
+                co_await nextFrame();
+            }
+            if (self.trail) self.trail->setEnabled(false);
+        }(*this),
+        "TurnOffTrail");
 }
 
 void Balloon::setSkin(const std::string& skinName) {

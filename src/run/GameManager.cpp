@@ -1,8 +1,10 @@
 #include "GameManager.h"
 
+#include "backend/GameService.h"
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
 #include "course/PartsManager.h"
+#include "menu/UiManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -10,20 +12,17 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/io/Preferences.h"
+#include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "player/CurrencyManager.h"
 #include "player/DataManager.h"
-#include "backend/GameService.h"
-#include "boot/VeloraGame.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/CalendarDate.h"
 #include "run/CameraMovement.h"
 #include "run/CanvasScript.h"
 #include "run/SoundManager.h"
-#include "menu/UiManager.h"
-#include "platform/render/Animator.h"
-#include "platform/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,9 +49,7 @@ void setActive(GameObject* object, bool active) {
 void crossPromoShowSingleGame(float, Vec2, float) {}
 void crossPromoHideSingleGame(float) {}
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 void GameManager::start() {
     Preferences& prefs = Preferences::device();
@@ -179,8 +176,8 @@ bool GameManager::checkIfSameDay() {
     CalendarDate today = CalendarDate::today();
     PlayerData data = DataManager::Deserialize();
     CalendarDate stored = parseCalendarDate(data.dailyRewardDate ? &*data.dailyRewardDate : nullptr);
-    logLine("daily check: stored \"" + data.dailyRewardDate.value_or("") + "\", read as " + stored.text() +
-            ", today " + today.text());
+    logLine("daily check: stored \"" + data.dailyRewardDate.value_or("") + "\", read as " + stored.text() + ", today " +
+            today.text());
     bool same = stored == today;
     // Today is stored whatever the answer, so only the first check of a day answers false.
     data.dailyRewardDate = today.text();

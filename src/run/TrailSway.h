@@ -8,8 +8,8 @@ namespace updraft {
 // swerves: a smooth wave, or straight zigzag strokes.
 class TrailSway : public Component {
 public:
-    float width = 0.2f;    // world units either side of the centre
-    float perSecond = 1;   // full swings a second
+    float width = 0.2f;  // world units either side of the centre
+    float perSecond = 1; // full swings a second
     bool zigzag = false;
 
     void update() override;

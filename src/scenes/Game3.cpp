@@ -1,6 +1,10 @@
 #include "Game3.h"
 
+#include "store/GUIStoreManager.h"
+#include "store/StoreScreen.h"
+
 #include "course/ColorPalette.h"
+#include "course/ColorPalleteOption.h"
 #include "course/CourseBuilder.h"
 #include "course/NearMissDetector.h"
 #include "course/PartsManager.h"
@@ -13,11 +17,12 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
 #include "platform/render/Animator.h"
+#include "platform/render/Assets.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/SpriteRenderer.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/WorldText.h"
@@ -26,6 +31,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "player/Cosmetics.h"
+#include "player/SkinManager.h"
+#include "player/StoreCatalogue.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
@@ -36,13 +44,6 @@
 #include "run/PlayerNoticeBanner.h"
 #include "run/TouchRipple.h"
 #include "run/TrailLooks.h"
-#include "course/ColorPalleteOption.h"
-#include "platform/render/Assets.h"
-#include "player/Cosmetics.h"
-#include "player/SkinManager.h"
-#include "player/StoreCatalogue.h"
-#include "store/GUIStoreManager.h"
-#include "store/StoreScreen.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -140,7 +141,8 @@ Balloon& makeBalloon() {
     auto& small = GameObject::create("SmallGlow", &object.transform());
     small.transform().setLocalPosition({0, -0.32f, 0});
     small.transform().setLocalScale({0.5f, 0.5f, 0.5f});
-    auto& smallSprite = small.addComponent<SpriteRenderer>(Sprite::load("art/balloon/small_glow.png"), Color{1, 1, 1, 0.9f});
+    auto& smallSprite =
+        small.addComponent<SpriteRenderer>(Sprite::load("art/balloon/small_glow.png"), Color{1, 1, 1, 0.9f});
     smallSprite.setMaterial(glow);
     smallSprite.setSortingOrder(21);
     balloon.smallGlow = &small;
@@ -206,7 +208,8 @@ Balloon& makeBalloon() {
     auto& detector = ring.addComponent<NearMissDetector>();
     auto& message = GameObject::create("Message", &ring.transform());
     message.transform().setLocalPosition({0, 2.4f, 0}); // clear of the long-press badge
-    auto& bonusText = GameObject::create("Score", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
+    auto& bonusText =
+        GameObject::create("Score", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     bonusText.transform().setLocalPosition({0, 0.3f, 0});
     bonusText.setLineHeight(0.55f);
     bonusText.setColor(navy);

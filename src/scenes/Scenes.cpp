@@ -9,16 +9,16 @@
 #include "Leaderboard.h"
 #include "PopUpDemo.h"
 #include "Profile.h"
+#include "StoreShowcase.h"
 #include "Tutorial.h"
 #include "UiGallery.h"
+#include "store/StoreScreen.h"
 
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpPrefab.h"
 #include "course/ObstaclePrefabs.h"
 #include "platform/core/Scene.h"
 #include "social/LeaderboardRows.h"
-#include "store/StoreScreen.h"
-#include "StoreShowcase.h"
 
 namespace updraft {
 

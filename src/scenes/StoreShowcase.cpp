@@ -1,5 +1,10 @@
 #include "StoreShowcase.h"
 
+#include "Game3.h"
+#include "store/GUIStoreManager.h"
+#include "store/GridContent.h"
+#include "store/GridStoreRowTemplate.h"
+
 #include "boot/PersistentObjects.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -7,10 +12,6 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "run/GameManager.h"
-#include "Game3.h"
-#include "store/GUIStoreManager.h"
-#include "store/GridContent.h"
-#include "store/GridStoreRowTemplate.h"
 
 namespace updraft {
 

@@ -1,8 +1,9 @@
 #include "ConfirmationPanel.h"
 
+#include "store/GUIStoreManager.h"
+
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "store/GUIStoreManager.h"
 
 namespace updraft {
 

@@ -1,5 +1,9 @@
 #include "GUIStoreManager.h"
 
+#include "store/ConfirmationPanel.h"
+#include "store/GemBurst.h"
+#include "store/GridContent.h"
+
 #include "interface/RadioGroup.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -9,9 +13,6 @@
 #include "player/CurrencyManager.h"
 #include "run/CanvasScript.h"
 #include "run/GameManager.h"
-#include "store/ConfirmationPanel.h"
-#include "store/GemBurst.h"
-#include "store/GridContent.h"
 
 #include <stdexcept>
 #include <string>
@@ -81,7 +82,8 @@ void GUIStoreManager::setAchievement() {
 void GUIStoreManager::setGems(int32_t balance) {
     if (gems) gems->setText(gemSpritePrefix + std::to_string(balance));
     // The menu's balance label; the run's heads-up display shows it until the menu has its own.
-    if (GameManager::Instance && GameManager::Instance->canvas) GameManager::Instance->canvas->setGems(currentBalance());
+    if (GameManager::Instance && GameManager::Instance->canvas)
+        GameManager::Instance->canvas->setGems(currentBalance());
 }
 
 void GUIStoreManager::particleAction() {

@@ -1,12 +1,13 @@
 #include "GridContent.h"
 
+#include "store/GridStoreRowTemplate.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefabs.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "player/SkinManager.h"
-#include "store/GridStoreRowTemplate.h"
 
 #include <algorithm>
 #include <cmath>

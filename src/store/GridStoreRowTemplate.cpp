@@ -1,5 +1,8 @@
 #include "GridStoreRowTemplate.h"
 
+#include "store/GUIStoreManager.h"
+#include "store/GridContent.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/render/Assets.h"
@@ -8,8 +11,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "player/SkinManager.h"
-#include "store/GUIStoreManager.h"
-#include "store/GridContent.h"
 
 #include <stdexcept>
 
@@ -36,8 +37,7 @@ void GridStoreRowTemplate::init(const std::string& image, Trails id, int32_t pri
     setDisplayInfo({}, price, isOwned, selected);
 }
 
-void GridStoreRowTemplate::init(const std::string& image, ColorSets id, int32_t price, bool isOwned,
-                                bool selected) {
+void GridStoreRowTemplate::init(const std::string& image, ColorSets id, int32_t price, bool isOwned, bool selected) {
     showPicture(image);
     color = id;
     isColor = true;
@@ -81,14 +81,18 @@ void GridStoreRowTemplate::buttonClick() {
 
 void GridStoreRowTemplate::buy() {
     SkinManager& store = catalogue();
-    bool affordable = isSkin ? store.checkCurrency(skin) : isTrail ? store.checkCurrency(trail) : store.checkCurrency(color);
+    bool affordable = isSkin    ? store.checkCurrency(skin)
+                      : isTrail ? store.checkCurrency(trail)
+                                : store.checkCurrency(color);
     if (!affordable) return;
     if (!GUIStoreManager::Instance) throw std::logic_error("store: no store screen to confirm the purchase on");
     Sprite picture = item ? item->sprite : Sprite{};
     std::string price = priceText ? priceText->text() : std::string();
     GUIStoreManager::Instance->showConfirmationPanel(picture, price, [this] {
         SkinManager& shop = catalogue();
-        bool bought = isSkin ? shop.purchaseSkin(skin) : isTrail ? shop.purchaseTrail(trail) : shop.purchaseColorSet(color);
+        bool bought = isSkin    ? shop.purchaseSkin(skin)
+                      : isTrail ? shop.purchaseTrail(trail)
+                                : shop.purchaseColorSet(color);
         if (!bought) return;
         GUIStoreManager::Instance->particleAction();
         GUIStoreManager::Instance->hideConfirmationPanel();

@@ -1,5 +1,11 @@
 #include "StoreScreen.h"
 
+#include "store/ConfirmationPanel.h"
+#include "store/GUIStoreManager.h"
+#include "store/GemBurst.h"
+#include "store/GridContent.h"
+#include "store/GridStoreRowTemplate.h"
+
 #include "interface/RadioButton.h"
 #include "interface/RadioGroup.h"
 #include "interface/UiBuild.h"
@@ -13,11 +19,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-#include "store/ConfirmationPanel.h"
-#include "store/GUIStoreManager.h"
-#include "store/GemBurst.h"
-#include "store/GridContent.h"
-#include "store/GridStoreRowTemplate.h"
 
 #include <functional>
 
@@ -32,7 +33,7 @@ constexpr Vec2 tileSize{300, 340};
 constexpr Vec2 tileSpacing{36, 36};
 constexpr int tileColumns = 3;
 constexpr Vec2 forSalePictureSize{190, 190};
-constexpr float sheetTop = 330;  // the sheet starts this far below the top; the sky shows above
+constexpr float sheetTop = 330; // the sheet starts this far below the top; the sky shows above
 constexpr float tabBarHeight = 190;
 constexpr int gemPieces = 14;
 constexpr Color sheetColor = Color::fromHex(0xF4F7FF);
@@ -141,14 +142,16 @@ GemBurst& buildGemBurst(Transform& root) {
 
 } // namespace
 
-void registerStorePrefabs() {
-    Prefabs::registerPrefab(storeTilePrefab, buildTile);
-}
+void registerStorePrefabs() { Prefabs::registerPrefab(storeTilePrefab, buildTile); }
 
 GUIStoreManager& buildStoreScreen() {
     auto& canvasObject = GameObject::create("StoreCanvas");
     canvasObject.addComponent<RectTransform>();
-    canvasObject.addComponent<Canvas>().sortingOrder = 20;
+    auto& canvas = canvasObject.addComponent<Canvas>();
+    canvas.sortingOrder = 20;
+    // The grid is laid out across the width: on every phone its three columns fill the width
+    // and taller screens show more rows.
+    canvas.matchWidthOrHeight = 0;
     Transform& root = canvasObject.transform();
     auto& store = canvasObject.addComponent<GUIStoreManager>();
 

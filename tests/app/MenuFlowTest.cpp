@@ -26,10 +26,11 @@ std::string readText(const std::filesystem::path& file) {
 class MenuFlow : public ::testing::Test {
 protected:
     int game(const std::string& arguments) const {
-        std::string command = "cd " + dir.path().string() + " && timeout 60 env UPDRAFT_SETTINGS=" +
-                              (dir / "no-settings.json").string() + " UPDRAFT_DATA_DIR=" + data().string() +
-                              " " UPDRAFT_GAME_BINARY " --headless --scene Game3 --print-scenes " + arguments +
-                              " > " + (dir / "out.txt").string() + " 2>&1";
+        std::string command = "cd " + dir.path().string() +
+                              " && timeout 60 env UPDRAFT_SETTINGS=" + (dir / "no-settings.json").string() +
+                              " UPDRAFT_DATA_DIR=" + data().string() +
+                              " " UPDRAFT_GAME_BINARY " --headless --scene Game3 --print-scenes " + arguments + " > " +
+                              (dir / "out.txt").string() + " 2>&1";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

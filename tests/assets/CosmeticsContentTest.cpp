@@ -55,7 +55,8 @@ TEST(CosmeticsContent, everyMemberHasAPriceAndAStorePictureAndOnlyDefaultsAreFre
         check(item, item.ID == Skins::MainSkin, memberName(item.ID));
         EXPECT_EQ(item.isShape, memberName(item.ID).ends_with("Shape")) << memberName(item.ID);
     }
-    for (const TrailItem& item : catalogue.storeTrails.items) check(item, item.ID == Trails::MainTrail, memberName(item.ID));
+    for (const TrailItem& item : catalogue.storeTrails.items)
+        check(item, item.ID == Trails::MainTrail, memberName(item.ID));
     for (const ColorSetItem& item : catalogue.storeColorsets.items)
         check(item, item.ID == ColorSets::MainColor, memberName(item.ID));
 }

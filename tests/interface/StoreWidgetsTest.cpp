@@ -1,5 +1,3 @@
-#include "support/EngineHarness.h"
-
 #include "interface/MySlider.h"
 #include "interface/RadioButton.h"
 #include "interface/RadioGroup.h"
@@ -7,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 

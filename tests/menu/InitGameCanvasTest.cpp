@@ -1,7 +1,8 @@
+#include "menu/InitGameCanvas.h"
+
 #include "MenuFixture.h"
 
 #include "boot/PersistentObjects.h"
-#include "menu/InitGameCanvas.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"

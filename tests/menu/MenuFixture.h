@@ -1,8 +1,5 @@
 #pragma once
 
-#include "support/DailyWheel.h"
-#include "support/EngineHarness.h"
-
 #include "boot/PersistentObjects.h"
 #include "boot/VeloraGame.h"
 #include "menu/UiManager.h"
@@ -13,6 +10,8 @@
 #include "platform/services/Services.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "support/DailyWheel.h"
+#include "support/EngineHarness.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,3 @@
-#include "support/EngineHarness.h"
-#include "support/LogCapture.h"
-
 #include "boot/SDKIds.h"
 #include "menu/HyperLinkHandler.h"
 #include "menu/MenuManager.h"
@@ -23,6 +20,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "run/SoundManager.h"
+#include "support/EngineHarness.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

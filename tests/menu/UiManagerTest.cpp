@@ -1,4 +1,5 @@
 #include "MenuFixture.h"
+#include "store/GUIStoreManager.h"
 
 #include "boot/SDKIds.h"
 #include "platform/audio/AudioListener.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "run/SoundManager.h"
-#include "store/GUIStoreManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
-#include "support/EngineHarness.h"
-#include "support/LogCapture.h"
+#include "player/SkinManager.h"
 
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
@@ -8,9 +7,11 @@
 #include "platform/io/Preferences.h"
 #include "player/CurrencyManager.h"
 #include "player/DataManager.h"
-#include "player/SkinManager.h"
 #include "run/Balloon.h"
 #include "run/GameManager.h"
+#include "support/EngineHarness.h"
+#include "support/FailingFileSystem.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,34 @@ TEST_F(SkinManagerTest, aPurchaseKeepsWhatOthersWroteAfterTheCatalogueWasMade) {
     EXPECT_EQ(after.currency, 540);
     EXPECT_TRUE(after.trailOwned.contains("DotsTrail"));
     EXPECT_EQ(after.skinOwned.items(), (std::vector<std::string>{"MainSkin", "Cloud"}));
+}
+
+// Whichever step of the saves fails, the file never holds the item without its payment.
+TEST_F(SkinManagerTest, aPurchaseInterruptedByTheFileSystemNeverHandsTheItemOverUnpaid) {
+    setBalance(500);
+    SkinManager& catalogue = makeCatalogue();
+    test::FailingFileSystem counting(1 << 30);
+    DataManager::setFileSystem(&counting);
+    ASSERT_TRUE(catalogue.purchaseSkin(Skins::Cloud));
+    const int operations = counting.operations;
+    DataManager::setFileSystem(nullptr);
+    for (int failAt = 1; failAt <= operations; ++failAt) {
+        SCOPED_TRACE(failAt);
+        PlayerData start = PlayerData::defaultRecord();
+        start.currency = 500;
+        DataManager::Serialize(start);
+        catalogue.playerData = start;
+        test::FailingFileSystem failing(failAt);
+        DataManager::setFileSystem(&failing);
+        try {
+            catalogue.purchaseSkin(Skins::Cloud);
+        } catch (const std::exception&) {
+        }
+        DataManager::setFileSystem(nullptr);
+        PlayerData after = DataManager::Deserialize();
+        bool owned = after.skinOwned.contains("Cloud");
+        EXPECT_EQ(after.currency, owned ? 400 : 500) << (owned ? "owned" : "not owned");
+    }
 }
 
 TEST_F(SkinManagerTest, settingAChoiceStoresAndAppliesItAndSetGameSkinDressesEveryTarget) {

@@ -1,6 +1,6 @@
-#include "course/ExpectContentError.h"
-
 #include "player/StoreCatalogue.h"
+
+#include "course/ExpectContentError.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,10 @@ std::string catalogueWith(const std::string& skinItems, const std::string& trail
 
 TEST(StoreCatalogue, readsEveryFieldAndLeavesTheShapeFlagOffWhenOmitted) {
     StoreCatalogue catalogue = StoreCatalogue::fromJson(
-        catalogueWith(R"({"ID": "OwlShape", "itemImage": "art/store/skins/OwlShape.png", "itemPrice": 1800, "isShape": true},
+        catalogueWith(
+            R"({"ID": "OwlShape", "itemImage": "art/store/skins/OwlShape.png", "itemPrice": 1800, "isShape": true},
                         {"ID": "Cloud", "itemImage": "art/store/skins/Cloud.png", "itemPrice": 100})",
-                      R"({"ID": "RainTrail", "itemImage": "art/store/trails/RainTrail.png", "itemPrice": 300})"),
+            R"({"ID": "RainTrail", "itemImage": "art/store/trails/RainTrail.png", "itemPrice": 300})"),
         "store.json");
     ASSERT_EQ(catalogue.storeSkins.items.size(), 2u);
     EXPECT_EQ(catalogue.storeSkins.itemsType, "Skins");

@@ -1,9 +1,10 @@
-#include "support/DailyWheel.h"
-#include "support/EngineHarness.h"
-#include "support/OffscreenDisplay.h"
+#include "store/GUIStoreManager.h"
+#include "store/GridContent.h"
 
 #include "course/ColorPalette.h"
 #include "course/ColorPalleteOption.h"
+#include "interface/RadioButton.h"
+#include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -18,6 +19,9 @@
 #include "run/CanvasScript.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "support/DailyWheel.h"
+#include "support/EngineHarness.h"
+#include "support/OffscreenDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +84,8 @@ TEST_F(Game3, theBalloonWearsItsLookUnderTheDefaultSkinAndTrailNames) {
     for (size_t i = 0; i < balloon.trails.size(); ++i)
         EXPECT_EQ(balloon.trails[i].trailName, memberName(static_cast<Trails>(i)));
     for (const SkinData& skin : balloon.skins) EXPECT_EQ(skin.skin->activeSelf(), skin.skinName == mainSkinName);
-    for (const TrailData& trail : balloon.trails) EXPECT_EQ(trail.trail->activeSelf(), trail.trailName == mainTrailName);
+    for (const TrailData& trail : balloon.trails)
+        EXPECT_EQ(trail.trail->activeSelf(), trail.trailName == mainTrailName);
     EXPECT_EQ(balloon.trail, balloon.trails[0].trail->getComponent<TrailRenderer>());
     EXPECT_EQ(SkinManager::Instance->getCurrentSkin(), Skins::MainSkin);
 }
@@ -103,6 +108,33 @@ TEST_F(Game3, aChoiceMadeInTheStoreShowsAtOnceAndOnTheNextLoad) {
     EXPECT_FALSE(balloon.isTrailRenderer);
     EXPECT_TRUE(balloon.trails[static_cast<size_t>(Trails::BubblesTrail)].trail->activeSelf());
     EXPECT_EQ(GameManager::Instance->colorPalette->colors[0].backgroundColor, set->colorSample[0].backgroundColor);
+}
+
+// The main menu's shop button opens the store over the sky, without the start screen's labels;
+// closing it brings them back.
+TEST_F(Game3, theShopButtonOpensTheStoreAndItsCloseButtonReturnsToTheStartScreen) {
+    EngineHarness h("Game3");
+    h.step(2);
+    test::closeDailyWheel();
+    GameObject* hud = &GameManager::Instance->canvas->gameObject();
+    GUIStoreManager* store = GUIStoreManager::Instance;
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->gameObject().activeSelf());
+    Button* shop = nullptr;
+    for (Transform* child : UiManager::Instance->mainMenuPanel->transform().children())
+        if (child->gameObject().name() == "ShopButton") shop = child->gameObject().getComponent<Button>();
+    ASSERT_TRUE(shop);
+    shop->onClick.invoke();
+    h.step(2);
+    EXPECT_TRUE(store->gameObject().activeSelf());
+    EXPECT_FALSE(hud->activeSelf());
+    EXPECT_TRUE(store->profile->active) << "it starts on the skins tab";
+    EXPECT_FALSE(store->gridContent->allRows.empty());
+    UiManager::Instance->CancelPanel(&store->gameObject()); // the store's close button
+    EXPECT_FALSE(store->gameObject().activeSelf());
+    EXPECT_TRUE(hud->activeSelf());
+    EXPECT_FALSE(UiManager::Instance->coverPanel->activeSelf());
+    EXPECT_FALSE(GameManager::Instance->playing) << "a tap in the store starts no run";
 }
 
 TEST_F(Game3, theBotPlaysARunToItsEndAndStartsTheNext) {

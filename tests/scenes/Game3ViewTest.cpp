@@ -1,6 +1,3 @@
-#include "support/DailyWheel.h"
-#include "support/EngineHarness.h"
-
 #include "boot/VeloraGame.h"
 #include "course/Part.h"
 #include "course/PartsManager.h"
@@ -13,6 +10,8 @@
 #include "run/Balloon.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "support/DailyWheel.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 

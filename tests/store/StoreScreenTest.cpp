@@ -1,5 +1,10 @@
-#include "support/EngineHarness.h"
-#include "support/LogCapture.h"
+#include "store/StoreScreen.h"
+
+#include "store/ConfirmationPanel.h"
+#include "store/GUIStoreManager.h"
+#include "store/GemBurst.h"
+#include "store/GridContent.h"
+#include "store/GridStoreRowTemplate.h"
 
 #include "boot/VeloraGame.h"
 #include "interface/RadioButton.h"
@@ -16,12 +21,8 @@
 #include "run/Balloon.h"
 #include "run/CanvasScript.h"
 #include "run/GameManager.h"
-#include "store/ConfirmationPanel.h"
-#include "store/GUIStoreManager.h"
-#include "store/GemBurst.h"
-#include "store/GridContent.h"
-#include "store/GridStoreRowTemplate.h"
-#include "store/StoreScreen.h"
+#include "support/EngineHarness.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,8 @@ protected:
         hud.coinsText = &menuBalance;
         game.canvas = &hud;
         game.balloon = &balloon;
-        skins.items = {item<SkinItem>(Skins::MainSkin, 0), item<SkinItem>(Skins::Cloud, 100),
-                       item<SkinItem>(Skins::Lines1, 300), item<SkinItem>(Skins::StarShape, 600, true),
+        skins.items = {item<SkinItem>(Skins::MainSkin, 0),         item<SkinItem>(Skins::Cloud, 100),
+                       item<SkinItem>(Skins::Lines1, 300),         item<SkinItem>(Skins::StarShape, 600, true),
                        item<SkinItem>(Skins::OwlShape, 900, true), item<SkinItem>(Skins::Skull, 5000)};
         trails.items = {item<TrailItem>(Trails::MainTrail, 0), item<TrailItem>(Trails::DotsTrail, 150),
                         item<TrailItem>(Trails::RainTrail, 300)};
@@ -221,8 +222,9 @@ TEST(GridContentSize, followsTheTilesWithHalfASpacingToSpare) {
         float height;
         const char* why;
     };
-    for (Case c : {Case{5, 2, 670, "odd: the last row has one tile"}, Case{4, 2, 450, "even: full rows"},
-                   Case{0, 2, 10, "empty: only the spare spacing"}, Case{7, 3, 670, "three columns, a short last row"}}) {
+    for (Case c :
+         {Case{5, 2, 670, "odd: the last row has one tile"}, Case{4, 2, 450, "even: full rows"},
+          Case{0, 2, 10, "empty: only the spare spacing"}, Case{7, 3, 670, "three columns, a short last row"}}) {
         SCOPED_TRACE(c.why);
         GameObject& contentObject = h.object("Content");
         auto& rect = contentObject.addComponent<RectTransform>();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace updraft {
 namespace {
@@ -45,7 +46,9 @@ bool nearlySame(const std::array<float, 6>& a, const std::array<float, 6>& b) {
     return true;
 }
 
-b2Vec2 apply(const std::array<float, 6>& m, Vec2 p) { return {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]}; }
+b2Vec2 apply(const std::array<float, 6>& m, Vec2 p) {
+    return {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]};
+}
 
 // Box2D refuses polygons whose corners nearly meet or that enclose almost nothing.
 bool isUsablePolygon(const b2Vec2* corners, int count) {
@@ -62,23 +65,38 @@ bool isUsablePolygon(const b2Vec2* corners, int count) {
 
 RigidBody2D* nearestBody(const GameObject& object) {
     for (const Transform* t = &object.transform(); t; t = t->parent())
-        if (auto* body = t->gameObject().getComponent<RigidBody2D>(); body && body->isActiveAndEnabled() &&
-                                                                        !body->isBeingDestroyed())
+        if (auto* body = t->gameObject().getComponent<RigidBody2D>();
+            body && body->isActiveAndEnabled() && !body->isBeingDestroyed())
             return body;
     return nullptr;
 }
 
-class NonDynamicQuery : public b2QueryCallback {
+// A kinematic RigidBody2D's body (a collider's own body, also kinematic, carries no user data).
+bool isKinematicRigidBody(b2Body& body) {
+    auto* rb = reinterpret_cast<const RigidBody2D*>(body.GetUserData().pointer);
+    return rb && rb->bodyType() == BodyType::Kinematic;
+}
+
+bool overlaps(const b2Fixture& a, const b2Fixture& b) {
+    return b2TestOverlap(a.GetShape(), 0, b.GetShape(), 0, a.GetBody()->GetTransform(), b.GetBody()->GetTransform());
+}
+
+// The trigger pairs that Box2D leaves out: a sensor and another fixture, both on non-dynamic
+// bodies, one of them a kinematic RigidBody2D. Queried from sensors only (every such pair has
+// one), each pair once: two sensors meet in the query of the lower one. The overlap is tested
+// from the kinematic body's side, and from both sides when both are kinematic.
+class NonDynamicTriggerQuery : public b2QueryCallback {
 public:
-    b2Fixture* self = nullptr;
-    std::vector<b2Fixture*> found;
+    b2Fixture* sensor = nullptr;
+    std::vector<b2Fixture*>* found = nullptr;
     bool ReportFixture(b2Fixture* other) override {
-        b2Body* otherBody = other->GetBody();
-        if (otherBody == self->GetBody() || otherBody->GetType() == b2_dynamicBody) return true;
-        if (!self->IsSensor() && !other->IsSensor()) return true;
-        if (b2TestOverlap(self->GetShape(), 0, other->GetShape(), 0, self->GetBody()->GetTransform(),
-                          otherBody->GetTransform()))
-            found.push_back(other);
+        b2Body& otherBody = *other->GetBody();
+        b2Body& sensorBody = *sensor->GetBody();
+        if (&otherBody == &sensorBody || otherBody.GetType() == b2_dynamicBody) return true;
+        if (other->IsSensor() && std::less<b2Fixture*>{}(other, sensor)) return true;
+        if ((isKinematicRigidBody(sensorBody) && overlaps(*sensor, *other)) ||
+            (isKinematicRigidBody(otherBody) && overlaps(*other, *sensor)))
+            found->push_back(other);
         return true;
     }
 };
@@ -175,6 +193,7 @@ void PhysicsWorld::addBody(RigidBody2D& rb) {
     def.fixedRotation = (rb.frozen & FreezeRotation) != 0;
     def.allowSleep = false; // a body whose velocity is set every step must keep falling
     def.linearVelocity = {rb.pendingVelocity.x, rb.pendingVelocity.y};
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
     def.angularVelocity = rb.pendingAngular * degToRad;
     rb.body = world->CreateBody(&def);
     rb.world = this;
@@ -333,15 +352,17 @@ void PhysicsWorld::collectTouching(std::vector<Pair>& out) {
 }
 
 void PhysicsWorld::collectNonDynamicTriggers(std::vector<Pair>& out) {
-    NonDynamicQuery query;
-    for (RigidBody2D* rb : bodies) {
-        if (rb->type != BodyType::Kinematic) continue;
-        for (b2Fixture* f = rb->body->GetFixtureList(); f; f = f->GetNext()) {
-            query.self = f;
-            query.found.clear();
+    NonDynamicTriggerQuery query;
+    query.found = &foundFixtures;
+    for (Collider2D* collider : colliders) {
+        if (!collider->trigger) continue;
+        for (b2Fixture* f : collider->fixtures) {
+            if (f->GetBody()->GetType() == b2_dynamicBody) continue;
+            query.sensor = f;
+            foundFixtures.clear();
             world->QueryAABB(&query, f->GetAABB(0));
-            for (b2Fixture* other : query.found) {
-                Collider2D* a = colliderOf(f);
+            for (b2Fixture* other : foundFixtures) {
+                Collider2D* a = collider;
                 Collider2D* b = colliderOf(other);
                 if (a->serial() > b->serial()) std::swap(a, b);
                 out.push_back({a->serial(), b->serial(), a, b, true});
@@ -385,7 +406,8 @@ void PhysicsWorld::dispatch(const std::vector<Pair>& now) {
         Collider2D* b = p.b.get();
         if (!a || !b || !p.trigger) continue; // collisions report their start only
         forEachReceiver(*a, "onTriggerExit2D", [&](Component& c) { c.onTriggerExit2D(*b); });
-        if (p.b.get() && p.a.get()) forEachReceiver(*b, "onTriggerExit2D", [&](Component& c) { c.onTriggerExit2D(*a); });
+        if (p.b.get() && p.a.get())
+            forEachReceiver(*b, "onTriggerExit2D", [&](Component& c) { c.onTriggerExit2D(*a); });
     }
     for (const Pair& p : entries) {
         Collider2D* a = p.a.get();

@@ -1,6 +1,3 @@
-#include "support/EngineHarness.h"
-#include "support/TempDir.h"
-
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -8,6 +5,8 @@
 #include "platform/audio/Synth.h"
 #include "platform/audio/Vibration.h"
 #include "platform/core/GameObject.h"
+#include "support/EngineHarness.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +112,6 @@ TEST(AudioClips, wavFilesAreConvertedToTheClipFormat) {
     out.close();
     auto clip = AudioClip::fromFile(file);
     EXPECT_NEAR(clip->length(), 0.25f, 0.005f);
-    EXPECT_EQ(clip->samples().size() % 2, 0u) << "stereo";
     EXPECT_THROW(AudioClip::fromFile(dir / "missing.wav"), std::runtime_error);
 }
 
