@@ -309,6 +309,8 @@ MenuScreen buildMenuScreen(GameManager& game) {
 
     // The profile's one rename, in the menu's change-name panel.
     auto& rename = dimmed(root, "ChangeNamePanel");
+    // It takes the profile's place, so it keeps the profile's ground over the run's labels.
+    rename.getComponent<Image>()->color = panelGround;
     GameObject* save = nullptr;
     profileScreen.inputName = &buildRenameCard(rename.transform(), save);
     save->getComponent<Button>()->onClick.addListener([&profileScreen] { profileScreen.saveName(); });
