@@ -1,5 +1,6 @@
 #include "Point.h"
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
