@@ -2,6 +2,8 @@
 
 #include "server/api/FieldRules.h"
 
+#include <algorithm>
+
 namespace updraft::server {
 
 std::string usage() {
@@ -9,17 +11,36 @@ std::string usage() {
 
 Serves the game service API. Plain HTTP on loopback unless a certificate and key are given.
 
-  --database FILE        SQLite file of the store (created if missing; default server.sqlite)
+  --database FILE        SQLite file of the store (created if missing; default server.sqlite);
+                         a damaged or empty file is refused
+  --create-store         make a new store in an existing empty file
   --host ADDRESS         address to listen on (default 127.0.0.1)
   --port N               port to listen on; 0 picks a free one (default 8787)
   --cert FILE --key FILE serve HTTPS with this PEM certificate chain and private key
   --signing-key-file F   file whose first line is the request signing key; without it the key
                          is $UPDRAFT_SERVER_SIGNING_KEY, else the game's local default
-  --threads N            connection threads kept running (default 16; more are added under load)
-  --max-threads N        upper bound of connection threads (default 256)
+  --threads N            event-loop threads that serve every connection (default 4)
+  --header-timeout S     seconds a request may take to arrive once it starts (default 10)
+  --idle-timeout S       seconds a kept-alive connection may wait for its next request (default 30)
+  --max-connections-per-address N
+                         connections one address (an IPv6 /64) may hold open (default 256;
+                         trusted proxies are exempt)
+  --max-connections N    connections open at once in all (default 20000)
+  --trusted-proxy ADDR   a load balancer whose X-Forwarded-For names the client (repeatable)
+  --drain-seconds S      on SIGTERM, how long requests in progress may take to finish (default 10)
+  --no-access-log        no line per request on standard output
   --durability MODE      normal: an answered write survives the server being killed (default);
                          full: it also survives a power cut, at one disk flush per write
-  --failed-auth-limit N  failed authentications per address and minute before 429 (default 30)
+  --failed-auth-limit N  failed authentications (unknown tokens, bad identity proofs) per address,
+                         and bad signatures per account, in a minute before 429 (default 30)
+  --signup-limit N       anonymous accounts per address and hour (default 60)
+  --score-limit N        scores per account and minute (default 12)
+  --accept-unproved-identities
+                         let sign-ins without "identity_proof" through (old clients; anyone who
+                         knows a player's platform id can then take an unpinned identity over)
+  --desktop-proof-platforms LIST
+                         the "platform" values a desktop (ed25519) proof may claim, comma-separated
+                         (default: any)
   --help                 this text
 
 Admin commands (change the database and exit; safe while a server runs on it):
@@ -27,6 +48,11 @@ Admin commands (change the database and exit; safe while a server runs on it):
   --remove-config KEY    remove one (repeatable)
   --config-file FILE     set every key of a JSON object of strings
   --list-config          print the configuration
+  --remove-scores ID     remove every score of account ID from every board (repeatable)
+  --ban ID, --unban ID   ban an account (its tokens are refused, its scores hidden) or lift it
+  --revoke-tokens ID     end every sign-in of account ID (its devices sign in again)
+  --unlink PLATFORM:ID   untie an identity from its account and forget its pinned key
+  --backup FILE          write a consistent copy of the store to FILE (a new file)
 
 On start the server prints "updraft-server listening on URL" on standard output.
 )";
@@ -55,6 +81,44 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &argu
             line.help = true;
         } else if (flag == "--list-config") {
             line.listConfig = true;
+        } else if (flag == "--create-store") {
+            line.store.createIfEmpty = true;
+        } else if (flag == "--accept-unproved-identities") {
+            line.acceptUnprovedIdentities = true;
+        } else if (flag == "--remove-scores" || flag == "--ban" || flag == "--unban" ||
+                   flag == "--revoke-tokens") {
+            auto n = number(INT64_C(1) << 53);
+            if (!n) return std::nullopt;
+            (flag == "--remove-scores" ? line.removeScores
+             : flag == "--ban"         ? line.ban
+             : flag == "--unban"       ? line.unban
+                                       : line.revokeTokens)
+                .push_back(*n);
+        } else if (flag == "--unlink" || flag == "--backup" || flag == "--desktop-proof-platforms") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            if (flag == "--backup") line.backupFile = *text;
+            if (flag == "--desktop-proof-platforms") {
+                for (size_t start = 0; start <= text->size();) {
+                    size_t end = std::min(text->find(',', start), text->size());
+                    std::string platform = text->substr(start, end - start);
+                    if (!isWord(platform, 16)) {
+                        error = "--desktop-proof-platforms takes platform names separated by commas";
+                        return std::nullopt;
+                    }
+                    line.desktopProofPlatforms.push_back(platform);
+                    start = end + 1;
+                }
+            }
+            if (flag == "--unlink") {
+                size_t colon = text->find(':');
+                if (colon == std::string::npos || !isWord(text->substr(0, colon), 16) ||
+                    !isPrintableId(text->substr(colon + 1), 128)) {
+                    error = "--unlink needs PLATFORM:PLATFORM_ID";
+                    return std::nullopt;
+                }
+                line.unlink.emplace_back(text->substr(0, colon), text->substr(colon + 1));
+            }
         } else if (flag == "--database" || flag == "--host" || flag == "--cert" || flag == "--key" ||
                    flag == "--signing-key-file" || flag == "--durability" || flag == "--set-config" ||
                    flag == "--remove-config" || flag == "--config-file") {
@@ -87,17 +151,46 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &argu
             auto n = number(65535);
             if (!n) return std::nullopt;
             line.http.port = static_cast<int>(*n);
-        } else if (flag == "--threads" || flag == "--max-threads") {
-            auto n = number(4096);
+        } else if (flag == "--threads") {
+            auto n = number(256);
             if (!n || *n == 0) {
-                error = flag + " needs a number from 1 to 4096";
+                error = flag + " needs a number from 1 to 256";
                 return std::nullopt;
             }
-            (flag == "--threads" ? line.http.threads : line.http.maxThreads) = static_cast<size_t>(*n);
-        } else if (flag == "--failed-auth-limit") {
+            line.http.threads = static_cast<size_t>(*n);
+        } else if (flag == "--header-timeout" || flag == "--idle-timeout" || flag == "--drain-seconds") {
+            auto n = number(3600);
+            if (!n || *n == 0) {
+                error = flag + " needs a number of seconds from 1 to 3600";
+                return std::nullopt;
+            }
+            (flag == "--header-timeout" ? line.http.headerTimeoutSeconds
+             : flag == "--idle-timeout" ? line.http.idleTimeoutSeconds
+                                        : line.http.drainSeconds) = static_cast<int>(*n);
+        } else if (flag == "--max-connections-per-address" || flag == "--max-connections") {
+            auto n = number(1000000);
+            if (!n || *n == 0) {
+                error = flag + " needs a number from 1 to 1000000";
+                return std::nullopt;
+            }
+            (flag == "--max-connections" ? line.http.maxConnections : line.http.maxConnectionsPerAddress) =
+                static_cast<size_t>(*n);
+        } else if (flag == "--trusted-proxy") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            if (text->empty() || text->find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos) {
+                error = "--trusted-proxy needs an IP address";
+                return std::nullopt;
+            }
+            line.http.trustedProxies.push_back(*text);
+        } else if (flag == "--no-access-log") {
+            line.accessLog = false;
+        } else if (flag == "--failed-auth-limit" || flag == "--signup-limit" || flag == "--score-limit") {
             auto n = number(1000000);
             if (!n) return std::nullopt;
-            line.failedAuthLimit = static_cast<int>(*n);
+            (flag == "--failed-auth-limit" ? line.failedAuthLimit
+             : flag == "--signup-limit"    ? line.signupLimit
+                                           : line.scoreLimit) = static_cast<int>(*n);
         } else {
             error = "unknown flag " + flag + " (see --help)";
             return std::nullopt;

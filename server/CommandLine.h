@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/api/HttpServer.h"
+#include "server/http/HttpServer.h"
 #include "server/store/SqliteStore.h"
 
 #include <optional>
@@ -16,15 +16,28 @@ struct CommandLine {
     HttpServer::Options http;
     std::string signingKeyFile; // empty: $UPDRAFT_SERVER_SIGNING_KEY or the local default
     int failedAuthLimit = 30;
+    int signupLimit = 60;
+    int scoreLimit = 12;
+    bool acceptUnprovedIdentities = false;
+    bool accessLog = true;
+    std::vector<std::string> desktopProofPlatforms; // empty: any platform
     // Admin commands: applied to the database, then the program ends without serving.
     std::vector<std::pair<std::string, std::string>> setConfig;
     std::vector<std::string> removeConfig;
     std::string configFile; // a JSON object of key/value strings
     bool listConfig = false;
+    std::vector<int64_t> removeScores;
+    std::vector<int64_t> ban;
+    std::vector<int64_t> unban;
+    std::vector<int64_t> revokeTokens;
+    std::vector<std::pair<std::string, std::string>> unlink; // platform, platform id
+    std::string backupFile;
     bool help = false;
 
     bool isAdminCommand() const {
-        return !setConfig.empty() || !removeConfig.empty() || !configFile.empty() || listConfig;
+        return !setConfig.empty() || !removeConfig.empty() || !configFile.empty() || listConfig ||
+               !removeScores.empty() || !ban.empty() || !unban.empty() || !revokeTokens.empty() ||
+               !unlink.empty() || !backupFile.empty();
     }
 };
 

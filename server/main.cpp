@@ -2,11 +2,16 @@
 #include "server/CommandLine.h"
 #include "server/api/FieldRules.h"
 #include "server/api/GameApi.h"
-#include "server/api/HttpServer.h"
+#include "server/http/AccessLog.h"
+#include "server/http/HttpServer.h"
+#include "server/http/ServerMetrics.h"
+#include "server/store/MeasuredStore.h"
 #include "server/store/SqliteStore.h"
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +24,7 @@ using namespace updraft::server;
 namespace {
 
 bool readSigningKey(const CommandLine &line, std::string &key, std::string &error) {
+    bool secure = !line.http.certificateFile.empty();
     if (!line.signingKeyFile.empty()) {
         std::ifstream in(line.signingKeyFile);
         if (!in || !std::getline(in, key) || key.empty()) {
@@ -29,6 +35,13 @@ bool readSigningKey(const CommandLine &line, std::string &key, std::string &erro
     }
     const char *fromEnvironment = std::getenv("UPDRAFT_SERVER_SIGNING_KEY");
     key = fromEnvironment && *fromEnvironment ? fromEnvironment : localSigningKey;
+    // A public server with the key every copy of the game ships with would take any signature.
+    if (secure && key == localSigningKey) {
+        error =
+            "an HTTPS server needs its own signing key (--signing-key-file or UPDRAFT_SERVER_SIGNING_KEY); "
+            "the local default is public";
+        return false;
+    }
     return true;
 }
 
@@ -70,7 +83,38 @@ int runAdminCommand(const CommandLine &line, SqliteStore &store) {
     if (line.listConfig)
         for (const auto &entry : store.config())
             std::cout << entry.key << " = " << entry.value << "\n";
-    return 0;
+    int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    int status = 0;
+    auto report = [&](bool changed, const std::string &done, const std::string &nothing) {
+        std::cout << (changed ? done : nothing) << std::endl;
+        if (!changed) status = 1;
+    };
+    for (int64_t id : line.removeScores) {
+        int removed = store.removeScores(id);
+        report(removed > 0, "removed the scores of account " + std::to_string(id),
+               "account " + std::to_string(id) + " has no scores");
+    }
+    for (int64_t id : line.ban)
+        report(store.setBanned(id, true, now), "banned account " + std::to_string(id),
+               "account " + std::to_string(id) + " does not exist or is banned already");
+    for (int64_t id : line.unban)
+        report(store.setBanned(id, false, now), "lifted the ban of account " + std::to_string(id),
+               "account " + std::to_string(id) + " is not banned");
+    for (int64_t id : line.revokeTokens) {
+        int revoked = store.revokeTokens(id);
+        report(revoked > 0, "revoked " + std::to_string(revoked) + " tokens of account " + std::to_string(id),
+               "account " + std::to_string(id) + " has no tokens");
+    }
+    for (const auto &[platform, platformId] : line.unlink)
+        report(store.unlinkIdentity(platform, platformId), "unlinked " + platform + ":" + platformId,
+               "no identity " + platform + ":" + platformId);
+    if (!line.backupFile.empty()) {
+        store.backup(line.backupFile);
+        std::cout << "backup written to " << line.backupFile << std::endl;
+    }
+    return status;
 }
 
 } // namespace
@@ -87,42 +131,76 @@ int main(int argc, char **argv) {
         return 0;
     }
     GameApi::Options apiOptions;
-    if (!readSigningKey(*line, apiOptions.signingKey, error)) {
+    if (!line->isAdminCommand() && !readSigningKey(*line, apiOptions.signingKey, error)) {
         std::cerr << "updraft-server: " << error << std::endl;
         return 2;
     }
     apiOptions.failedAuthLimit = line->failedAuthLimit;
+    apiOptions.signupLimit = line->signupLimit;
+    apiOptions.scoreLimit = line->scoreLimit;
+    apiOptions.acceptUnprovedIdentities = line->acceptUnprovedIdentities;
+    apiOptions.verifiers = std::make_shared<IdentityVerifiers>(IdentityVerifiers::standard(
+        apiOptions.timeWindowSeconds,
+        std::set<std::string>(line->desktopProofPlatforms.begin(), line->desktopProofPlatforms.end())));
 
-    // SIGINT and SIGTERM end the server in order; a thread of its own waits for them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // SIGINT and SIGTERM end the server in order and SIGHUP reloads the certificate; a thread
+    // of its own waits for them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
         SqliteStore store(line->store);
         if (line->isAdminCommand()) return runAdminCommand(*line, store);
+        // A read-only file or a full disk would answer 500 to every write: refuse to start.
+        if (!store.canWrite()) {
+            std::cerr << "updraft-server: cannot write to " << line->store.file.string()
+                      << " (read-only file or folder, or a full disk)" << std::endl;
+            return 1;
+        }
 
-        GameApi api(store, apiOptions);
-        HttpServer server(api, line->http);
+        ServerMetrics metrics;
+        MeasuredStore measured(store, metrics.storeSeconds);
+        GameApi api(measured, apiOptions);
+        std::unique_ptr<AccessLog> accessLog;
+        if (line->accessLog) accessLog = std::make_unique<AccessLog>(stdout);
+        HttpServer server(api, line->http, accessLog.get(), &metrics);
         if (!server.bind(error)) {
             std::cerr << "updraft-server: " << error << std::endl;
             return 1;
         }
-        std::thread stopper([&] {
-            int received = 0;
-            sigwait(&stopSignals, &received);
-            server.stop();
+        std::atomic<bool> stopping{false};
+        std::thread signalWaiter([&] {
+            while (true) {
+                int received = 0;
+                sigwait(&signals, &received);
+                if (stopping) return;
+                if (received == SIGHUP) {
+                    std::string reloadError;
+                    if (server.reloadCertificate(reloadError))
+                        std::cerr << "updraft-server: certificate reloaded" << std::endl;
+                    else
+                        std::cerr << "updraft-server: " << reloadError << std::endl;
+                    continue;
+                }
+                std::cerr << "updraft-server: stopping; requests in progress get " << line->http.drainSeconds
+                          << " s" << std::endl;
+                stopping = true;
+                server.stop();
+                return;
+            }
         });
         bool secure = !line->http.certificateFile.empty();
         std::cout << "updraft-server listening on " << (secure ? "https://" : "http://") << line->http.host
                   << ":" << server.port() << std::endl;
         bool served = server.run();
-        // The stopper is still waiting when serving failed on its own: wake it.
-        pthread_kill(stopper.native_handle(), SIGTERM);
-        stopper.join();
+        // The waiter is still waiting when serving ended on its own: wake it.
+        if (!stopping.exchange(true)) pthread_kill(signalWaiter.native_handle(), SIGTERM);
+        signalWaiter.join();
         return served ? 0 : 1;
     } catch (const std::exception &e) {
         std::cerr << "updraft-server: " << e.what() << std::endl;

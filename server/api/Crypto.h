@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,11 @@ std::string sha256(std::string_view text);
 std::string md5Hex(std::string_view text);
 // Compares without an early exit, so the time taken says nothing about where texts differ.
 bool constantTimeEquals(std::string_view a, std::string_view b);
+// Decodes base64url without padding (RFC 4648 section 5); nullopt for any other character,
+// padding, or a length no encoding produces.
+std::optional<std::string> decodeBase64Url(std::string_view text);
+// True when `signature` (64 bytes) is a valid Ed25519 signature of `message` by `publicKey`
+// (32 raw bytes).
+bool verifyEd25519(std::string_view publicKey, std::string_view message, std::string_view signature);
 
 } // namespace updraft::server

@@ -3,10 +3,12 @@
 #include "server/api/Crypto.h"
 #include "server/api/FieldRules.h"
 #include "server/api/Names.h"
+#include "server/api/ScorePace.h"
 #include "server/api/Week.h"
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <vector>
 
 namespace updraft::server {
@@ -21,6 +23,7 @@ constexpr size_t maxPlatformIdLength = 128;
 constexpr size_t maxPushIdLength = 128;
 constexpr int maxBoardLimit = 100;
 constexpr int maxConfigKeys = 32;
+constexpr size_t maxProofLength = 512;
 
 // Endpoints of the protocol that this server does not offer: the game never calls them.
 constexpr const char *unsupportedPaths[] = {
@@ -84,7 +87,26 @@ struct GameApi::Call {
 
 GameApi::GameApi(Store &s, Options o)
     : store(s), options(std::move(o)),
-      failedAuthentications(options.failedAuthLimit, options.failedAuthWindowSeconds) {
+      failedByAddress(options.failedAuthLimit, options.failedAuthWindowSeconds),
+      badSignaturesByAccount(options.failedAuthLimit, options.failedAuthWindowSeconds),
+      signupsByAddress(options.signupLimit, options.signupWindowSeconds),
+      scoresByAccount(options.scoreLimit, options.scoreWindowSeconds) {
+    if (!options.verifiers)
+        options.verifiers =
+            std::make_shared<IdentityVerifiers>(IdentityVerifiers::standard(options.timeWindowSeconds, {}));
+    if (options.scoreRule.pointsPerSecond <= 0) options.scoreRule.pointsPerSecond = builtInPointsPerSecond();
+}
+
+GameApi::LimiterRefusals GameApi::limiterRefusals() const {
+    return {failedByAddress.refusals(), badSignaturesByAccount.refusals(), signupsByAddress.refusals(),
+            scoresByAccount.refusals()};
+}
+
+void GameApi::log(const std::string &line) const {
+    if (options.log)
+        options.log(line);
+    else
+        std::cerr << line << std::endl;
 }
 
 int64_t GameApi::now() const {
@@ -102,6 +124,7 @@ ApiResponse GameApi::handle(const ApiRequest &request) {
         bool isSigned;
         std::vector<std::string> fields;
         Handler handler;
+        std::vector<std::string> optionalFields = {};
     };
     static const std::vector<Endpoint> endpoints = {
         {"POST", "/api/v1/anonymous", Access::Open, false, {}, &GameApi::anonymousLogin},
@@ -110,13 +133,15 @@ ApiResponse GameApi::handle(const ApiRequest &request) {
          Access::Open,
          false,
          {"platform", "platform_id"},
-         &GameApi::retrieveAccount},
+         &GameApi::retrieveAccount,
+         {"identity_proof"}},
         {"POST",
          "/api/v1/user/associateAccount",
          Access::Token,
          false,
          {"platform", "platform_id", "name", "replace"},
-         &GameApi::associateAccount},
+         &GameApi::associateAccount,
+         {"identity_proof"}},
         {"POST", "/api/v1/user/name", Access::Token, false, {"name"}, &GameApi::setName},
         {"POST", "/api/v1/user/profile", Access::Token, false, {}, &GameApi::profile},
         {"POST", "/api/v1/user/onesignal", Access::Token, false, {"onesignalid"}, &GameApi::setPushId},
@@ -132,6 +157,8 @@ ApiResponse GameApi::handle(const ApiRequest &request) {
         {"POST", "/api/v1/user/config", Access::Open, false, {}, &GameApi::config},
         {"POST", "/api/v1/user/keyConfig", Access::Token, false, {"key"}, &GameApi::configByKey},
         {"POST", "/api/v1/user/keysConfig", Access::Token, false, {"keys"}, &GameApi::configByKeys},
+        {"GET", "/healthz", Access::Open, false, {}, &GameApi::health},
+        {"GET", "/readyz", Access::Open, false, {}, &GameApi::readiness},
     };
 
     if (std::any_of(std::begin(unsupportedPaths), std::end(unsupportedPaths),
@@ -156,7 +183,9 @@ ApiResponse GameApi::handle(const ApiRequest &request) {
     for (const auto &[name, value] : *fields) {
         bool expected =
             name == "time" || (endpoint->isSigned && name == "hash") ||
-            std::find(endpoint->fields.begin(), endpoint->fields.end(), name) != endpoint->fields.end();
+            std::find(endpoint->fields.begin(), endpoint->fields.end(), name) != endpoint->fields.end() ||
+            std::find(endpoint->optionalFields.begin(), endpoint->optionalFields.end(), name) !=
+                endpoint->optionalFields.end();
         if (!expected) return refuse(400, "unexpected field \"" + name + "\"");
     }
     for (const auto &name : endpoint->fields)
@@ -174,21 +203,47 @@ ApiResponse GameApi::handle(const ApiRequest &request) {
 }
 
 std::optional<ApiResponse> GameApi::authenticate(Call &call) {
-    const std::string &address = call.request.remoteAddress;
-    int64_t at = now();
-    if (failedAuthentications.isBlocked(address, at))
-        return refuse(429, "too many failed attempts; try again later");
+    // A valid token is always served: other clients' failures from the same address (a carrier
+    // NAT, a proxy) must not lock its player out. Only failures are limited.
     constexpr std::string_view scheme = "Bearer ";
     std::string_view header = call.request.authorization;
     if (header.starts_with(scheme) && looksLikeToken(header.substr(scheme.size()))) {
         if (auto account = store.accountForToken(sha256(header.substr(scheme.size())))) {
+            if (account->banned) return refuse(403, "this account is banned");
             call.account = *account;
             return std::nullopt;
         }
     }
-    failedAuthentications.recordFailure(address, at);
+    std::string address = addressKey(call.request.remoteAddress);
+    if (!failedByAddress.take(address, now()))
+        return refuse(429, "too many failed attempts; try again later");
     // The game relies on this exact text to recognise a token that is no longer valid.
     return refuse(401, "401 Unauthorized");
+}
+
+std::optional<IdentityKey> GameApi::proveIdentity(Call &call, std::optional<ApiResponse> &refusal) {
+    auto proof = call.fields.find("identity_proof");
+    if (proof == call.fields.end() || proof->second.empty()) {
+        if (!options.acceptUnprovedIdentities)
+            refusal = refuse(403, "an identity proof is required (\"identity_proof\")");
+        return std::nullopt;
+    }
+    std::string address = addressKey(call.request.remoteAddress);
+    if (failedByAddress.isBlocked(address, now())) {
+        refusal = refuse(429, "too many failed attempts; try again later");
+        return std::nullopt;
+    }
+    std::string error = "the identity proof is too long";
+    std::optional<VerifiedIdentity> verified;
+    if (proof->second.size() <= maxProofLength)
+        verified = options.verifiers->verify(
+            {call.field("platform"), call.field("platform_id"), proof->second, now()}, error);
+    if (!verified) {
+        failedByAddress.record(address, now());
+        refusal = refuse(403, error);
+        return std::nullopt;
+    }
+    return IdentityKey{verified->scheme, verified->pinnedKey};
 }
 
 std::optional<ApiResponse> GameApi::checkSignature(Call &call) {
@@ -199,8 +254,12 @@ std::optional<ApiResponse> GameApi::checkSignature(Call &call) {
     std::string input = options.signingKey;
     for (const auto &[name, value] : call.fields)
         if (name != "hash") input += value; // ascending key order, as the game signs
+    // Bad signatures count against the account that sent them, not against its address.
+    std::string account = std::to_string(call.account.id);
+    if (badSignaturesByAccount.isBlocked(account, now()))
+        return refuse(429, "too many bad signatures; try again later");
     if (!constantTimeEquals(md5Hex(input), hash->second)) {
-        failedAuthentications.recordFailure(call.request.remoteAddress, now());
+        badSignaturesByAccount.record(account, now());
         return refuse(403, "bad signature");
     }
     int64_t sentAt = *parseDigits(time->second, INT64_C(1) << 40);
@@ -210,7 +269,9 @@ std::optional<ApiResponse> GameApi::checkSignature(Call &call) {
     return std::nullopt;
 }
 
-ApiResponse GameApi::anonymousLogin(Call &) {
+ApiResponse GameApi::anonymousLogin(Call &call) {
+    if (!signupsByAddress.take(addressKey(call.request.remoteAddress), now()))
+        return refuse(429, "too many new accounts from this address; try again later");
     std::string token = newToken();
     Account account = store.createAccount(generatedName(), sha256(token), now());
     return loginAnswer(account, token);
@@ -221,17 +282,19 @@ ApiResponse GameApi::retrieveAccount(Call &call) {
     const std::string &platformId = call.field("platform_id");
     if (!isWord(platform, 16)) return refuse(400, "bad \"platform\"");
     if (!isPrintableId(platformId, maxPlatformIdLength)) return refuse(400, "bad \"platform_id\"");
-    const std::string &address = call.request.remoteAddress;
-    if (failedAuthentications.isBlocked(address, now()))
-        return refuse(429, "too many failed attempts; try again later");
+    std::optional<ApiResponse> refusal;
+    std::optional<IdentityKey> proof = proveIdentity(call, refusal);
+    if (refusal) return *refusal;
     std::string token = newToken();
-    auto account = store.retrieve(platform, platformId, sha256(token), now());
-    if (!account) {
-        // Guessing identities counts as a failed authentication.
-        failedAuthentications.recordFailure(address, now());
+    RetrieveResult result = store.retrieve(platform, platformId, proof, sha256(token), now());
+    // A player's first sign-in finds nothing: that is not a failure.
+    if (result.outcome == RetrieveOutcome::NotFound)
         return refuse(200, "no account is tied to this identity", "not_found");
+    if (result.outcome == RetrieveOutcome::KeyRefused) {
+        failedByAddress.record(addressKey(call.request.remoteAddress), now());
+        return refuse(403, "this identity is tied to another key");
     }
-    return loginAnswer(*account, token);
+    return loginAnswer(result.account, token);
 }
 
 ApiResponse GameApi::associateAccount(Call &call) {
@@ -252,11 +315,18 @@ ApiResponse GameApi::associateAccount(Call &call) {
         association.replace = Replace::FromLocal;
     else
         return refuse(400, "\"replace\" is neither from_backend nor from_local");
+    std::optional<ApiResponse> refusal;
+    association.proof = proveIdentity(call, refusal);
+    if (refusal) return *refusal;
     std::string token = newToken();
     association.newToken = sha256(token);
     association.now = now();
     association.promptSeconds = options.associationPromptSeconds;
     AssociationResult result = store.associate(association);
+    if (result.outcome == AssociationOutcome::KeyRefused) {
+        failedByAddress.record(addressKey(call.request.remoteAddress), now());
+        return refuse(403, "this identity is tied to another key");
+    }
     if (result.outcome == AssociationOutcome::Conflict)
         return refuse(200,
                       "this identity belongs to another account with progress; choose which one to keep");
@@ -289,9 +359,16 @@ ApiResponse GameApi::submitScore(Call &call) {
     auto value = parseDigits(call.field("value"), maxScore);
     if (!value) return refuse(400, "\"value\" is not a score");
     int64_t at = now();
-    if (store.submitScore(call.account.id, mode, *value, weekStart(at), call.field("hash"), at) ==
-        SignedWrite::Replayed)
-        return refuse(409, "this request was received before");
+    if (!scoresByAccount.take(std::to_string(call.account.id), at))
+        return refuse(429, "too many scores; try again later");
+    ScoreWrite write = store.submitScore(call.account.id, mode, *value, weekStart(at), call.field("hash"), at,
+                                         options.scoreRule);
+    if (write.outcome == SignedWrite::Replayed) return refuse(409, "this request was received before");
+    if (write.outcome == SignedWrite::Implausible) {
+        log("refused score " + std::to_string(*value) + " from account " + std::to_string(call.account.id) +
+            ": at most " + std::to_string(write.allowed) + " can be climbed since its previous score");
+        return refuse(422, "the score is higher than a balloon can climb in the time played");
+    }
     return success();
 }
 
@@ -330,7 +407,7 @@ ApiResponse GameApi::getProgress(Call &call) {
 ApiResponse GameApi::saveProgress(Call &call) {
     const std::string &progress = call.field("progress");
     if (std::string fault = checkProgress(progress); !fault.empty()) return refuse(400, fault);
-    if (store.saveProgress(call.account.id, progress, call.field("hash"), now()) == SignedWrite::Replayed)
+    if (store.saveProgress(call.account.id, progress, call.field("hash"), now()) != SignedWrite::Stored)
         return refuse(409, "this request was received before");
     return success({{"progress", progress}});
 }
@@ -359,6 +436,15 @@ ApiResponse GameApi::configByKeys(Call &call) {
     for (const auto &entry : store.config())
         if (std::find(keys.begin(), keys.end(), entry.key) != keys.end()) chosen.push_back(entry);
     return success({{"data", configJson(chosen)}});
+}
+
+ApiResponse GameApi::health(Call &) {
+    return success();
+}
+
+ApiResponse GameApi::readiness(Call &) {
+    if (!store.canWrite()) return refuse(503, "the store cannot write");
+    return success();
 }
 
 } // namespace updraft::server

@@ -2,12 +2,14 @@
 
 #include "server/api/Form.h"
 #include "server/api/RateLimiter.h"
+#include "server/identity/IdentityVerifiers.h"
 #include "server/store/Store.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,7 +22,7 @@ struct ApiRequest {
     std::string query;         // the text after "?", still escaped
     std::string body;          // form-urlencoded for POST
     std::string authorization; // the Authorization header, empty when absent
-    std::string remoteAddress;
+    std::string remoteAddress; // the client's address (behind a trusted proxy, the one it reported)
 };
 
 struct ApiResponse {
@@ -29,21 +31,43 @@ struct ApiResponse {
 };
 
 // The game service API: every endpoint the game calls, on top of a Store. Holds no state of
-// its own beyond the failed-authentication counters, so several servers can share one store.
+// its own beyond the rate limiters' counters, so several servers can share one store.
 class GameApi {
 public:
     struct Options {
         std::string signingKey;                 // shared with the game's "enc_str" setting
         int64_t timeWindowSeconds = 300;        // accepted distance of a signed request's "time"
         int64_t associationPromptSeconds = 600; // how long a refused association waits for the answer
-        int failedAuthLimit = 30;               // failed authentications per address and window
+        // Failed authentications (unknown tokens, bad identity proofs) per address, and bad
+        // signatures per account, in one window before 429. A valid token is never refused.
+        int failedAuthLimit = 30;
         int64_t failedAuthWindowSeconds = 60;
-        std::function<int64_t()> clock; // Unix seconds; the system clock when empty
+        int signupLimit = 60; // anonymous accounts made per address and window
+        int64_t signupWindowSeconds = 3600;
+        int scoreLimit = 12; // scores an account submits per window
+        int64_t scoreWindowSeconds = 60;
+        // Sign-ins without "identity_proof", for clients older than proofs: anyone who knows a
+        // player's platform id can then take over an identity that has no pinned key yet.
+        bool acceptUnprovedIdentities = false;
+        // The verifiers of identity proofs; the standard set when empty.
+        std::shared_ptr<const IdentityVerifiers> verifiers;
+        ScoreRule scoreRule{0, 60};                   // pointsPerSecond 0: the built-in levels' pace
+        std::function<int64_t()> clock;               // Unix seconds; the system clock when empty
+        std::function<void(const std::string &)> log; // one line; standard error when empty
+    };
+
+    // Refusals of the limiters, for the metrics.
+    struct LimiterRefusals {
+        uint64_t failedAuthentications = 0;
+        uint64_t badSignatures = 0;
+        uint64_t signups = 0;
+        uint64_t scores = 0;
     };
 
     GameApi(Store &store, Options options);
 
     ApiResponse handle(const ApiRequest &request);
+    LimiterRefusals limiterRefusals() const;
 
 private:
     struct Call;
@@ -62,14 +86,23 @@ private:
     ApiResponse config(Call &call);
     ApiResponse configByKey(Call &call);
     ApiResponse configByKeys(Call &call);
+    ApiResponse health(Call &call);
+    ApiResponse readiness(Call &call);
 
     std::optional<ApiResponse> authenticate(Call &call);
     std::optional<ApiResponse> checkSignature(Call &call);
+    // The verified proof of the call's identity; nullopt with `refusal` set when refused, and
+    // nullopt with no refusal for an unproved request that the options allow.
+    std::optional<IdentityKey> proveIdentity(Call &call, std::optional<ApiResponse> &refusal);
     int64_t now() const;
+    void log(const std::string &line) const;
 
     Store &store;
     Options options;
-    RateLimiter failedAuthentications;
+    RateLimiter failedByAddress;
+    RateLimiter badSignaturesByAccount;
+    RateLimiter signupsByAddress;
+    RateLimiter scoresByAccount;
 };
 
 } // namespace updraft::server

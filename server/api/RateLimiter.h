@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -7,26 +8,37 @@
 
 namespace updraft::server {
 
-// Counts failed authentications per client address in fixed windows. An address that has
-// failed `limit` times within the current window is refused until the window ends.
+// Counts events per key (an address, an account) in fixed windows. A key with `limit` events
+// in the current window is blocked until the window ends.
 class RateLimiter {
 public:
     RateLimiter(int limit, int64_t windowSeconds) : limit(limit), windowSeconds(windowSeconds) {}
 
-    bool isBlocked(const std::string &address, int64_t now);
-    void recordFailure(const std::string &address, int64_t now);
+    bool isBlocked(const std::string &key, int64_t now);
+    void record(const std::string &key, int64_t now);
+    // Records one event if the key is not blocked; false (nothing recorded) when it is.
+    bool take(const std::string &key, int64_t now);
+
+    // How many times a blocked key was refused, for the metrics.
+    uint64_t refusals() const { return refused.load(); }
 
 private:
     struct Window {
         int64_t start = 0;
-        int failures = 0;
+        int count = 0;
     };
+    bool blockedLocked(const std::string &key, int64_t now);
     void forgetOldWindows(int64_t now);
 
     int limit;
     int64_t windowSeconds;
     std::mutex lock;
     std::unordered_map<std::string, Window> windows;
+    std::atomic<uint64_t> refused{0};
 };
+
+// The key an address is limited under: an IPv4 address as it is, an IPv6 address by its /64
+// (one subscriber gets a whole /64, so single addresses would be free to rotate).
+std::string addressKey(const std::string &address);
 
 } // namespace updraft::server

@@ -1,5 +1,7 @@
 #include "SqliteStore.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 
@@ -63,7 +65,21 @@ CREATE TABLE IF NOT EXISTS used_signatures (
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS used_signatures_by_age ON used_signatures(seen_at);
 CREATE TABLE IF NOT EXISTS config (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS scores_by_account ON scores(account_id, id);
+CREATE TABLE IF NOT EXISTS identity_keys (
+    platform TEXT NOT NULL,
+    platform_id TEXT NOT NULL,
+    scheme TEXT NOT NULL,
+    public_key BLOB NOT NULL,
+    pinned_at INTEGER NOT NULL,
+    PRIMARY KEY (platform, platform_id)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS bans (account_id INTEGER PRIMARY KEY, banned_at INTEGER NOT NULL);
 )sql";
+
+constexpr const char *accountColumns =
+    "SELECT a.id, a.name, a.name_chosen, a.changed_name, a.push_id, "
+    "a.progress IS NOT NULL AND a.progress <> '', EXISTS (SELECT 1 FROM bans WHERE account_id = a.id) ";
 
 // The pacing values a new store starts with; an admin changes them with --set-config or a file.
 constexpr std::pair<const char *, const char *> defaultConfig[] = {
@@ -81,6 +97,7 @@ Account accountFrom(SqliteStatement &row) {
     account.changedName = static_cast<int>(row.integer(3));
     account.pushId = row.text(4);
     account.hasProgress = row.integer(5) != 0;
+    account.banned = row.integer(6) != 0;
     return account;
 }
 
@@ -104,8 +121,29 @@ private:
 };
 
 SqliteStore::SqliteStore(Options opts) : options(std::move(opts)) {
+    std::error_code error;
+    if (std::filesystem::exists(options.file, error) &&
+        std::filesystem::file_size(options.file, error) == 0 && !error && !options.createIfEmpty)
+        throw std::runtime_error(options.file.string() +
+                                 " is an empty file, not a store (a lost or truncated database?); start with "
+                                 "--create-store to make a new store in it");
     writer = openConnection(false);
+    checkIntegrity();
     createSchema();
+}
+
+void SqliteStore::checkIntegrity() {
+    // A damaged file must not look like an empty store: every player would get a new account.
+    std::string verdict;
+    try {
+        auto row = writer->query("PRAGMA quick_check");
+        verdict = row->step() ? row->text(0) : "no answer";
+    } catch (const std::exception &e) {
+        verdict = e.what();
+    }
+    if (verdict != "ok")
+        throw std::runtime_error(options.file.string() + " fails its integrity check (" + verdict +
+                                 "); restore a backup");
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -156,9 +194,8 @@ SqliteStore::ReadLease SqliteStore::reader() {
 }
 
 std::optional<Account> SqliteStore::loadAccount(SqliteConnection &c, int64_t accountId) {
-    auto row = c.query(
-        "SELECT id, name, name_chosen, changed_name, push_id, progress IS NOT NULL AND progress <> '' "
-        "FROM accounts WHERE id = ?1");
+    static const std::string sql = std::string(accountColumns) + "FROM accounts a WHERE a.id = ?1";
+    auto row = c.query(sql.c_str());
     row->bind(1, accountId);
     if (!row->step()) return std::nullopt;
     return accountFrom(*row);
@@ -169,11 +206,6 @@ void SqliteStore::addToken(SqliteConnection &c, int64_t accountId, const TokenHa
         ->bindBlob(1, token)
         .bind(2, accountId)
         .bind(3, now)
-        .run();
-    c.query("DELETE FROM tokens WHERE account_id = ?1 AND id <= "
-            "(SELECT id FROM tokens WHERE account_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)")
-        ->bind(1, accountId)
-        .bind(2, static_cast<int64_t>(options.tokensPerAccount))
         .run();
 }
 
@@ -192,30 +224,69 @@ Account SqliteStore::createAccount(const std::string &name, const TokenHash &tok
 
 std::optional<Account> SqliteStore::accountForToken(const TokenHash &token) {
     ReadLease lease = reader();
-    auto row = (*lease).query("SELECT a.id, a.name, a.name_chosen, a.changed_name, a.push_id, "
-                              "a.progress IS NOT NULL AND a.progress <> '' "
-                              "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1");
+    static const std::string sql = std::string(accountColumns) +
+                                   "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1";
+    auto row = (*lease).query(sql.c_str());
     row->bindBlob(1, token);
     if (!row->step()) return std::nullopt;
     return accountFrom(*row);
 }
 
-std::optional<Account> SqliteStore::retrieve(const std::string &platform, const std::string &platformId,
-                                             const TokenHash &token, int64_t now) {
+SqliteStore::KeyCheck SqliteStore::checkKey(SqliteConnection &c, const std::string &platform,
+                                            const std::string &platformId,
+                                            const std::optional<IdentityKey> &proof) {
+    auto row =
+        c.query("SELECT scheme, public_key FROM identity_keys WHERE platform = ?1 AND platform_id = ?2");
+    row->bind(1, platform).bind(2, platformId);
+    if (!row->step()) return KeyCheck::Unpinned;
+    if (!proof) return KeyCheck::Refused;
+    // A platform that vouches for its players needs no pin; a pinned identity keeps its key.
+    if (proof->publicKey.empty()) return KeyCheck::Matches;
+    return row->text(0) == proof->scheme && row->text(1) == proof->publicKey ? KeyCheck::Matches
+                                                                             : KeyCheck::Refused;
+}
+
+void SqliteStore::pinKey(SqliteConnection &c, const std::string &platform, const std::string &platformId,
+                         const IdentityKey &key, int64_t now) {
+    if (key.publicKey.empty()) return;
+    c.query("INSERT INTO identity_keys(platform, platform_id, scheme, public_key, pinned_at) "
+            "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT DO NOTHING")
+        ->bind(1, platform)
+        .bind(2, platformId)
+        .bind(3, key.scheme)
+        .bindBlob(4, key.publicKey)
+        .bind(5, now)
+        .run();
+}
+
+RetrieveResult SqliteStore::retrieve(const std::string &platform, const std::string &platformId,
+                                     const std::optional<IdentityKey> &proof, const TokenHash &token,
+                                     int64_t now) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
+    RetrieveResult result;
     int64_t accountId = 0;
     {
         auto row =
             writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
         row->bind(1, platform).bind(2, platformId);
-        if (!row->step()) return std::nullopt;
+        if (!row->step()) return result;
         accountId = row->integer(0);
     }
+    KeyCheck check = checkKey(*writer, platform, platformId, proof);
+    if (check == KeyCheck::Refused) {
+        result.outcome = RetrieveOutcome::KeyRefused;
+        return result;
+    }
+    // An identity tied before proofs existed takes the key of its first proof.
+    if (check == KeyCheck::Unpinned && proof) pinKey(*writer, platform, platformId, *proof, now);
     addToken(*writer, accountId, token, now);
     std::optional<Account> account = loadAccount(*writer, accountId);
+    if (!account) throw std::runtime_error("retrieve: the account vanished");
     transaction.commit();
-    return account;
+    result.outcome = RetrieveOutcome::Found;
+    result.account = *account;
+    return result;
 }
 
 void SqliteStore::tieIdentity(SqliteConnection &c, const AssociationRequest &request) {
@@ -242,6 +313,12 @@ void SqliteStore::tieIdentity(SqliteConnection &c, const AssociationRequest &req
 AssociationResult SqliteStore::associate(const AssociationRequest &request) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
+    AssociationResult result;
+    KeyCheck check = checkKey(*writer, request.platform, request.platformId, request.proof);
+    if (check == KeyCheck::Refused) {
+        result.outcome = AssociationOutcome::KeyRefused;
+        return result;
+    }
     std::optional<int64_t> owner;
     {
         auto row =
@@ -249,7 +326,6 @@ AssociationResult SqliteStore::associate(const AssociationRequest &request) {
         row->bind(1, request.platform).bind(2, request.platformId);
         if (row->step()) owner = row->integer(0);
     }
-    AssociationResult result;
     std::optional<Account> ownerAccount;
     if (owner && *owner != request.accountId) ownerAccount = loadAccount(*writer, *owner);
 
@@ -292,12 +368,15 @@ AssociationResult SqliteStore::associate(const AssociationRequest &request) {
             }
         }
     }
+    if (result.outcome != AssociationOutcome::Conflict && check == KeyCheck::Unpinned && request.proof)
+        pinKey(*writer, request.platform, request.platformId, *request.proof, request.now);
     int64_t endsWith =
         result.outcome == AssociationOutcome::SwitchedToExisting ? ownerAccount->id : request.accountId;
     std::optional<Account> account = loadAccount(*writer, endsWith);
     if (!account) throw std::runtime_error("associate: the account vanished");
     result.account = *account;
     transaction.commit();
+    ++boardGeneration;
     return result;
 }
 
@@ -327,6 +406,7 @@ RenameResult SqliteStore::rename(int64_t accountId, const std::string &name) {
     }
     result.account = *loadAccount(*writer, accountId);
     transaction.commit();
+    ++boardGeneration;
     return result;
 }
 
@@ -379,16 +459,46 @@ void SqliteStore::raiseBest(SqliteConnection &c, const std::string &mode, int64_
         .run();
 }
 
-SignedWrite SqliteStore::submitScore(int64_t accountId, const std::string &mode, int64_t value,
-                                     int64_t weekStart, const std::string &signature, int64_t now) {
+ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string &mode, int64_t value,
+                                    int64_t weekStart, const std::string &signature, int64_t now,
+                                    const ScoreRule &rule) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
-    if (!rememberSignature(*writer, accountId, signature, now)) return SignedWrite::Replayed;
+    ScoreWrite write;
+    if (rule.pointsPerSecond > 0) {
+        int64_t previous = 0, since = 0;
+        {
+            auto row = writer->query("SELECT value, submitted_at FROM scores WHERE account_id = ?1 "
+                                     "ORDER BY id DESC LIMIT 1");
+            row->bind(1, accountId);
+            if (row->step()) {
+                previous = row->integer(0);
+                since = row->integer(1);
+            }
+        }
+        if (since == 0) {
+            auto row = writer->query("SELECT created_at FROM accounts WHERE id = ?1");
+            row->bind(1, accountId);
+            since = row->step() ? row->integer(0) : now;
+        }
+        double seconds = static_cast<double>(std::max<int64_t>(0, now - since) + rule.slackSeconds);
+        double allowed = static_cast<double>(previous) + seconds * rule.pointsPerSecond;
+        write.allowed = allowed >= 9e18 ? INT64_MAX : static_cast<int64_t>(allowed);
+        if (value > write.allowed) {
+            write.outcome = SignedWrite::Implausible;
+            return write;
+        }
+    }
+    if (!rememberSignature(*writer, accountId, signature, now)) {
+        write.outcome = SignedWrite::Replayed;
+        return write;
+    }
     int64_t reached = insertScore(*writer, accountId, mode, value, now);
     for (int64_t period : {allTimePeriod, weekStart})
         raiseBest(*writer, mode, period, accountId, value, reached);
     transaction.commit();
-    return SignedWrite::Stored;
+    ++boardGeneration;
+    return write;
 }
 
 SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string &progressJson,
@@ -406,15 +516,33 @@ SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string &prog
 }
 
 std::vector<BoardRow> SqliteStore::topScores(const std::string &mode, int64_t period, int limit) {
-    ReadLease lease = reader();
-    auto row =
-        (*lease).query("SELECT b.account_id, a.name, b.value FROM best_scores b "
-                       "JOIN accounts a ON a.id = b.account_id "
-                       "WHERE b.mode = ?1 AND b.period = ?2 ORDER BY b.value DESC, b.reached LIMIT ?3");
-    row->bind(1, mode).bind(2, period).bind(3, static_cast<int64_t>(limit));
+    constexpr auto freshFor = std::chrono::seconds(1);
+    constexpr size_t cachedBoardsLimit = 1000;
+    auto key = std::make_tuple(mode, period, limit);
+    uint64_t generation = boardGeneration.load();
+    auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard guard(boardLock);
+        auto cached = boards.find(key);
+        if (cached != boards.end() && cached->second.generation == generation &&
+            now - cached->second.readAt < freshFor)
+            return cached->second.rows;
+    }
     std::vector<BoardRow> rows;
-    while (row->step())
-        rows.push_back({row->integer(0), row->text(1), row->integer(2)});
+    {
+        ReadLease lease = reader();
+        auto row = (*lease).query("SELECT b.account_id, a.name, b.value FROM best_scores b "
+                                  "JOIN accounts a ON a.id = b.account_id "
+                                  "WHERE b.mode = ?1 AND b.period = ?2 "
+                                  "AND NOT EXISTS (SELECT 1 FROM bans WHERE account_id = b.account_id) "
+                                  "ORDER BY b.value DESC, b.reached LIMIT ?3");
+        row->bind(1, mode).bind(2, period).bind(3, static_cast<int64_t>(limit));
+        while (row->step())
+            rows.push_back({row->integer(0), row->text(1), row->integer(2)});
+    }
+    std::lock_guard guard(boardLock);
+    if (boards.size() >= cachedBoardsLimit) boards.clear();
+    boards[key] = {rows, now, generation};
     return rows;
 }
 
@@ -456,6 +584,84 @@ bool SqliteStore::removeConfig(const std::string &key) {
     return removed;
 }
 
+int SqliteStore::removeScores(int64_t accountId) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    writer->query("DELETE FROM scores WHERE account_id = ?1")->bind(1, accountId).run();
+    int removed = writer->changes();
+    writer->query("DELETE FROM best_scores WHERE account_id = ?1")->bind(1, accountId).run();
+    removed = std::max(removed, writer->changes());
+    transaction.commit();
+    ++boardGeneration;
+    return removed;
+}
+
+bool SqliteStore::setBanned(int64_t accountId, bool banned, int64_t now) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    if (!loadAccount(*writer, accountId)) return false;
+    if (banned)
+        writer->query("INSERT INTO bans(account_id, banned_at) VALUES (?1, ?2) ON CONFLICT DO NOTHING")
+            ->bind(1, accountId)
+            .bind(2, now)
+            .run();
+    else
+        writer->query("DELETE FROM bans WHERE account_id = ?1")->bind(1, accountId).run();
+    bool changed = writer->changes() > 0;
+    transaction.commit();
+    ++boardGeneration;
+    return changed;
+}
+
+int SqliteStore::revokeTokens(int64_t accountId) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    writer->query("DELETE FROM tokens WHERE account_id = ?1")->bind(1, accountId).run();
+    int revoked = writer->changes();
+    transaction.commit();
+    return revoked;
+}
+
+bool SqliteStore::unlinkIdentity(const std::string &platform, const std::string &platformId) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    writer->query("DELETE FROM identities WHERE platform = ?1 AND platform_id = ?2")
+        ->bind(1, platform)
+        .bind(2, platformId)
+        .run();
+    bool unlinked = writer->changes() > 0;
+    writer->query("DELETE FROM identity_keys WHERE platform = ?1 AND platform_id = ?2")
+        ->bind(1, platform)
+        .bind(2, platformId)
+        .run();
+    unlinked = unlinked || writer->changes() > 0;
+    transaction.commit();
+    return unlinked;
+}
+
+bool SqliteStore::canWrite() {
+    try {
+        std::lock_guard guard(writeLock);
+        SqliteTransaction transaction(*writer);
+        writer
+            ->query("INSERT INTO meta(key, value) VALUES ('ready_check', '1') "
+                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+            ->run();
+        transaction.commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void SqliteStore::backup(const std::filesystem::path &target) {
+    if (std::filesystem::exists(target)) throw std::runtime_error(target.string() + " exists already");
+    // One read transaction on a connection of its own: the copy is the store as it was at one
+    // moment, and writers go on meanwhile.
+    SqliteConnection connection(options.file, false);
+    connection.query("VACUUM INTO ?1")->bind(1, target.string()).run();
+}
+
 std::string SqliteStore::journalMode() {
     std::lock_guard guard(writeLock);
     auto row = writer->query("PRAGMA journal_mode");
@@ -493,6 +699,7 @@ void SqliteStore::seedForLoad(int players, int scores, const std::vector<TokenHa
             raiseBest(*writer, "single", period, account, value, reached);
     }
     transaction.commit();
+    ++boardGeneration;
 }
 
 } // namespace updraft::server

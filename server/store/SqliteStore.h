@@ -3,10 +3,14 @@
 #include "server/store/SqliteDatabase.h"
 #include "server/store/Store.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace updraft::server {
@@ -27,8 +31,9 @@ public:
         Durability durability = Durability::Normal;
         // Signatures are kept this long to refuse replays (longer than the accepted time window).
         int64_t signatureRetentionSeconds = 900;
-        // Tokens kept per account (the newest); older ones stop working.
-        int tokensPerAccount = 20;
+        // A file that exists but is empty is refused unless this is set (then it becomes a new
+        // store); a missing file is always created.
+        bool createIfEmpty = false;
     };
 
     explicit SqliteStore(Options options);
@@ -36,13 +41,14 @@ public:
 
     Account createAccount(const std::string &name, const TokenHash &token, int64_t now) override;
     std::optional<Account> accountForToken(const TokenHash &token) override;
-    std::optional<Account> retrieve(const std::string &platform, const std::string &platformId,
-                                    const TokenHash &token, int64_t now) override;
+    RetrieveResult retrieve(const std::string &platform, const std::string &platformId,
+                            const std::optional<IdentityKey> &proof, const TokenHash &token,
+                            int64_t now) override;
     AssociationResult associate(const AssociationRequest &request) override;
     RenameResult rename(int64_t accountId, const std::string &name) override;
     void setPushId(int64_t accountId, const std::string &pushId) override;
-    SignedWrite submitScore(int64_t accountId, const std::string &mode, int64_t value, int64_t weekStart,
-                            const std::string &signature, int64_t now) override;
+    ScoreWrite submitScore(int64_t accountId, const std::string &mode, int64_t value, int64_t weekStart,
+                           const std::string &signature, int64_t now, const ScoreRule &rule) override;
     SignedWrite saveProgress(int64_t accountId, const std::string &progress, const std::string &signature,
                              int64_t now) override;
     std::vector<BoardRow> topScores(const std::string &mode, int64_t period, int limit) override;
@@ -50,6 +56,15 @@ public:
     std::vector<ConfigEntry> config() override;
     void setConfig(const std::string &key, const std::string &value) override;
     bool removeConfig(const std::string &key) override;
+    int removeScores(int64_t accountId) override;
+    bool setBanned(int64_t accountId, bool banned, int64_t now) override;
+    int revokeTokens(int64_t accountId) override;
+    bool unlinkIdentity(const std::string &platform, const std::string &platformId) override;
+    bool canWrite() override;
+
+    // A consistent copy of the whole store in `target` (which must not exist), taken while the
+    // server keeps serving.
+    void backup(const std::filesystem::path &target);
 
     // The journal mode in effect ("wal").
     std::string journalMode();
@@ -64,7 +79,13 @@ private:
     class ReadLease;
 
     std::unique_ptr<SqliteConnection> openConnection(bool readOnly) const;
+    void checkIntegrity();
     void createSchema();
+    enum class KeyCheck { Matches, Unpinned, Refused };
+    KeyCheck checkKey(SqliteConnection &c, const std::string &platform, const std::string &platformId,
+                      const std::optional<IdentityKey> &proof);
+    void pinKey(SqliteConnection &c, const std::string &platform, const std::string &platformId,
+                const IdentityKey &key, int64_t now);
     ReadLease reader();
     std::optional<Account> loadAccount(SqliteConnection &c, int64_t accountId);
     void addToken(SqliteConnection &c, int64_t accountId, const TokenHash &token, int64_t now);
@@ -83,6 +104,17 @@ private:
 
     std::mutex poolLock;
     std::vector<std::unique_ptr<SqliteConnection>> idleReaders;
+
+    // Boards as last read, for at most a second and only until this store changes one; changes
+    // made by admin commands in another process show within that second.
+    struct CachedBoard {
+        std::vector<BoardRow> rows;
+        std::chrono::steady_clock::time_point readAt;
+        uint64_t generation = 0;
+    };
+    std::mutex boardLock;
+    std::map<std::tuple<std::string, int64_t, int>, CachedBoard> boards;
+    std::atomic<uint64_t> boardGeneration{0};
 };
 
 } // namespace updraft::server

@@ -17,6 +17,7 @@ struct Account {
     int changedName = 0;     // 1 once the one rename after that has been used
     std::string pushId;
     bool hasProgress = false;
+    bool banned = false;
 };
 
 // One row of a board, best first.
@@ -36,6 +37,25 @@ constexpr int64_t allTimePeriod = 0;
 
 enum class Replace { FromBackend, FromLocal };
 
+// The proof that came with a sign-in, once verified. `publicKey` empty: the platform vouched for
+// the player and there is nothing to pin. Otherwise the first proof of an identity pins its key
+// and every later proof of that identity must carry the same one.
+struct IdentityKey {
+    std::string scheme;
+    std::string publicKey;
+};
+
+enum class RetrieveOutcome {
+    Found,
+    NotFound,   // no account is tied to the identity
+    KeyRefused, // the identity's pinned key is not the one proved (or no proof came and one is pinned)
+};
+
+struct RetrieveResult {
+    RetrieveOutcome outcome = RetrieveOutcome::NotFound;
+    Account account;
+};
+
 // Ties a game-services identity to the caller's account. When the identity belongs to
 // another account that holds progress, the first request is refused and remembered for
 // `promptSeconds`; a repeat within that time resolves it: FromBackend switches the caller to
@@ -46,7 +66,8 @@ struct AssociationRequest {
     std::string platformId;
     std::string name; // empty: the account keeps its name
     Replace replace = Replace::FromBackend;
-    TokenHash newToken; // issued for the account the caller ends up with
+    std::optional<IdentityKey> proof; // nullopt: an unproved request (allowed only for old clients)
+    TokenHash newToken;               // issued for the account the caller ends up with
     int64_t now = 0;
     int64_t promptSeconds = 0;
 };
@@ -55,6 +76,7 @@ enum class AssociationOutcome {
     Associated,         // the identity is now tied to the caller's account
     SwitchedToExisting, // the caller takes over the account the identity was tied to
     Conflict,           // refused: the player must choose; nothing changed but the reminder
+    KeyRefused,         // refused: the identity's pinned key does not match; nothing changed
 };
 
 struct AssociationResult {
@@ -69,7 +91,21 @@ struct RenameResult {
     Account account;
 };
 
-enum class SignedWrite { Stored, Replayed };
+enum class SignedWrite { Stored, Replayed, Implausible };
+
+// How fast scores can grow: an account's score cannot exceed its previous submission (0 before
+// the first) plus what the fastest balloon climbs in the time since (since the account's
+// creation before the first), plus `slackSeconds` of climbing for requests that overtook
+// each other on the way.
+struct ScoreRule {
+    double pointsPerSecond = 0; // 0: no limit
+    int64_t slackSeconds = 0;
+};
+
+struct ScoreWrite {
+    SignedWrite outcome = SignedWrite::Stored;
+    int64_t allowed = 0; // the highest value the rule allowed (for Implausible)
+};
 
 // Everything updraft-server keeps. Implementations are safe to call from many threads at once,
 // and a call that returned has made its change durable (it survives the server's death).
@@ -81,15 +117,19 @@ public:
     virtual Account createAccount(const std::string &name, const TokenHash &token, int64_t now) = 0;
     virtual std::optional<Account> accountForToken(const TokenHash &token) = 0;
     // The account tied to an identity, which gets `token` as a new token; empty if none is tied.
-    virtual std::optional<Account> retrieve(const std::string &platform, const std::string &platformId,
-                                            const TokenHash &token, int64_t now) = 0;
+    // With `proof` nullopt the request carried no proof; `token` is only stored when Found.
+    virtual RetrieveResult retrieve(const std::string &platform, const std::string &platformId,
+                                    const std::optional<IdentityKey> &proof, const TokenHash &token,
+                                    int64_t now) = 0;
     virtual AssociationResult associate(const AssociationRequest &request) = 0;
     virtual RenameResult rename(int64_t accountId, const std::string &name) = 0;
     virtual void setPushId(int64_t accountId, const std::string &pushId) = 0;
 
     // Signed writes: Replayed (and nothing changed) when this account already sent this signature.
-    virtual SignedWrite submitScore(int64_t accountId, const std::string &mode, int64_t value,
-                                    int64_t weekStart, const std::string &signature, int64_t now) = 0;
+    // Implausible (and nothing changed) when `value` breaks `rule`.
+    virtual ScoreWrite submitScore(int64_t accountId, const std::string &mode, int64_t value,
+                                   int64_t weekStart, const std::string &signature, int64_t now,
+                                   const ScoreRule &rule) = 0;
     virtual SignedWrite saveProgress(int64_t accountId, const std::string &progress,
                                      const std::string &signature, int64_t now) = 0;
 
@@ -101,6 +141,15 @@ public:
     virtual std::vector<ConfigEntry> config() = 0;
     virtual void setConfig(const std::string &key, const std::string &value) = 0;
     virtual bool removeConfig(const std::string &key) = 0;
+
+    // Moderation. Each answers whether there was anything to change.
+    virtual int removeScores(int64_t accountId) = 0; // every score of the account, from every board
+    virtual bool setBanned(int64_t accountId, bool banned, int64_t now) = 0;
+    virtual int revokeTokens(int64_t accountId) = 0;
+    virtual bool unlinkIdentity(const std::string &platform, const std::string &platformId) = 0;
+
+    // True when a write reaches the database now (readiness).
+    virtual bool canWrite() = 0;
 };
 
 } // namespace updraft::server

@@ -38,6 +38,12 @@ GameService::Success<PlayerInfo> seeingUser(GameService::Success<PlayerInfo> onS
     };
 }
 
+// Adds the identity proof when there is one; without it the field is left out.
+Parameters withProof(Parameters fields, const std::string& identityProof) {
+    if (!identityProof.empty()) fields["identity_proof"] = identityProof;
+    return fields;
+}
+
 } // namespace
 
 std::string GameService::path() {
@@ -51,16 +57,21 @@ void GameService::anonymousLogin(Success<LoginResponse> onSuccess, Failure onFai
 }
 
 LoadingItemPtr GameService::retrieveAccount(const std::string& platform, const std::string& platform_id,
-                                            Success<LoginResponse> onSuccess, Failure onFailure) {
-    return request("/api/v1/retrieveAccount", "POST", {{"platform", platform}, {"platform_id", platform_id}},
+                                            Success<LoginResponse> onSuccess, Failure onFailure,
+                                            const std::string& identityProof) {
+    return request("/api/v1/retrieveAccount", "POST",
+                   withProof({{"platform", platform}, {"platform_id", platform_id}}, identityProof),
                    seeingUser(std::move(onSuccess)), std::move(onFailure));
 }
 
 LoadingItemPtr GameService::associateAccount(const std::string& platform, const std::string& platform_id,
                                              const std::string& name, Success<LoginResponse> onSuccess,
-                                             Failure onFailure, const std::string& replace) {
+                                             Failure onFailure, const std::string& replace,
+                                             const std::string& identityProof) {
     return request("/api/v1/user/associateAccount", "POST",
-                   withToken({{"platform", platform}, {"platform_id", platform_id}, {"name", name}, {"replace", replace}}),
+                   withToken(withProof(
+                       {{"platform", platform}, {"platform_id", platform_id}, {"name", name}, {"replace", replace}},
+                       identityProof)),
                    seeingUser(std::move(onSuccess)), std::move(onFailure));
 }
 

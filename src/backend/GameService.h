@@ -35,12 +35,16 @@ public:
     static std::string path();
 
     static void anonymousLogin(Success<LoginResponse> onSuccess, Failure onFailure);
+    // `identityProof` is the game-services credential for this identity (sent as
+    // "identity_proof"); the server refuses sign-ins without one unless it accepts old clients.
     static LoadingItemPtr retrieveAccount(const std::string& platform, const std::string& platform_id,
-                                          Success<LoginResponse> onSuccess, Failure onFailure);
+                                          Success<LoginResponse> onSuccess, Failure onFailure,
+                                          const std::string& identityProof = {});
     // `replace` is "from_backend" or "from_local".
     static LoadingItemPtr associateAccount(const std::string& platform, const std::string& platform_id,
                                            const std::string& name, Success<LoginResponse> onSuccess,
-                                           Failure onFailure, const std::string& replace);
+                                           Failure onFailure, const std::string& replace,
+                                           const std::string& identityProof = {});
     static void facebookLogin(const std::string& facebookAccessToken, const std::string& replace,
                               Success<LoginResponse> onSuccess, Failure onFailure);
     static void setPlayerName(const std::string& name, Success<PlayerInfo> onSuccess, Failure onFailure);

@@ -7,12 +7,39 @@
 #include "platform/net/FormEncoding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 
 namespace updraft {
 namespace {
 
 constexpr size_t loggedBodyLimit = 2000;
+
+// Date headers have whole seconds and the answer takes a moment to arrive: smaller offsets are
+// noise, not a wrong clock.
+constexpr int64_t offsetNoiseSeconds = 2;
+std::atomic<int64_t> measuredOffset{0};
+
+int64_t deviceSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Follows the server's clock from an answer's Date header.
+void measureClockOffset(const HttpResponse &response) {
+    int64_t serverSeconds = parseHttpDate(response.date);
+    if (serverSeconds < 0) return;
+    int64_t offset = serverSeconds - deviceSeconds();
+    int64_t previous = measuredOffset.exchange(std::abs(offset) > offsetNoiseSeconds ? offset : 0);
+    if (std::abs(offset) > offsetNoiseSeconds && std::abs(offset - previous) > offsetNoiseSeconds)
+        logLine("this device's clock is " + std::to_string(offset) + " s off the server's; requests use the server's");
+}
+
+// The URL without its query, for the log.
+std::string withoutQuery(const std::string &url) {
+    return url.substr(0, url.find('?'));
+}
 
 // The failure text of an error answer: the body's "message" member when the body is a JSON
 // object that has one (a body starting with "503" is never read), else the client's text.
@@ -55,10 +82,12 @@ ServerComponent &ServerComponent::Instance() {
     return ensure("singlton ServerComponent");
 }
 
-int32_t ServerComponent::time() {
-    auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-    return static_cast<int32_t>(seconds.count());
+int64_t ServerComponent::time() {
+    return deviceSeconds() + measuredOffset.load();
+}
+
+int64_t ServerComponent::clockOffset() {
+    return measuredOffset.load();
 }
 
 std::string ServerComponent::MD5Hash(std::string_view text) {
@@ -121,17 +150,20 @@ LoadingItemPtr ServerComponent::sendRequest(const std::string &service, const st
     }
     if (!token.empty()) request.headers.push_back("Authorization: Bearer " + token);
     request.extraCaFile = Settings::instance().get("backend_ca_file");
+    // A stalled server must not hold a request (and a "LOADING" pop-up) for minutes.
+    request.totalTimeout =
+        std::chrono::seconds(std::max<long long>(1, Settings::instance().getInt("backend_timeout_seconds", 20)));
 
     item->www = client().start(std::move(request));
     item->completed = false;
-    item->routine = startRoutine(waitForCallback(item->www, std::move(callback), std::move(onError)));
+    item->routine = startRoutine(waitForCallback(item->www, std::move(callback), std::move(onError), service));
     loadingDictionary[item->www.get()] = item;
     loadingItems.push_back(item);
     return item;
 }
 
 Routine ServerComponent::waitForCallback(std::shared_ptr<HttpTransfer> www, BodyCallback callback,
-                                         ErrorCallback onError) {
+                                         ErrorCallback onError, std::string service) {
     // The condition holds a plain pointer (this frame's `www` keeps the transfer alive) and the
     // awaiter is a named local: GCC 12 destroys temporaries of a co_await expression twice,
     // which would release a captured shared_ptr one time too many.
@@ -147,8 +179,11 @@ Routine ServerComponent::waitForCallback(std::shared_ptr<HttpTransfer> www, Body
     loadingDictionary.erase(entry);
 
     const HttpResponse &response = www->response();
+    measureClockOffset(response);
     if (response.isError) {
-        if (onError) onError(failureText(response));
+        std::string text = failureText(response);
+        logLine("request to " + withoutQuery(service) + " failed: " + text);
+        if (onError) onError(text);
         co_return;
     }
     if (!callback) co_return;

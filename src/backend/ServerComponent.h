@@ -34,8 +34,11 @@ public:
     // loads on first use (and again if that object was destroyed).
     static ServerComponent& Instance();
 
-    // Whole seconds since 1970-01-01 00:00:00 UTC.
-    static int32_t time();
+    // Whole seconds since 1970-01-01 00:00:00 UTC, by the server's clock as far as the answers'
+    // Date headers tell it: a device whose clock is off still signs requests the server accepts.
+    static int64_t time();
+    // The server's clock minus this device's, in seconds, as last measured (0 within 2 s).
+    static int64_t clockOffset();
     // The MD5 digest of the UTF-8 bytes of `text`, as 32 lower-case hexadecimal digits.
     static std::string MD5Hash(std::string_view text);
 
@@ -78,7 +81,8 @@ private:
 
     LoadingItemPtr sendRequest(const std::string& service, const std::string& method, Parameters* parameters,
                                BodyCallback callback, ErrorCallback onError, bool isSecure);
-    Routine waitForCallback(std::shared_ptr<HttpTransfer> www, BodyCallback callback, ErrorCallback onError);
+    Routine waitForCallback(std::shared_ptr<HttpTransfer> www, BodyCallback callback, ErrorCallback onError,
+                            std::string service);
 
     std::unique_ptr<HttpClient> http;
 };

@@ -7,6 +7,7 @@
 
 #include "course/ContentReader.h"
 #include "interface/UiBuild.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "run/SynthSounds.h"
 
 #include <string>
 
@@ -163,8 +163,8 @@ WheelManager& buildWheelOfFortune(Transform& parent, const WheelContent& content
 
     auto& effects = panel.addComponent<AudioSource>();
     manager.effectPlayer = &effects;
-    manager.spinningLoop = SynthSounds::clips().wheelTick;
-    manager.victory = SynthSounds::clips().wheelVictory;
+    manager.spinningLoop = AudioClip::load("sounds/wheelTick.wav");
+    manager.victory = AudioClip::load("sounds/wheelVictory.wav");
 
     panel.setActive(false);
     return manager;

@@ -4,6 +4,8 @@
 
 #include "platform/core/Settings.h"
 #include "platform/io/Preferences.h"
+#include "platform/services/IdentityKey.h"
+#include "server/IdentityProofs.h"
 #include "server/ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -115,12 +117,54 @@ TEST_F(GameServiceAgainstServer, theConfigurationArrivesWithoutAToken) {
     EXPECT_EQ(values["show_ads_time_seconds"], "120");
 }
 
+TEST_F(GameServiceAgainstServer, aDeviceClockAnHourOffSignsWithTheServersTime) {
+    backend.clock = std::time(nullptr) + 3600; // the server is an hour ahead of this device
+    loginAndStoreToken();
+    EXPECT_NEAR(static_cast<double>(ServerComponent::clockOffset()), 3600, 3);
+    EXPECT_NEAR(static_cast<double>(ServerComponent::time()), static_cast<double>(backend.clock.load()), 3);
+    std::optional<ServerResponse> submitted;
+    GameService::submitScore("single", "10", [&](const ServerResponse &r) { submitted = r; }, onFailure());
+    ASSERT_TRUE(wait(submitted)) << (failures.empty() ? "" : failures[0]);
+    EXPECT_EQ(submitted->result, "success") << "signed with the corrected time, inside the window";
+
+    backend.clock = std::time(nullptr);
+    loginAndStoreToken();
+    EXPECT_EQ(ServerComponent::clockOffset(), 0) << "a right clock again needs no correction";
+}
+
+TEST_F(GameServiceAgainstServer, theDesktopIdentitysOwnCredentialIsAcceptedAndPinned) {
+    loginAndStoreToken();
+    IdentityKey key = IdentityKey::generate();
+    auto credential = [&] { return *makeIdentityCredential(key, "google", "d-1", std::time(nullptr)); };
+    std::optional<LoginResponse> tied;
+    GameService::associateAccount(
+        "google", "d-1", "Desk", [&](const LoginResponse &r) { tied = r; }, onFailure(), "from_backend", credential());
+    ASSERT_TRUE(wait(tied)) << (failures.empty() ? "" : failures[0]);
+    EXPECT_EQ(tied->result, "success");
+    std::optional<LoginResponse> retrieved;
+    GameService::retrieveAccount("google", "d-1", [&](const LoginResponse &r) { retrieved = r; }, onFailure(),
+                                 credential());
+    ASSERT_TRUE(wait(retrieved)) << (failures.empty() ? "" : failures[0]);
+    EXPECT_EQ(retrieved->data->user->name, "Desk");
+
+    IdentityKey another = IdentityKey::generate();
+    std::optional<LoginResponse> stolen;
+    GameService::retrieveAccount("google", "d-1", [&](const LoginResponse &r) { stolen = r; }, onFailure(),
+                                 *makeIdentityCredential(another, "google", "d-1", std::time(nullptr)));
+    wait(stolen);
+    EXPECT_FALSE(stolen) << "another key's credential for the same id";
+}
+
 TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
     // Another device tied the identity to an account with progress.
     loginAndStoreToken();
     std::optional<LoginResponse> tied;
+    // The player's identity key, the same on both devices.
+    server::test::TestIdentityKey identity;
+    auto proof = [&] { return identity.proof("google", "g-42", std::time(nullptr)); };
     GameService::associateAccount(
-        "google", "g-42", "Old", [&](const LoginResponse &r) { tied = r; }, onFailure(), "from_backend");
+        "google", "g-42", "Old", [&](const LoginResponse &r) { tied = r; }, onFailure(), "from_backend",
+        proof());
     ASSERT_TRUE(wait(tied));
     ASSERT_EQ(tied->result, "success");
     Preferences::device().setString("playerToken", tied->data->token);
@@ -134,7 +178,8 @@ TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
     auto associate = [&](const std::string &replace) {
         std::optional<LoginResponse> answer;
         GameService::associateAccount(
-            "google", "g-42", "New", [&](const LoginResponse &r) { answer = r; }, onFailure(), replace);
+            "google", "g-42", "New", [&](const LoginResponse &r) { answer = r; }, onFailure(), replace,
+            proof());
         return wait(answer);
     };
     auto first = associate("from_backend");
@@ -144,6 +189,19 @@ TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
     ASSERT_TRUE(useServer);
     ASSERT_EQ(useServer->result, "success");
     EXPECT_EQ(useServer->data->user->name, "Old");
+
+    std::optional<LoginResponse> retrieved;
+    GameService::retrieveAccount(
+        "google", "g-42", [&](const LoginResponse &r) { retrieved = r; }, onFailure(), proof());
+    ASSERT_TRUE(wait(retrieved));
+    EXPECT_EQ(retrieved->data->user->name, "Old") << "the proof goes with a retrieval too";
+    std::optional<LoginResponse> unproved;
+    GameService::retrieveAccount(
+        "google", "g-42", [&](const LoginResponse &r) { unproved = r; }, onFailure());
+    wait(unproved);
+    EXPECT_FALSE(unproved);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("identity proof"), std::string::npos) << failures[0];
 }
 
 } // namespace

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <optional>
 #include <thread>
 
@@ -253,6 +257,36 @@ TEST_F(Transport, debugLogNeverShowsAToken) {
     EXPECT_EQ(login->data->token, "s3cr3t-token") << "the caller still gets it";
     EXPECT_TRUE(log.contains("Ann")) << "the answer is logged";
     EXPECT_FALSE(log.contains("s3cr3t-token"));
+}
+
+TEST_F(Transport, aStalledServerFailsWithinTheTotalTimeAndTheLogSaysWhy) {
+    // A port that takes connections and never answers.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), size), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size);
+    Settings::instance().set("backend_url", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    Settings::instance().set("backend_timeout_seconds", "1");
+    LogCapture log;
+    std::string text;
+    GameService::getConfig([](const ConfigResponse &) {}, [&](const std::string &t) { text = t; });
+    EXPECT_TRUE(pumpUntil(harness, [&] { return !text.empty(); }, std::chrono::seconds(5)))
+        << "the failure callback comes, not an endless wait";
+    EXPECT_TRUE(log.contains("/api/v1/user/config failed")) << "the log names the request and the reason";
+    Settings::instance().set("backend_timeout_seconds", "20");
+    close(listener);
+}
+
+TEST(HttpDate, readsTheStandardFormOnly) {
+    EXPECT_EQ(parseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
+    EXPECT_EQ(parseHttpDate("Thu, 24 Dec 2026 04:00:00 GMT"), 1798084800);
+    EXPECT_EQ(parseHttpDate("Sunday, 06-Nov-94 08:49:37 GMT"), -1);
+    EXPECT_EQ(parseHttpDate("Sun, 06 Nov 1994 08:49:37 PST"), -1);
+    EXPECT_EQ(parseHttpDate(""), -1);
 }
 
 TEST_F(Transport, aClosedPortFailsWithTheClientsText) {

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "backend/ClientHarness.h"
-#include "server/ServerFixture.h"
-#include "support/EngineHarness.h"
-
 #include "boot/PersistentObjects.h"
 #include "boot/SocialAuth.h"
 #include "boot/VeloraGame.h"
@@ -14,6 +11,8 @@
 #include "player/DataManager.h"
 #include "player/PlayerData.h"
 #include "scenes/Scenes.h"
+#include "server/ServerFixture.h"
+#include "support/EngineHarness.h"
 
 #include <ctime>
 #include <string>
@@ -44,7 +43,7 @@ public:
         std::string token = backend.login();
         backend.post("/api/v1/user/associateAccount",
                      {{"platform", "google"}, {"platform_id", platformId}, {"name", name},
-                      {"replace", "from_backend"}, {"time", now()}},
+                      {"replace", "from_backend"}, {"time", now()}, {"identity_proof", proof(platformId)}},
                      token);
         PlayerData data = PlayerData::defaultRecord();
         data.currency = gems;
@@ -58,8 +57,14 @@ public:
     }
     // The account tied to an identity (a "not_found" answer when none is).
     nlohmann::json accountOf(const std::string& platformId) {
-        return backend.post("/api/v1/retrieveAccount", {{"platform", "google"}, {"platform_id", platformId}, {"time", now()}})
+        return backend
+            .post("/api/v1/retrieveAccount",
+                  {{"platform", "google"}, {"platform_id", platformId}, {"time", now()}, {"identity_proof", proof(platformId)}})
             .body;
+    }
+    // The identity's proof as the game's fake identity gives it (the server pins its key).
+    static std::string proof(const std::string& platformId) {
+        return FakeGameIdentity::proofFor("google", platformId).value_or("");
     }
     std::string now() const { return std::to_string(backend.clock.load()); }
 

@@ -1,3 +1,4 @@
+#include "IdentityProofs.h"
 #include "ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,24 @@ protected:
     Answer rename(const std::string &token, const std::string &name) {
         return server.post("/api/v1/user/name", {{"name", name}, {"time", now()}}, token);
     }
-    Answer associate(const std::string &token, const std::string &id, const std::string &replace) {
+    // The player's desktop identity key; every install of the same player holds it.
+    TestIdentityKey player;
+    Answer associate(const std::string &token, const std::string &id, const std::string &replace,
+                     const TestIdentityKey *key = nullptr) {
         return server.post("/api/v1/user/associateAccount",
                            {{"platform", "google"},
                             {"platform_id", id},
                             {"name", ""},
                             {"replace", replace},
+                            {"identity_proof", (key ? *key : player).proof("google", id, server.clock)},
                             {"time", now()}},
                            token);
+    }
+    Answer retrieve(const std::string &id, const TestIdentityKey *key = nullptr) {
+        return server.post("/api/v1/retrieveAccount",
+                           {{"platform", "google"},
+                            {"platform_id", id},
+                            {"identity_proof", (key ? *key : player).proof("google", id, server.clock)}});
     }
     Answer saveProgress(const std::string &token, const std::string &progress) {
         return server.postSigned("/api/v1/user/progress", {{"progress", progress}}, token);
@@ -66,17 +77,6 @@ TEST_F(Endpoints, tokenEndpointsRefuseMissingAndWrongTokens) {
         EXPECT_EQ(answer.body["message"], "401 Unauthorized");
     }
     EXPECT_EQ(rename(token, "Someone").status, 200);
-}
-
-TEST_F(Endpoints, tooManyFailedAuthenticationsGet429) {
-    ServerFixture strict({}, {.failedAuthLimit = 3});
-    std::string token = strict.login();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(strict.post("/api/v1/user/profile", {}, std::string(64, 'a')).status, 401);
-    EXPECT_EQ(strict.post("/api/v1/user/profile", {}, std::string(64, 'a')).status, 429);
-    EXPECT_EQ(strict.post("/api/v1/user/profile", {}, token).status, 429) << "blocked until the window ends";
-    strict.clock += 61;
-    EXPECT_EQ(strict.post("/api/v1/user/profile", {}, token).status, 200);
 }
 
 TEST_F(Endpoints, theFirstNameIsFreeThenOneRenameThenRefused) {
@@ -278,10 +278,10 @@ TEST_F(Endpoints, bodiesOver256KiBGet413) {
 TEST_F(Endpoints, retrieveFindsOnlyAnAssociatedIdentity) {
     std::string token = server.login();
     rename(token, "Ann");
-    Answer unknown = server.post("/api/v1/retrieveAccount", {{"platform", "google"}, {"platform_id", "g-1"}});
+    Answer unknown = retrieve("g-1");
     EXPECT_NE(unknown.body["result"], "success");
     EXPECT_EQ(associate(token, "g-1", "from_backend").body["result"], "success");
-    Answer found = server.post("/api/v1/retrieveAccount", {{"platform", "google"}, {"platform_id", "g-1"}});
+    Answer found = retrieve("g-1");
     ASSERT_EQ(found.body["result"], "success");
     EXPECT_EQ(found.body["data"]["user"]["name"], "Ann");
     std::string second = found.body["data"]["token"];
@@ -298,10 +298,7 @@ protected:
         ASSERT_EQ(associate(old, "g-7", "from_backend").body["result"], "success");
         ASSERT_EQ(saveProgress(old, R"({"currency":99})").status, 200);
     }
-    std::string retrievedName() {
-        return server.post("/api/v1/retrieveAccount", {{"platform", "google"}, {"platform_id", "g-7"}})
-            .body["data"]["user"]["name"];
-    }
+    std::string retrievedName() { return retrieve("g-7").body["data"]["user"]["name"]; }
 };
 
 TEST_F(Association, aConflictIsRefusedFirstThenUseServerSwitchesAccounts) {
@@ -335,7 +332,7 @@ TEST_F(Association, theReminderOfAQuestionExpires) {
 
 TEST_F(Association, anIdentityWithoutProgressMovesAtOnce) {
     std::string other = server.login();
-    associate(other, "g-8", "from_backend");
+    ASSERT_EQ(associate(other, "g-8", "from_backend").body["result"], "success");
     Answer moved = associate(fresh, "g-8", "from_backend");
     EXPECT_EQ(moved.body["result"], "success");
     EXPECT_EQ(moved.body["data"]["user"]["name"], "New");

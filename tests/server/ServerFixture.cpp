@@ -35,7 +35,8 @@ ServerFixture::ServerFixture(HttpServer::Options http, GameApi::Options apiOptio
     apiOptions.clock = [this] { return clock.load(); };
     api = std::make_unique<GameApi>(*sqlite, apiOptions);
     http.port = 0;
-    server = std::make_unique<HttpServer>(*api, http);
+    http.clock = [this] { return clock.load(); };
+    server = std::make_unique<HttpServer>(*api, http, nullptr, &metrics);
     std::string error;
     if (!server->bind(error)) throw std::runtime_error(error);
     serving = std::thread([this] { server->run(); });

@@ -3,7 +3,8 @@
 #include "support/TempDir.h"
 
 #include "server/api/GameApi.h"
-#include "server/api/HttpServer.h"
+#include "server/http/HttpServer.h"
+#include "server/http/ServerMetrics.h"
 #include "server/store/SqliteStore.h"
 
 #include <httplib.h>
@@ -34,6 +35,7 @@ public:
     ~ServerFixture();
 
     std::atomic<int64_t> clock{wednesdayNoon};
+    ServerMetrics metrics;
     SqliteStore &store() { return *sqlite; }
     int port() const { return server->port(); }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port()); }

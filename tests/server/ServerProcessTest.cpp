@@ -1,4 +1,4 @@
-#include "ServerFixture.h"
+#include "ServerProcess.h"
 
 #include "platform/core/Settings.h"
 #include "server/CommandLine.h"
@@ -15,90 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace updraft::server::test {
 namespace {
-
-std::string serverBinary() {
-    return UPDRAFT_SERVER_BINARY;
-}
-
-// The real updraft-server binary, started on a free loopback port.
-class ServerProcess {
-public:
-    explicit ServerProcess(std::vector<std::string> arguments) {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string binary = serverBinary();
-        arguments.insert(arguments.begin(), binary);
-        std::vector<char *> argv;
-        for (auto &a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("cannot start " + binary);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        output = fdopen(out[0], "r");
-        char line[256] = {};
-        if (!fgets(line, sizeof line, output)) throw std::runtime_error("the server printed nothing");
-        std::string text = line;
-        size_t at = text.find("http://");
-        if (at == std::string::npos) throw std::runtime_error("unexpected first line: " + text);
-        size_t colon = text.rfind(':');
-        port = std::stoi(text.substr(colon + 1));
-    }
-    ~ServerProcess() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (output) fclose(output);
-    }
-    // Ends the process as a crash would: no chance to flush or close anything.
-    void killHard() {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    int stopGently() {
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return status;
-    }
-
-    int port = 0;
-
-private:
-    pid_t pid = -1;
-    FILE *output = nullptr;
-};
-
-Answer call(int port, const std::string &path, const std::map<std::string, std::string> &fields,
-            const std::string &token = {}) {
-    httplib::Client client("127.0.0.1", port);
-    httplib::Headers headers;
-    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-    std::string body;
-    for (const auto &[k, v] : fields)
-        body += (body.empty() ? "" : "&") + k + "=" + v;
-    auto result = client.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
-    if (!result) throw std::runtime_error("no answer");
-    return {result->status, nlohmann::json::parse(result->body, nullptr, false)};
-}
-
-std::string timeNow() {
-    return std::to_string(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
-}
 
 TEST(ServerProcess, anAnsweredScoreSurvivesSigkill) {
     updraft::test::TempDir folder;
@@ -107,7 +25,7 @@ TEST(ServerProcess, anAnsweredScoreSurvivesSigkill) {
     {
         ServerProcess server({"--database", database, "--port", "0"});
         token = call(server.port, "/api/v1/anonymous", {{"time", timeNow()}}).body["data"]["token"];
-        std::map<std::string, std::string> fields{{"mode", "single"}, {"value", "4242"}, {"time", timeNow()}};
+        std::map<std::string, std::string> fields{{"mode", "single"}, {"value", "424"}, {"time", timeNow()}};
         fields["hash"] = signatureOf(fields, localSigningKey);
         ASSERT_EQ(call(server.port, "/api/v1/user/score", fields, token).body["result"], "success");
         server.killHard();
@@ -117,7 +35,7 @@ TEST(ServerProcess, anAnsweredScoreSurvivesSigkill) {
         call(restarted.port, "/api/v1/score/getTopByMode",
              {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "25"}}, token);
     ASSERT_EQ(board.body["data"]["users"].size(), 1u);
-    EXPECT_EQ(board.body["data"]["users"][0]["score"], "4242");
+    EXPECT_EQ(board.body["data"]["users"][0]["score"], "424");
     EXPECT_EQ(board.body["data"]["users"][0]["isCurrentUser"], true) << "the token survived too";
     EXPECT_EQ(restarted.stopGently(), 0) << "SIGTERM ends the server cleanly";
 }
@@ -196,7 +114,7 @@ int idleKeepAliveConnection(int port) {
 TEST(ServerLoad, aFreshRequestIsServedWhileMoreIdleConnectionsThanThreadsAreOpen) {
     HttpServer::Options http;
     http.threads = 4;
-    http.keepAliveSeconds = 5;
+    http.idleTimeoutSeconds = 5;
     ServerFixture server(http);
     std::vector<int> idle;
     for (int i = 0; i < 12; ++i)

@@ -62,6 +62,8 @@ constexpr Declared declared[] = {
      Kind::OptionalUrl},
     {"link_policy", "https://updraft.example/privacy", false, "the privacy policy", Kind::OptionalUrl},
     {"link_terms", "https://updraft.example/terms", false, "the terms of service", Kind::OptionalUrl},
+    {"backend_timeout_seconds", "20", false, "seconds a backend request may take in all before it fails",
+     Kind::Count},
 };
 
 const Declared* findDeclared(std::string_view key) {

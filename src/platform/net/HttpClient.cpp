@@ -7,7 +7,10 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <cctype>
 #include <condition_variable>
+#include <cstdio>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -33,6 +36,7 @@ struct Active {
     curl_slist* headers = nullptr;
     std::string body;
     std::string statusPhrase;
+    std::string date;
     bool tooLarge = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -57,8 +61,22 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* active = static_cast<Active*>(user);
     std::string_view line(data, size * count);
+    auto isDate = [](std::string_view l) {
+        if (l.size() < 5) return false;
+        for (size_t i = 0; i < 4; ++i)
+            if (std::tolower(static_cast<unsigned char>(l[i])) != "date"[i]) return false;
+        return l[4] == ':';
+    };
+    if (isDate(line)) {
+        std::string_view value = line.substr(5);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+            value.remove_suffix(1);
+        active->date = value;
+    }
     if (line.starts_with("HTTP/")) {
         active->statusPhrase.clear();
+        active->date.clear();
         size_t first = line.find(' ');
         size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
         if (second != std::string_view::npos) {
@@ -88,6 +106,7 @@ CURLcode addExtraCertificates(CURL*, void* sslContext, void* user) {
 HttpResponse responseOf(Active& active, CURLcode code) {
     HttpResponse response;
     response.body = std::move(active.body);
+    response.date = std::move(active.date);
     curl_easy_getinfo(active.easy, CURLINFO_RESPONSE_CODE, &response.status);
     if (code != CURLE_OK) {
         response.isError = true;
@@ -105,6 +124,29 @@ HttpResponse responseOf(Active& active, CURLcode code) {
 }
 
 } // namespace
+
+int64_t parseHttpDate(const std::string& text) {
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char weekday[4] = {}, month[4] = {}, zone[4] = {};
+    int day = 0, year = 0, hour = 0, minute = 0, second = 0, consumed = 0;
+    if (std::sscanf(text.c_str(), "%3[A-Za-z], %2d %3[A-Za-z] %4d %2d:%2d:%2d %3s%n", weekday, &day, month,
+                    &year, &hour, &minute, &second, zone, &consumed) != 8 ||
+        static_cast<size_t>(consumed) != text.size() || std::string_view(zone) != "GMT")
+        return -1;
+    int monthIndex = -1;
+    for (int i = 0; i < 12; ++i)
+        if (std::string_view(month) == months[i]) monthIndex = i;
+    if (monthIndex < 0 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60 || year < 1970) return -1;
+    std::tm utc{};
+    utc.tm_year = year - 1900;
+    utc.tm_mon = monthIndex;
+    utc.tm_mday = day;
+    utc.tm_hour = hour;
+    utc.tm_min = minute;
+    utc.tm_sec = second;
+    return static_cast<int64_t>(timegm(&utc));
+}
 
 // The background thread: owns the multi handle and every easy handle; talks to the main
 // thread only through the queues below, under `lock`.
@@ -193,6 +235,8 @@ struct HttpClient::Worker {
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, active.get());
         curl_easy_setopt(easy, CURLOPT_PRIVATE, active.get());
+        if (request.totalTimeout.count() > 0)
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
         if (!request.extraCaFile.empty()) {
             curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, addExtraCertificates);
             curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, active.get());

@@ -19,6 +19,7 @@ struct HttpRequest {
     std::string body;
     std::string contentType;    // of the POST body
     std::string extraCaFile;    // a PEM file whose certificates are trusted besides the system's
+    std::chrono::milliseconds totalTimeout{0}; // the whole transfer, connecting included; 0: none
 };
 
 // What came back. Filled once, when the transfer has finished.
@@ -27,7 +28,11 @@ struct HttpResponse {
     long status = 0;      // 0 when no answer arrived
     std::string body;
     std::string error;    // the client's error text ("401 Unauthorized", "Couldn't connect to server: ...")
+    std::string date;     // the answer's Date header, empty when it had none
 };
+
+// The Unix seconds of an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"); -1 when it is not one.
+int64_t parseHttpDate(const std::string& text);
 
 // The main thread's view of one transfer: done once the frame loop has picked up its answer.
 class HttpTransfer {

@@ -1,0 +1,551 @@
+#include "HttpServer.h"
+
+#include "server/api/RateLimiter.h"
+#include "server/http/HttpRequestParser.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <chrono>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace updraft::server {
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+const char* reasonPhrase(int status) {
+    switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 413: return "Content Too Large";
+    case 415: return "Unsupported Media Type";
+    case 417: return "Expectation Failed";
+    case 422: return "Unprocessable Content";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Unknown";
+    }
+}
+
+// The Date header's form (IMF-fixdate); clients measure their clock's offset from it.
+std::string httpDate(std::time_t now) {
+    static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday], utc.tm_mday,
+                  months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
+}
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+std::string response(int status, std::string_view contentType, const std::string& body, bool keepAlive, std::time_t now,
+                     bool withBody = true) {
+    std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
+    out += "Content-Type: ";
+    out.append(contentType);
+    out += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nDate: " + httpDate(now) + "\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    if (withBody) out += body;
+    return out;
+}
+
+std::string jsonRefusal(int status, const std::string& message, std::time_t now) {
+    nlohmann::json body{{"result", "fail"}, {"message", message}};
+    return response(status, "application/json", body.dump(), false, now);
+}
+
+bool isLoopback(const std::string& address) {
+    boost::system::error_code error;
+    auto parsed = asio::ip::make_address(address, error);
+    if (error) return false;
+    if (parsed.is_v6() && parsed.to_v6().is_v4_mapped())
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, parsed.to_v6()).is_loopback();
+    return parsed.is_loopback();
+}
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return std::string(text);
+}
+
+} // namespace
+
+// Connections, whatever their stream, as the server sees them.
+class ConnectionBase {
+public:
+    virtual ~ConnectionBase() = default;
+    virtual void drain() = 0;
+};
+
+class HttpServer::Impl {
+public:
+    Impl(GameApi& a, Options o, AccessLog* l, ServerMetrics* m)
+        : api(a), options(std::move(o)), accessLog(l), metrics(m) {}
+    ~Impl() { shuttingDown = true; }
+
+    bool secure() const { return !options.certificateFile.empty() && !options.keyFile.empty(); }
+    std::time_t now() const { return options.clock ? static_cast<std::time_t>(options.clock()) : std::time(nullptr); }
+    bool isTrustedProxy(const std::string& peer) const {
+        return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), peer) !=
+               options.trustedProxies.end();
+    }
+    std::shared_ptr<asio::ssl::context> currentTls() {
+        std::lock_guard guard(tlsLock);
+        return tls;
+    }
+    bool loadTls(std::string& error);
+    void accept();
+    template <class Stream>
+    void startConnection(std::shared_ptr<Stream> stream, const std::string& peer);
+    // Admits a new connection from `peer` under the caps; false: close it at once.
+    bool admit(const std::string& peer);
+    void release(const std::string& peer, ConnectionBase* connection);
+    void track(ConnectionBase* connection, std::weak_ptr<ConnectionBase> handle);
+    // The whole answer to a complete request; `keepAlive` says whether the connection goes on.
+    std::string answer(const HttpRequest& request, const std::string& peer, bool& keepAlive);
+    std::string clientAddress(const HttpRequest& request, const std::string& peer) const;
+    void beginDrain();
+
+    GameApi& api;
+    Options options;
+    AccessLog* accessLog;
+    ServerMetrics* metrics;
+    std::atomic<bool> draining{false};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> shuttingDown{false};
+    int boundPort = 0;
+
+    std::mutex tlsLock;
+    std::shared_ptr<asio::ssl::context> tls;
+
+    std::mutex connectionsLock;
+    std::unordered_map<std::string, size_t> perAddress;
+    size_t total = 0;
+    std::unordered_map<ConnectionBase*, std::weak_ptr<ConnectionBase>> live;
+
+    // Declared last, destroyed first: the handlers it still holds release their connections
+    // into the members above.
+    asio::io_context io;
+    // The acceptor and the drain deadline share a strand: accepting, stopping and the last
+    // connection's end touch them from different threads.
+    tcp::acceptor acceptor{asio::make_strand(io)};
+    asio::steady_timer drainDeadline{acceptor.get_executor()};
+};
+
+namespace {
+
+template <class Stream>
+tcp::socket& socketOf(Stream& stream) {
+    if constexpr (std::is_same_v<Stream, tcp::socket>)
+        return stream;
+    else
+        return stream.next_layer();
+}
+
+template <class Stream>
+class Connection : public ConnectionBase, public std::enable_shared_from_this<Connection<Stream>> {
+public:
+    Connection(HttpServer::Impl& s, std::shared_ptr<Stream> st, std::string p)
+        : server(s), stream(std::move(st)), timer(socketOf(*stream).get_executor()), peer(std::move(p)),
+          parser({server.options.maxHeadBytes, 64, server.options.maxBodyBytes}) {}
+    ~Connection() override { server.release(peer, this); }
+
+    void start() {
+        if constexpr (std::is_same_v<Stream, tcp::socket>) {
+            readMore();
+        } else {
+            armFor(server.options.headerTimeoutSeconds);
+            stream->async_handshake(asio::ssl::stream_base::server,
+                                    [self = this->shared_from_this()](const boost::system::error_code& error) {
+                                        if (error) return self->close();
+                                        self->readMore();
+                                    });
+        }
+    }
+
+    void drain() override {
+        asio::post(timer.get_executor(), [self = this->shared_from_this()] {
+            self->closing = true;
+            if (!self->writing && !self->parser.midRequest()) self->close();
+        });
+    }
+
+private:
+    void armFor(int seconds) { armUntil(Clock::now() + std::chrono::seconds(seconds)); }
+    // Moving the deadline later only changes a member: the running wait finds it on waking and
+    // sleeps on. Only an earlier deadline re-arms the timer, so a busy connection costs no timer
+    // operation per request.
+    void armUntil(Clock::time_point at) {
+        bool earlier = !waiting || at < timer.expiry();
+        deadline = at;
+        if (earlier) wait();
+    }
+    void wait() {
+        waiting = true;
+        timer.expires_at(deadline);
+        timer.async_wait([self = this->shared_from_this()](const boost::system::error_code& error) {
+            if (error == asio::error::operation_aborted) return; // re-armed, or closed
+            self->waiting = false;
+            if (self->closed) return;
+            if (Clock::now() < self->deadline) return self->wait();
+            if (self->parser.midRequest() && !self->writing && !self->lingering && self->server.metrics)
+                self->server.metrics->countBadRequest(408);
+            self->close();
+        });
+    }
+
+    void readMore() {
+        if (closed) return;
+        if (!parser.midRequest()) {
+            if (closing) return close();
+            armFor(server.options.idleTimeoutSeconds);
+        } else {
+            armUntil(requestDeadline);
+        }
+        stream->async_read_some(asio::buffer(buffer),
+                                [self = this->shared_from_this()](const boost::system::error_code& error, size_t n) {
+                                    if (error) return self->close();
+                                    self->process(self->parser.feed(std::string_view(self->buffer.data(), n)));
+                                });
+    }
+
+    void process(HttpRequestParser::State state) {
+        using State = HttpRequestParser::State;
+        if (state == State::NeedMore) {
+            if (parser.midRequest() && !requestStarted) {
+                requestStarted = true;
+                requestDeadline = Clock::now() + std::chrono::seconds(server.options.headerTimeoutSeconds);
+            }
+            if (parser.awaitingBody() && parser.expectsContinue() && !continueSent) {
+                continueSent = true;
+                return write("HTTP/1.1 100 Continue\r\n\r\n", [](auto self) { self->readMore(); });
+            }
+            return readMore();
+        }
+        if (state == State::Failed) {
+            if (server.metrics) server.metrics->countBadRequest(parser.errorStatus());
+            return write(jsonRefusal(parser.errorStatus(), parser.errorMessage(), server.now()),
+                         [](auto self) { self->lingerThenClose(); });
+        }
+        bool keepAlive = parser.request().keepAlive && !closing && !server.draining;
+        std::string answer = server.answer(parser.request(), peer, keepAlive);
+        parser.next();
+        requestStarted = false;
+        continueSent = false;
+        write(std::move(answer), [keepAlive](auto self) {
+            if (!keepAlive) return self->close();
+            self->process(self->parser.resume());
+        });
+    }
+
+    template <class Then>
+    void write(std::string bytes, Then then) {
+        out = std::move(bytes);
+        writing = true;
+        armFor(server.options.writeTimeoutSeconds);
+        asio::async_write(*stream, asio::buffer(out),
+                          [self = this->shared_from_this(), then](const boost::system::error_code& error, size_t) {
+                              self->writing = false;
+                              if (error) return self->close();
+                              then(self);
+                          });
+    }
+
+    // After a refusal the client may still be sending: closing with its bytes unread would reset
+    // the connection and could destroy the refusal on its way. Stop sending, read and drop what
+    // still comes for a moment, then close.
+    void lingerThenClose() {
+        lingering = true;
+        boost::system::error_code ignored;
+        socketOf(*stream).shutdown(tcp::socket::shutdown_send, ignored);
+        armUntil(Clock::now() + std::chrono::seconds(1));
+        discard(0);
+    }
+    void discard(size_t dropped) {
+        if (closed || dropped > 1024 * 1024) return close();
+        socketOf(*stream).async_read_some(asio::buffer(buffer), [self = this->shared_from_this(), dropped](
+                                                                    const boost::system::error_code& error, size_t n) {
+            if (error) return self->close();
+            self->discard(dropped + n);
+        });
+    }
+
+    void close() {
+        if (closed) return;
+        closed = true;
+        boost::system::error_code ignored;
+        timer.cancel();
+        socketOf(*stream).shutdown(tcp::socket::shutdown_both, ignored);
+        socketOf(*stream).close(ignored);
+    }
+
+    HttpServer::Impl& server;
+    std::shared_ptr<Stream> stream;
+    asio::steady_timer timer;
+    std::string peer;
+    HttpRequestParser parser;
+    std::array<char, 4 * 1024> buffer{}; // small: a server holds tens of thousands
+    std::string out;
+    Clock::time_point requestDeadline;
+    Clock::time_point deadline;
+    bool waiting = false;
+    bool requestStarted = false;
+    bool continueSent = false;
+    bool writing = false;
+    bool closing = false;
+    bool lingering = false;
+    bool closed = false;
+};
+
+} // namespace
+
+bool HttpServer::Impl::loadTls(std::string& error) {
+    try {
+        auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
+        context->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                             asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                             asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
+        context->use_certificate_chain_file(options.certificateFile);
+        context->use_private_key_file(options.keyFile, asio::ssl::context::pem);
+        std::lock_guard guard(tlsLock);
+        tls = std::move(context);
+        return true;
+    } catch (const std::exception& e) {
+        error = "cannot load the certificate or its key: " + std::string(e.what());
+        return false;
+    }
+}
+
+bool HttpServer::Impl::admit(const std::string& peer) {
+    std::lock_guard guard(connectionsLock);
+    size_t& fromPeer = perAddress[addressKey(peer)];
+    // A trusted proxy carries many players: only the total applies to it.
+    if (total >= options.maxConnections || (fromPeer >= options.maxConnectionsPerAddress && !isTrustedProxy(peer))) {
+        if (fromPeer == 0) perAddress.erase(addressKey(peer));
+        return false;
+    }
+    ++fromPeer;
+    ++total;
+    return true;
+}
+
+void HttpServer::Impl::track(ConnectionBase* connection, std::weak_ptr<ConnectionBase> handle) {
+    std::lock_guard guard(connectionsLock);
+    live.emplace(connection, std::move(handle));
+}
+
+void HttpServer::Impl::release(const std::string& peer, ConnectionBase* connection) {
+    if (metrics) metrics->connectionClosed();
+    std::lock_guard guard(connectionsLock);
+    live.erase(connection);
+    auto it = perAddress.find(addressKey(peer));
+    if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
+    --total;
+    if (draining && live.empty() && !shuttingDown)
+        asio::post(drainDeadline.get_executor(), [this] { drainDeadline.cancel(); });
+}
+
+template <class Stream>
+void HttpServer::Impl::startConnection(std::shared_ptr<Stream> stream, const std::string& peer) {
+    if (metrics) metrics->connectionOpened();
+    auto connection = std::make_shared<Connection<Stream>>(*this, std::move(stream), peer);
+    track(connection.get(), connection);
+    connection->start();
+}
+
+void HttpServer::Impl::accept() {
+    acceptor.async_accept(asio::make_strand(io), [this](const boost::system::error_code& error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
+        if (!error) {
+            boost::system::error_code ignored;
+            auto endpoint = socket.remote_endpoint(ignored);
+            // A dual-stack socket sees IPv4 clients as ::ffff:a.b.c.d; they are named as IPv4.
+            auto address = endpoint.address();
+            if (address.is_v6() && address.to_v6().is_v4_mapped())
+                address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+            std::string peer = address.to_string();
+            if (draining || !admit(peer)) {
+                if (metrics) metrics->countRefusedConnection();
+                socket.close(ignored);
+            } else {
+                socket.set_option(tcp::no_delay(true), ignored);
+                if (secure())
+                    startConnection(std::make_shared<asio::ssl::stream<tcp::socket>>(std::move(socket), *currentTls()),
+                                    peer);
+                else
+                    startConnection(std::make_shared<tcp::socket>(std::move(socket)), peer);
+            }
+        }
+        accept();
+    });
+}
+
+std::string HttpServer::Impl::clientAddress(const HttpRequest& request, const std::string& peer) const {
+    if (!isTrustedProxy(peer)) return peer;
+    // The rightmost address that no trusted proxy added is the client; anything left of it
+    // was written by the client itself and proves nothing.
+    std::string forwarded = request.header("x-forwarded-for");
+    std::vector<std::string> hops;
+    for (size_t start = 0; start <= forwarded.size();) {
+        size_t comma = std::min(forwarded.find(',', start), forwarded.size());
+        hops.push_back(trimmed(std::string_view(forwarded).substr(start, comma - start)));
+        start = comma + 1;
+    }
+    for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
+        boost::system::error_code error;
+        asio::ip::make_address(*hop, error);
+        if (error) return peer;
+        if (!isTrustedProxy(*hop)) return *hop;
+    }
+    return peer;
+}
+
+std::string HttpServer::Impl::answer(const HttpRequest& request, const std::string& peer, bool& keepAlive) {
+    auto started = Clock::now();
+    ApiRequest call;
+    call.method = request.method;
+    size_t mark = request.target.find('?');
+    call.path = request.target.substr(0, mark);
+    if (mark != std::string::npos) call.query = request.target.substr(mark + 1);
+    call.body = request.body;
+    call.authorization = request.header("authorization");
+    call.remoteAddress = clientAddress(request, peer);
+    bool head = request.method == "HEAD";
+
+    int status = 200;
+    std::string bytes;
+    if (call.path == "/metrics" && request.method == "GET" && metrics && isLoopback(call.remoteAddress)) {
+        GameApi::LimiterRefusals refusals = api.limiterRefusals();
+        std::string text = metrics->render({refusals.failedAuthentications, refusals.badSignatures, refusals.signups,
+                                            refusals.scores, accessLog ? accessLog->dropped() : 0});
+        bytes = response(200, "text/plain; version=0.0.4", text, keepAlive, now());
+    } else {
+        ApiResponse answer;
+        try {
+            answer = api.handle(call);
+        } catch (const std::exception& e) {
+            std::cerr << "request to " << call.path << " failed: " << e.what() << std::endl;
+            answer = {500, {{"result", "fail"}, {"message", "internal error"}}};
+        }
+        status = answer.status;
+        bytes = response(status, "application/json", answer.body.dump(), keepAlive, now(), !head);
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    if (metrics) metrics->countRequest(call.path, status, seconds);
+    if (accessLog) {
+        char tail[64];
+        std::snprintf(tail, sizeof tail, " %d %zu %.2fms", status, bytes.size(), seconds * 1000);
+        // The path only: queries, headers and bodies hold tokens and signatures.
+        accessLog->write(utcStamp() + " " + call.remoteAddress + " " + request.method + " " + call.path + tail);
+    }
+    return bytes;
+}
+
+void HttpServer::Impl::beginDrain() {
+    if (draining.exchange(true)) return;
+    boost::system::error_code ignored;
+    acceptor.close(ignored);
+    std::vector<std::shared_ptr<ConnectionBase>> connections;
+    {
+        std::lock_guard guard(connectionsLock);
+        for (auto& [pointer, handle] : live)
+            if (auto connection = handle.lock()) connections.push_back(std::move(connection));
+    }
+    if (connections.empty()) return;
+    drainDeadline.expires_after(std::chrono::seconds(options.drainSeconds));
+    drainDeadline.async_wait([this](const boost::system::error_code& error) {
+        if (!error) io.stop(); // the deadline passed with requests still open: leave them
+    });
+    for (auto& connection : connections) connection->drain();
+}
+
+HttpServer::HttpServer(GameApi& api, Options options, AccessLog* accessLog, ServerMetrics* metrics)
+    : impl(std::make_unique<Impl>(api, std::move(options), accessLog, metrics)) {}
+
+HttpServer::~HttpServer() = default;
+
+bool HttpServer::bind(std::string& error) {
+    if (impl->secure() && !impl->loadTls(error)) return false;
+    boost::system::error_code code;
+    auto address = asio::ip::make_address(impl->options.host, code);
+    if (code) {
+        error = "cannot listen on " + impl->options.host + ": not an IP address";
+        return false;
+    }
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(impl->options.port));
+    auto& acceptor = impl->acceptor;
+    acceptor.open(endpoint.protocol(), code);
+    // SO_REUSEADDR only lets a restart bind past connections in TIME_WAIT; on Linux it never
+    // lets a second listener share the port (SO_REUSEPORT would, and is not set).
+    if (!code) acceptor.set_option(tcp::acceptor::reuse_address(true), code);
+    if (!code) acceptor.bind(endpoint, code);
+    if (!code) acceptor.listen(impl->options.backlog, code);
+    if (code) {
+        error =
+            "cannot listen on " + impl->options.host + ":" + std::to_string(impl->options.port) + ": " + code.message();
+        boost::system::error_code ignored;
+        acceptor.close(ignored);
+        return false;
+    }
+    impl->boundPort = acceptor.local_endpoint().port();
+    return true;
+}
+
+int HttpServer::port() const { return impl->boundPort; }
+
+bool HttpServer::run() {
+    if (!impl->acceptor.is_open()) return false;
+    impl->accept();
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < std::max<size_t>(1, impl->options.threads); ++i)
+        threads.emplace_back([this] { impl->io.run(); });
+    impl->io.run();
+    for (auto& thread : threads) thread.join();
+    return true;
+}
+
+void HttpServer::stop() {
+    if (impl->stopRequested.exchange(true)) return;
+    asio::post(impl->acceptor.get_executor(), [this] { impl->beginDrain(); });
+}
+
+bool HttpServer::reloadCertificate(std::string& error) {
+    if (!impl->secure()) {
+        error = "the server does not serve HTTPS";
+        return false;
+    }
+    return impl->loadTls(error);
+}
+
+} // namespace updraft::server

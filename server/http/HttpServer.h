@@ -1,0 +1,68 @@
+#pragma once
+
+#include "server/api/GameApi.h"
+#include "server/http/AccessLog.h"
+#include "server/http/ServerMetrics.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace updraft::server {
+
+// The HTTP(S) side of updraft-server: an event-driven server on Asio, a few threads serving any
+// number of connections, every request read by HttpRequestParser and handed to GameApi, every
+// answer JSON. Slow or idle clients cost a socket and a timer, never a thread.
+class HttpServer {
+public:
+    struct Options {
+        std::string host = "127.0.0.1";
+        int port = 8787;             // 0: any free port (see port())
+        std::string certificateFile; // both set: HTTPS
+        std::string keyFile;
+        size_t threads = 4;            // event-loop threads (requests run on them)
+        int headerTimeoutSeconds = 10; // from a request's first byte until it is whole
+        int idleTimeoutSeconds = 30;   // a kept-alive connection waiting for its next request
+        int writeTimeoutSeconds = 10;
+        size_t maxConnectionsPerAddress = 256;
+        size_t maxConnections = 20000;
+        size_t maxBodyBytes = 256 * 1024; // larger bodies get 413, checked before they are read
+        size_t maxHeadBytes = 16 * 1024;  // a larger request line and headers get 431
+        int drainSeconds = 10;            // on stop, requests in progress get this long to finish
+        // Peers whose X-Forwarded-For names the client (a load balancer in front).
+        std::vector<std::string> trustedProxies;
+        int backlog = 1024;
+        // The Unix seconds the Date header reports: the clock GameApi checks signed times with.
+        std::function<int64_t()> clock; // the system clock when empty
+    };
+
+    HttpServer(GameApi &api, Options options, AccessLog *accessLog = nullptr,
+               ServerMetrics *metrics = nullptr);
+    ~HttpServer();
+    HttpServer(const HttpServer &) = delete;
+    HttpServer &operator=(const HttpServer &) = delete;
+
+    // Loads the certificate (HTTPS) and binds the listening socket, without SO_REUSEPORT: a port
+    // in use is an error, never a second server sharing it. False with `error` set on failure.
+    bool bind(std::string &error);
+    // The bound port.
+    int port() const;
+    // Serves until stop() and the drain that follows; false if serving failed.
+    bool run();
+    // Stops accepting, closes idle connections, lets requests in progress finish (their
+    // connections then close) and ends run() once all are gone or the drain time is over.
+    void stop();
+    // Loads the certificate and key again (after a renewal); connections made from now on use
+    // them. False with `error` set (the old ones stay) when they cannot be loaded.
+    bool reloadCertificate(std::string &error);
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace updraft::server

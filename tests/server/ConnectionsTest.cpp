@@ -1,0 +1,153 @@
+// Slow, idle and greedy clients against the real binary: the server stays up and serves others.
+#include "ServerProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+
+namespace updraft::server::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string configRequest =
+    "POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\n"
+    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 6\r\n\r\ntime=1";
+
+class Connections : public ::testing::Test {
+protected:
+    updraft::test::TempDir folder;
+    std::vector<std::string> flags(std::vector<std::string> more) {
+        std::vector<std::string> all{"--database",       (folder / "server.sqlite").string(),
+                                     "--port",           "0",
+                                     "--header-timeout", "1",
+                                     "--idle-timeout",   "2"};
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    }
+    // A new client's request, answered; how long it took.
+    static double freshRequestSeconds(int port) {
+        auto started = std::chrono::steady_clock::now();
+        Answer answer = call(port, "/api/v1/user/config", {{"time", "1"}});
+        EXPECT_EQ(answer.body["result"], "success");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+};
+
+TEST_F(Connections, slowHeaderClientsAreCutOffAndNeverStopOthers) {
+    ServerProcess server(flags({}));
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server.port));
+        ASSERT_TRUE(slow.back()->send("POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\n"));
+    }
+    EXPECT_LT(freshRequestSeconds(server.port), 1.0) << "served while 40 heads trickle in";
+    for (auto &connection : slow) {
+        connection->send("X-Slow: 1\r\n"); // one more line, as a slow client would
+        EXPECT_TRUE(connection->closedByPeer(3s)) << "the header timeout ends the request";
+    }
+    EXPECT_TRUE(server.running());
+    EXPECT_LT(freshRequestSeconds(server.port), 1.0);
+}
+
+TEST_F(Connections, idleKeptAliveConnectionsNeverDelayANewClient) {
+    ServerProcess server(flags({}));
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 40; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(server.port));
+        ASSERT_TRUE(idle.back()->send(configRequest));
+        ASSERT_EQ(statusOf(idle.back()->receive()), 200);
+    }
+    EXPECT_LT(freshRequestSeconds(server.port), 1.0);
+    for (auto &connection : idle)
+        EXPECT_TRUE(connection->closedByPeer(4s)) << "the idle timeout closes them";
+}
+
+TEST_F(Connections, anAddressOverItsCapIsClosedWhileItsOtherConnectionsWork) {
+    ServerProcess server(flags({"--max-connections-per-address", "5"}));
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 5; ++i) {
+        held.push_back(std::make_unique<RawConnection>(server.port));
+        ASSERT_TRUE(held.back()->send(configRequest));
+        ASSERT_EQ(statusOf(held.back()->receive()), 200);
+    }
+    RawConnection extra(server.port);
+    EXPECT_TRUE(extra.closedByPeer(1s)) << "the sixth connection";
+    ASSERT_TRUE(held[0]->send(configRequest));
+    EXPECT_EQ(statusOf(held[0]->receive()), 200) << "the first five still serve";
+    held.pop_back();
+    std::this_thread::sleep_for(100ms); // the server notices the close
+    RawConnection again(server.port);
+    ASSERT_TRUE(again.send(configRequest));
+    EXPECT_EQ(statusOf(again.receive()), 200) << "a freed place is free again";
+}
+
+TEST_F(Connections, pipelinedRequestsAreAnsweredInOrderAndLoggedWithoutSecrets) {
+    ServerProcess server(flags({}));
+    std::string token = call(server.port, "/api/v1/anonymous", {}).body["data"]["token"];
+    RawConnection connection(server.port);
+    std::string authorized = "Authorization: Bearer " + token + "\r\n";
+    ASSERT_TRUE(connection.send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"
+                                "POST /api/v1/user/profile HTTP/1.1\r\nHost: x\r\n" +
+                                authorized + "Content-Length: 0\r\n\r\n" +
+                                "GET /api/v1/nothing?secret=1 HTTP/1.1\r\nHost: x\r\n\r\n" + configRequest));
+    std::string answers;
+    for (int i = 0; i < 20 && statusesOf(answers).size() < 4; ++i)
+        answers += connection.receive(500ms);
+    EXPECT_EQ(statusesOf(answers), (std::vector<int>{200, 200, 404, 200}));
+    std::this_thread::sleep_for(200ms); // the log is written by a thread of its own
+    std::vector<std::string> log = server.outputLines();
+    std::string all;
+    for (const auto &line : log)
+        all += line;
+    EXPECT_NE(all.find("GET /healthz 200"), std::string::npos) << all;
+    EXPECT_NE(all.find("POST /api/v1/user/profile 200"), std::string::npos) << all;
+    EXPECT_EQ(all.find(token), std::string::npos) << "no token in the access log";
+    EXPECT_EQ(all.find("secret"), std::string::npos) << "no query in the access log";
+}
+
+TEST_F(Connections, aSecondServerOnATakenPortRefusesToStart) {
+    ServerProcess first(flags({}));
+    Finished second =
+        runServer({"--database", (folder / "other.sqlite").string(), "--port", std::to_string(first.port)});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.output.find("cannot listen"), std::string::npos) << second.output;
+    EXPECT_LT(freshRequestSeconds(first.port), 1.0) << "the first still serves";
+}
+
+TEST_F(Connections, sigtermFinishesTheRequestInProgressClosesIdleOnesAndExits) {
+    ServerProcess server(flags({"--drain-seconds", "3", "--header-timeout", "5"}));
+    RawConnection idle(server.port);
+    ASSERT_TRUE(idle.send(configRequest));
+    ASSERT_EQ(statusOf(idle.receive()), 200);
+    RawConnection busy(server.port);
+    ASSERT_TRUE(busy.send(configRequest.substr(0, configRequest.size() - 3)));
+    std::this_thread::sleep_for(100ms);
+    server.signal(SIGTERM);
+    EXPECT_TRUE(idle.closedByPeer(1s)) << "an idle connection is closed at once";
+    ASSERT_TRUE(busy.send(configRequest.substr(configRequest.size() - 3)));
+    std::string answer = busy.receive();
+    EXPECT_EQ(statusOf(answer), 200) << "the request in progress is answered";
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+    int status = server.waitForExit(3s);
+    ASSERT_NE(status, -1) << "the server ended";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(Connections, sigtermGivesAStalledClientOnlyTheDrainTime) {
+    ServerProcess server(flags({"--drain-seconds", "1", "--header-timeout", "30"}));
+    RawConnection stalled(server.port);
+    ASSERT_TRUE(stalled.send("POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\nContent-Length: 6\r\n\r\nti"));
+    std::this_thread::sleep_for(100ms);
+    auto signalled = std::chrono::steady_clock::now();
+    server.signal(SIGTERM);
+    int status = server.waitForExit(4s);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    ASSERT_NE(status, -1);
+    EXPECT_LT(seconds, 3.0) << "the drain deadline, not the client, decides";
+}
+
+} // namespace
+} // namespace updraft::server::test

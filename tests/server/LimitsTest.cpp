@@ -1,0 +1,134 @@
+// Limits that stop attackers without locking out the players who share their address.
+#include "IdentityProofs.h"
+#include "ServerFixture.h"
+
+#include "server/api/ScorePace.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace updraft::server::test {
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+Answer score(ServerFixture &server, const std::string &token, int64_t value) {
+    return server.postSigned("/api/v1/user/score", {{"mode", "single"}, {"value", std::to_string(value)}},
+                             token);
+}
+
+std::vector<std::string> boardScores(ServerFixture &server, const std::string &token) {
+    Answer board =
+        server.post("/api/v1/score/getTopByMode",
+                    {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "25"}}, token);
+    std::vector<std::string> scores;
+    for (const auto &user : board.body["data"]["users"])
+        scores.push_back(user["score"]);
+    return scores;
+}
+
+TEST(Limits, anAddressFullOfBadTokensNeverLocksOutAValidOne) {
+    ServerFixture server({}, {.failedAuthLimit = 3});
+    std::string player = server.login();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(server.post("/api/v1/user/profile", {}, std::string(64, 'a')).status, 401);
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, std::string(64, 'a')).status, 429)
+        << "the guesser is stopped";
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, player).status, 200)
+        << "the player behind the same NAT is not";
+    server.clock += 61;
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, std::string(64, 'a')).status, 401)
+        << "the window ended";
+}
+
+TEST(Limits, firstSignInsOfNewIdentitiesAreNotFailures) {
+    ServerFixture server({}, {.failedAuthLimit = 3});
+    for (int i = 0; i < 10; ++i) {
+        TestIdentityKey key;
+        std::string id = "g-new-" + std::to_string(i);
+        Answer answer = server.post("/api/v1/retrieveAccount",
+                                    {{"platform", "google"},
+                                     {"platform_id", id},
+                                     {"identity_proof", key.proof("google", id, server.clock)}});
+        EXPECT_EQ(answer.body["result"], "not_found") << i;
+    }
+}
+
+TEST(Limits, badSignaturesCountAgainstTheirAccountOnly) {
+    ServerFixture server({}, {.failedAuthLimit = 3});
+    std::string forger = server.login(), honest = server.login();
+    Fields forged{{"mode", "single"}, {"value", "10"}, {"time", std::to_string(server.clock.load())}};
+    forged["hash"] = std::string(32, '0');
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(server.post("/api/v1/user/score", forged, forger).status, 403);
+    EXPECT_EQ(server.post("/api/v1/user/score", forged, forger).status, 429);
+    EXPECT_EQ(score(server, honest, 10).status, 200) << "another account from the same address";
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, forger).status, 200) << "unsigned calls still work";
+}
+
+TEST(Limits, anonymousSignUpsPerAddressAreCapped) {
+    ServerFixture server({}, {.signupLimit = 3});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(server.post("/api/v1/anonymous", {}).status, 200);
+    Answer refused = server.post("/api/v1/anonymous", {});
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_FALSE(refused.body.contains("data"));
+    server.clock += 3601;
+    EXPECT_EQ(server.post("/api/v1/anonymous", {}).status, 200);
+}
+
+TEST(Limits, scoresPerAccountAreCapped) {
+    ServerFixture server({}, {.scoreLimit = 5});
+    std::string player = server.login(), other = server.login();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(score(server, player, 10 + i).status, 200) << i;
+    EXPECT_EQ(score(server, player, 100).status, 429);
+    EXPECT_EQ(score(server, other, 100).status, 200);
+    EXPECT_EQ(boardScores(server, player), (std::vector<std::string>{"100", "14"}));
+}
+
+TEST(ScoreRule, theLevelsPaceIsSixtyFramesPlusTheFastestBalloon) {
+    EXPECT_NEAR(pointsPerSecond(R"({"levels": [{"balloonSpeed": 2, "maxVelocity": 0.5},
+                                               {"balloonSpeed": 4, "maxVelocity": 0.7}]})"),
+                60 + 7 + 0.2, 1e-6);
+    EXPECT_GT(builtInPointsPerSecond(), 60);
+    EXPECT_LT(builtInPointsPerSecond(), 100);
+    EXPECT_THROW(pointsPerSecond(R"({"levels": []})"), std::runtime_error);
+}
+
+class PlausibleScores : public ::testing::Test {
+protected:
+    std::mutex lock;
+    std::vector<std::string> logged;
+    ServerFixture server{{}, {.scoreRule = {100, 10}, .log = [this](const std::string &line) {
+                                  std::lock_guard guard(lock);
+                                  logged.push_back(line);
+                              }}};
+    std::string player = server.login();
+};
+
+TEST_F(PlausibleScores, theLargestNumberIsRefusedLoggedAndNeverRanked) {
+    Answer answer = score(server, player, 2147483647);
+    EXPECT_EQ(answer.status, 422);
+    EXPECT_TRUE(boardScores(server, player).empty());
+    std::lock_guard guard(lock);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("2147483647"), std::string::npos) << logged[0];
+}
+
+TEST_F(PlausibleScores, aScoreIsBoundedByTheTimeSinceThePreviousOne) {
+    // 10 s of slack at 100 points a second right after sign-up.
+    EXPECT_EQ(score(server, player, 1001).status, 422);
+    EXPECT_EQ(score(server, player, 1000).status, 200);
+    server.clock += 30;
+    EXPECT_EQ(score(server, player, 5001).status, 422) << "1000 + 40 s of climbing at most";
+    // A revived run carries its score on: the restored score, then more on top of it.
+    EXPECT_EQ(score(server, player, 1000).status, 200);
+    server.clock += 20;
+    EXPECT_EQ(score(server, player, 3900).status, 200);
+    EXPECT_EQ(boardScores(server, player), (std::vector<std::string>{"3900"}));
+}
+
+} // namespace
+} // namespace updraft::server::test

@@ -1,0 +1,136 @@
+// A store that cannot be trusted or written never gets served from.
+#include "IdentityProofs.h"
+#include "ServerProcess.h"
+#include "support/TempDir.h"
+
+#include "server/CommandLine.h"
+#include "server/store/MeasuredStore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace updraft::server::test {
+namespace {
+
+std::string signedScore(int port, const std::string &token, const std::string &value) {
+    std::map<std::string, std::string> fields{{"mode", "single"}, {"value", value}, {"time", timeNow()}};
+    fields["hash"] = signatureOf(fields, localSigningKey);
+    return call(port, "/api/v1/user/score", fields, token).body["result"];
+}
+
+std::string bestScore(int port, const std::string &token) {
+    Answer board =
+        call(port, "/api/v1/score/getTopByMode",
+             {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "5"}}, token);
+    return board.body["data"]["users"].empty() ? ""
+                                               : board.body["data"]["users"][0]["score"].get<std::string>();
+}
+
+class StoreFaults : public ::testing::Test {
+protected:
+    updraft::test::TempDir folder;
+    std::string database = (folder / "server.sqlite").string();
+
+    // A store with one account that has a score, left behind by a server that ended.
+    std::string storeWithAScore() {
+        ServerProcess server({"--database", database, "--port", "0"});
+        std::string token = call(server.port, "/api/v1/anonymous", {}).body["data"]["token"];
+        EXPECT_EQ(signedScore(server.port, token, "321"), "success");
+        EXPECT_EQ(server.stopGently(), 0);
+        return token;
+    }
+};
+
+TEST_F(StoreFaults, anEmptyFileIsRefusedUnlessAskedToMakeANewStore) {
+    std::ofstream(database).close();
+    Finished refused = runServer({"--database", database, "--port", "0"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.output.find("--create-store"), std::string::npos) << refused.output;
+    ServerProcess created({"--database", database, "--port", "0", "--create-store"});
+    EXPECT_EQ(call(created.port, "/api/v1/anonymous", {}).body["result"], "success");
+}
+
+TEST_F(StoreFaults, aDamagedFileIsRefusedAndLeftAsItWas) {
+    storeWithAScore();
+    std::string original;
+    {
+        std::ifstream in(database, std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(original.size(), 8192u);
+    struct Case {
+        size_t at;
+        size_t length;
+        const char *why;
+    } cases[] = {
+        {0, 100, "the header overwritten"},
+        {4096, 2048, "a page in the middle overwritten"},
+    };
+    for (const auto &c : cases) {
+        std::string damaged = original;
+        for (size_t i = c.at; i < c.at + c.length && i < damaged.size(); ++i)
+            damaged[i] = static_cast<char>(0xa5 ^ (i * 37));
+        {
+            std::ofstream out(database, std::ios::binary | std::ios::trunc);
+            out << damaged;
+        }
+        Finished refused = runServer({"--database", database, "--port", "0"});
+        EXPECT_EQ(refused.exitCode, 1) << c.why << ": " << refused.output;
+        EXPECT_EQ(refused.output.find("listening"), std::string::npos) << c.why;
+        std::ifstream in(database, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged)
+            << c.why << ": left untouched";
+    }
+}
+
+TEST_F(StoreFaults, aStoreThatCannotWriteIsRefusedAtStart) {
+    storeWithAScore();
+    Finished refused = runServer({"--database", "file:" + database + "?mode=ro", "--port", "0"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.output.find("cannot write"), std::string::npos) << refused.output;
+}
+
+// A store whose writes fail from some moment on (a disk that filled up while serving).
+class FailingWrites : public MeasuredStore {
+public:
+    using MeasuredStore::MeasuredStore;
+    bool canWrite() override { return false; }
+};
+
+TEST(Readiness, failsWhenTheStoreCannotWriteWhileHealthStaysUp) {
+    updraft::test::TempDir folder;
+    SqliteStore store({.file = folder / "server.sqlite"});
+    LatencyHistogram unused;
+    FailingWrites failing(store, unused);
+    GameApi api(failing, {.signingKey = "k"});
+    EXPECT_EQ(api.handle({.method = "GET", .path = "/readyz"}).status, 503);
+    EXPECT_EQ(api.handle({.method = "GET", .path = "/healthz"}).status, 200);
+    GameApi healthy(store, {.signingKey = "k"});
+    EXPECT_EQ(healthy.handle({.method = "GET", .path = "/readyz"}).status, 200);
+}
+
+TEST_F(StoreFaults, anOnlineBackupHoldsWhatWasAnsweredAndServesOnItsOwn) {
+    ServerProcess server({"--database", database, "--port", "0"});
+    std::string token = call(server.port, "/api/v1/anonymous", {}).body["data"]["token"];
+    ASSERT_EQ(signedScore(server.port, token, "654"), "success");
+    std::string backup = (folder / "backup.sqlite").string();
+    Finished made = runServer({"--database", database, "--backup", backup});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    EXPECT_EQ(runServer({"--database", database, "--backup", backup}).exitCode, 1) << "never over a file";
+    EXPECT_EQ(signedScore(server.port, token, "655"), "success") << "the server served on meanwhile";
+
+    ServerProcess restored({"--database", backup, "--port", "0"});
+    EXPECT_EQ(bestScore(restored.port, token), "654");
+}
+
+TEST(StoreStart, anHttpsServerWithTheGamesPublicSigningKeyRefusesToStart) {
+    updraft::test::TempDir folder;
+    Finished refused = runServer({"--database", (folder / "s.sqlite").string(), "--port", "0", "--cert",
+                                  (folder / "c.pem").string(), "--key", (folder / "k.pem").string()});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.output.find("signing key"), std::string::npos) << refused.output;
+}
+
+} // namespace
+} // namespace updraft::server::test
