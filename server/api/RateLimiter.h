@@ -14,10 +14,10 @@ class RateLimiter {
 public:
     RateLimiter(int limit, int64_t windowSeconds) : limit(limit), windowSeconds(windowSeconds) {}
 
-    bool isBlocked(const std::string &key, int64_t now);
-    void record(const std::string &key, int64_t now);
+    bool isBlocked(const std::string& key, int64_t now);
+    void record(const std::string& key, int64_t now);
     // Records one event if the key is not blocked; false (nothing recorded) when it is.
-    bool take(const std::string &key, int64_t now);
+    bool take(const std::string& key, int64_t now);
 
     // How many times a blocked key was refused, for the metrics.
     uint64_t refusals() const { return refused.load(); }
@@ -27,7 +27,7 @@ private:
         int64_t start = 0;
         int count = 0;
     };
-    bool blockedLocked(const std::string &key, int64_t now);
+    bool blockedLocked(const std::string& key, int64_t now);
     void forgetOldWindows(int64_t now);
 
     int limit;
@@ -39,6 +39,6 @@ private:
 
 // The key an address is limited under: an IPv4 address as it is, an IPv6 address by its /64
 // (one subscriber gets a whole /64, so single addresses would be free to rotate).
-std::string addressKey(const std::string &address);
+std::string addressKey(const std::string& address);
 
 } // namespace updraft::server

@@ -8,7 +8,7 @@
 namespace updraft::server {
 namespace {
 
-constexpr const char *schema = R"sql(
+constexpr const char* schema = R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS accounts (
     id INTEGER PRIMARY KEY,
@@ -77,19 +77,19 @@ CREATE TABLE IF NOT EXISTS identity_keys (
 CREATE TABLE IF NOT EXISTS bans (account_id INTEGER PRIMARY KEY, banned_at INTEGER NOT NULL);
 )sql";
 
-constexpr const char *accountColumns =
+constexpr const char* accountColumns =
     "SELECT a.id, a.name, a.name_chosen, a.changed_name, a.push_id, "
     "a.progress IS NOT NULL AND a.progress <> '', EXISTS (SELECT 1 FROM bans WHERE account_id = a.id) ";
 
 // The pacing values a new store starts with; an admin changes them with --set-config or a file.
-constexpr std::pair<const char *, const char *> defaultConfig[] = {
+constexpr std::pair<const char*, const char*> defaultConfig[] = {
     {"show_ads", "5"},
     {"show_ads_time_seconds", "120"},
     {"show_ads_non_skippable", "2"},
     {"show_ads_skippable", "10"},
 };
 
-Account accountFrom(SqliteStatement &row) {
+Account accountFrom(SqliteStatement& row) {
     Account account;
     account.id = row.integer(0);
     account.name = row.text(1);
@@ -106,24 +106,24 @@ Account accountFrom(SqliteStatement &row) {
 // A reader connection borrowed from the pool for one call.
 class SqliteStore::ReadLease {
 public:
-    ReadLease(SqliteStore &s, std::unique_ptr<SqliteConnection> c) : store(s), connection(std::move(c)) {}
-    ReadLease(ReadLease &&) = default;
+    ReadLease(SqliteStore& s, std::unique_ptr<SqliteConnection> c) : store(s), connection(std::move(c)) {}
+    ReadLease(ReadLease&&) = default;
     ~ReadLease() {
         if (!connection) return;
         std::lock_guard guard(store.poolLock);
         store.idleReaders.push_back(std::move(connection));
     }
-    SqliteConnection &operator*() { return *connection; }
+    SqliteConnection& operator*() { return *connection; }
 
 private:
-    SqliteStore &store;
+    SqliteStore& store;
     std::unique_ptr<SqliteConnection> connection;
 };
 
 SqliteStore::SqliteStore(Options opts) : options(std::move(opts)) {
     std::error_code error;
-    if (std::filesystem::exists(options.file, error) &&
-        std::filesystem::file_size(options.file, error) == 0 && !error && !options.createIfEmpty)
+    if (std::filesystem::exists(options.file, error) && std::filesystem::file_size(options.file, error) == 0 &&
+        !error && !options.createIfEmpty)
         throw std::runtime_error(options.file.string() +
                                  " is an empty file, not a store (a lost or truncated database?); start with "
                                  "--create-store to make a new store in it");
@@ -138,7 +138,7 @@ void SqliteStore::checkIntegrity() {
     try {
         auto row = writer->query("PRAGMA quick_check");
         verdict = row->step() ? row->text(0) : "no answer";
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         verdict = e.what();
     }
     if (verdict != "ok")
@@ -170,7 +170,7 @@ void SqliteStore::createSchema() {
         seeded = row->step();
     }
     if (!seeded) {
-        for (const auto &[key, value] : defaultConfig)
+        for (const auto& [key, value] : defaultConfig)
             writer->query("INSERT OR IGNORE INTO config(key, value) VALUES (?1, ?2)")
                 ->bind(1, key)
                 .bind(2, value)
@@ -193,7 +193,7 @@ SqliteStore::ReadLease SqliteStore::reader() {
     return ReadLease(*this, openConnection(true));
 }
 
-std::optional<Account> SqliteStore::loadAccount(SqliteConnection &c, int64_t accountId) {
+std::optional<Account> SqliteStore::loadAccount(SqliteConnection& c, int64_t accountId) {
     static const std::string sql = std::string(accountColumns) + "FROM accounts a WHERE a.id = ?1";
     auto row = c.query(sql.c_str());
     row->bind(1, accountId);
@@ -201,7 +201,7 @@ std::optional<Account> SqliteStore::loadAccount(SqliteConnection &c, int64_t acc
     return accountFrom(*row);
 }
 
-void SqliteStore::addToken(SqliteConnection &c, int64_t accountId, const TokenHash &token, int64_t now) {
+void SqliteStore::addToken(SqliteConnection& c, int64_t accountId, const TokenHash& token, int64_t now) {
     c.query("INSERT INTO tokens(hash, account_id, created_at) VALUES (?1, ?2, ?3)")
         ->bindBlob(1, token)
         .bind(2, accountId)
@@ -209,7 +209,7 @@ void SqliteStore::addToken(SqliteConnection &c, int64_t accountId, const TokenHa
         .run();
 }
 
-Account SqliteStore::createAccount(const std::string &name, const TokenHash &token, int64_t now) {
+Account SqliteStore::createAccount(const std::string& name, const TokenHash& token, int64_t now) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     writer->query("INSERT INTO accounts(name, created_at) VALUES (?1, ?2)")->bind(1, name).bind(2, now).run();
@@ -222,32 +222,29 @@ Account SqliteStore::createAccount(const std::string &name, const TokenHash &tok
     return account;
 }
 
-std::optional<Account> SqliteStore::accountForToken(const TokenHash &token) {
+std::optional<Account> SqliteStore::accountForToken(const TokenHash& token) {
     ReadLease lease = reader();
-    static const std::string sql = std::string(accountColumns) +
-                                   "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1";
+    static const std::string sql =
+        std::string(accountColumns) + "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1";
     auto row = (*lease).query(sql.c_str());
     row->bindBlob(1, token);
     if (!row->step()) return std::nullopt;
     return accountFrom(*row);
 }
 
-SqliteStore::KeyCheck SqliteStore::checkKey(SqliteConnection &c, const std::string &platform,
-                                            const std::string &platformId,
-                                            const std::optional<IdentityKey> &proof) {
-    auto row =
-        c.query("SELECT scheme, public_key FROM identity_keys WHERE platform = ?1 AND platform_id = ?2");
+SqliteStore::KeyCheck SqliteStore::checkKey(SqliteConnection& c, const std::string& platform,
+                                            const std::string& platformId, const std::optional<IdentityKey>& proof) {
+    auto row = c.query("SELECT scheme, public_key FROM identity_keys WHERE platform = ?1 AND platform_id = ?2");
     row->bind(1, platform).bind(2, platformId);
     if (!row->step()) return KeyCheck::Unpinned;
     if (!proof) return KeyCheck::Refused;
     // A platform that vouches for its players needs no pin; a pinned identity keeps its key.
     if (proof->publicKey.empty()) return KeyCheck::Matches;
-    return row->text(0) == proof->scheme && row->text(1) == proof->publicKey ? KeyCheck::Matches
-                                                                             : KeyCheck::Refused;
+    return row->text(0) == proof->scheme && row->text(1) == proof->publicKey ? KeyCheck::Matches : KeyCheck::Refused;
 }
 
-void SqliteStore::pinKey(SqliteConnection &c, const std::string &platform, const std::string &platformId,
-                         const IdentityKey &key, int64_t now) {
+void SqliteStore::pinKey(SqliteConnection& c, const std::string& platform, const std::string& platformId,
+                         const IdentityKey& key, int64_t now) {
     if (key.publicKey.empty()) return;
     c.query("INSERT INTO identity_keys(platform, platform_id, scheme, public_key, pinned_at) "
             "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT DO NOTHING")
@@ -259,16 +256,14 @@ void SqliteStore::pinKey(SqliteConnection &c, const std::string &platform, const
         .run();
 }
 
-RetrieveResult SqliteStore::retrieve(const std::string &platform, const std::string &platformId,
-                                     const std::optional<IdentityKey> &proof, const TokenHash &token,
-                                     int64_t now) {
+RetrieveResult SqliteStore::retrieve(const std::string& platform, const std::string& platformId,
+                                     const std::optional<IdentityKey>& proof, const TokenHash& token, int64_t now) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     RetrieveResult result;
     int64_t accountId = 0;
     {
-        auto row =
-            writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
+        auto row = writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
         row->bind(1, platform).bind(2, platformId);
         if (!row->step()) return result;
         accountId = row->integer(0);
@@ -289,7 +284,7 @@ RetrieveResult SqliteStore::retrieve(const std::string &platform, const std::str
     return result;
 }
 
-void SqliteStore::tieIdentity(SqliteConnection &c, const AssociationRequest &request) {
+void SqliteStore::tieIdentity(SqliteConnection& c, const AssociationRequest& request) {
     // An account holds at most one identity of each platform.
     c.query("DELETE FROM identities WHERE account_id = ?1 AND platform = ?2 AND platform_id <> ?3")
         ->bind(1, request.accountId)
@@ -310,7 +305,7 @@ void SqliteStore::tieIdentity(SqliteConnection &c, const AssociationRequest &req
     addToken(c, request.accountId, request.newToken, request.now);
 }
 
-AssociationResult SqliteStore::associate(const AssociationRequest &request) {
+AssociationResult SqliteStore::associate(const AssociationRequest& request) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     AssociationResult result;
@@ -321,8 +316,7 @@ AssociationResult SqliteStore::associate(const AssociationRequest &request) {
     }
     std::optional<int64_t> owner;
     {
-        auto row =
-            writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
+        auto row = writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
         row->bind(1, request.platform).bind(2, request.platformId);
         if (row->step()) owner = row->integer(0);
     }
@@ -370,8 +364,7 @@ AssociationResult SqliteStore::associate(const AssociationRequest &request) {
     }
     if (result.outcome != AssociationOutcome::Conflict && check == KeyCheck::Unpinned && request.proof)
         pinKey(*writer, request.platform, request.platformId, *request.proof, request.now);
-    int64_t endsWith =
-        result.outcome == AssociationOutcome::SwitchedToExisting ? ownerAccount->id : request.accountId;
+    int64_t endsWith = result.outcome == AssociationOutcome::SwitchedToExisting ? ownerAccount->id : request.accountId;
     std::optional<Account> account = loadAccount(*writer, endsWith);
     if (!account) throw std::runtime_error("associate: the account vanished");
     result.account = *account;
@@ -380,7 +373,7 @@ AssociationResult SqliteStore::associate(const AssociationRequest &request) {
     return result;
 }
 
-RenameResult SqliteStore::rename(int64_t accountId, const std::string &name) {
+RenameResult SqliteStore::rename(int64_t accountId, const std::string& name) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     std::optional<Account> account = loadAccount(*writer, accountId);
@@ -410,15 +403,14 @@ RenameResult SqliteStore::rename(int64_t accountId, const std::string &name) {
     return result;
 }
 
-void SqliteStore::setPushId(int64_t accountId, const std::string &pushId) {
+void SqliteStore::setPushId(int64_t accountId, const std::string& pushId) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     writer->query("UPDATE accounts SET push_id = ?2 WHERE id = ?1")->bind(1, accountId).bind(2, pushId).run();
     transaction.commit();
 }
 
-bool SqliteStore::rememberSignature(SqliteConnection &c, int64_t accountId, const std::string &signature,
-                                    int64_t now) {
+bool SqliteStore::rememberSignature(SqliteConnection& c, int64_t accountId, const std::string& signature, int64_t now) {
     if (now - lastSignaturePrune >= 60) {
         c.query("DELETE FROM used_signatures WHERE seen_at < ?1")
             ->bind(1, now - options.signatureRetentionSeconds)
@@ -434,8 +426,8 @@ bool SqliteStore::rememberSignature(SqliteConnection &c, int64_t accountId, cons
     return c.changes() == 1;
 }
 
-int64_t SqliteStore::insertScore(SqliteConnection &c, int64_t accountId, const std::string &mode,
-                                 int64_t value, int64_t at) {
+int64_t SqliteStore::insertScore(SqliteConnection& c, int64_t accountId, const std::string& mode, int64_t value,
+                                 int64_t at) {
     c.query("INSERT INTO scores(account_id, mode, value, submitted_at) VALUES (?1, ?2, ?3, ?4)")
         ->bind(1, accountId)
         .bind(2, mode)
@@ -445,7 +437,7 @@ int64_t SqliteStore::insertScore(SqliteConnection &c, int64_t accountId, const s
     return c.lastInsertId();
 }
 
-void SqliteStore::raiseBest(SqliteConnection &c, const std::string &mode, int64_t period, int64_t accountId,
+void SqliteStore::raiseBest(SqliteConnection& c, const std::string& mode, int64_t period, int64_t accountId,
                             int64_t value, int64_t reached) {
     // An equal score keeps its earlier place: only a higher one replaces the best.
     c.query("INSERT INTO best_scores(mode, period, account_id, value, reached) VALUES (?1, ?2, ?3, ?4, ?5) "
@@ -459,9 +451,8 @@ void SqliteStore::raiseBest(SqliteConnection &c, const std::string &mode, int64_
         .run();
 }
 
-ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string &mode, int64_t value,
-                                    int64_t weekStart, const std::string &signature, int64_t now,
-                                    const ScoreRule &rule) {
+ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
+                                    const std::string& signature, int64_t now, const ScoreRule& rule) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     ScoreWrite write;
@@ -494,15 +485,14 @@ ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string &mode, 
         return write;
     }
     int64_t reached = insertScore(*writer, accountId, mode, value, now);
-    for (int64_t period : {allTimePeriod, weekStart})
-        raiseBest(*writer, mode, period, accountId, value, reached);
+    for (int64_t period : {allTimePeriod, weekStart}) raiseBest(*writer, mode, period, accountId, value, reached);
     transaction.commit();
     ++boardGeneration;
     return write;
 }
 
-SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string &progressJson,
-                                      const std::string &signature, int64_t now) {
+SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string& progressJson, const std::string& signature,
+                                      int64_t now) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     if (!rememberSignature(*writer, accountId, signature, now)) return SignedWrite::Replayed;
@@ -515,7 +505,7 @@ SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string &prog
     return SignedWrite::Stored;
 }
 
-std::vector<BoardRow> SqliteStore::topScores(const std::string &mode, int64_t period, int limit) {
+std::vector<BoardRow> SqliteStore::topScores(const std::string& mode, int64_t period, int limit) {
     constexpr auto freshFor = std::chrono::seconds(1);
     constexpr size_t cachedBoardsLimit = 1000;
     auto key = std::make_tuple(mode, period, limit);
@@ -524,8 +514,7 @@ std::vector<BoardRow> SqliteStore::topScores(const std::string &mode, int64_t pe
     {
         std::lock_guard guard(boardLock);
         auto cached = boards.find(key);
-        if (cached != boards.end() && cached->second.generation == generation &&
-            now - cached->second.readAt < freshFor)
+        if (cached != boards.end() && cached->second.generation == generation && now - cached->second.readAt < freshFor)
             return cached->second.rows;
     }
     std::vector<BoardRow> rows;
@@ -537,8 +526,7 @@ std::vector<BoardRow> SqliteStore::topScores(const std::string &mode, int64_t pe
                                   "AND NOT EXISTS (SELECT 1 FROM bans WHERE account_id = b.account_id) "
                                   "ORDER BY b.value DESC, b.reached LIMIT ?3");
         row->bind(1, mode).bind(2, period).bind(3, static_cast<int64_t>(limit));
-        while (row->step())
-            rows.push_back({row->integer(0), row->text(1), row->integer(2)});
+        while (row->step()) rows.push_back({row->integer(0), row->text(1), row->integer(2)});
     }
     std::lock_guard guard(boardLock);
     if (boards.size() >= cachedBoardsLimit) boards.clear();
@@ -558,12 +546,11 @@ std::vector<ConfigEntry> SqliteStore::config() {
     ReadLease lease = reader();
     auto row = (*lease).query("SELECT key, value FROM config ORDER BY key");
     std::vector<ConfigEntry> entries;
-    while (row->step())
-        entries.push_back({row->text(0), row->text(1)});
+    while (row->step()) entries.push_back({row->text(0), row->text(1)});
     return entries;
 }
 
-void SqliteStore::setConfig(const std::string &key, const std::string &value) {
+void SqliteStore::setConfig(const std::string& key, const std::string& value) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     writer
@@ -575,7 +562,7 @@ void SqliteStore::setConfig(const std::string &key, const std::string &value) {
     transaction.commit();
 }
 
-bool SqliteStore::removeConfig(const std::string &key) {
+bool SqliteStore::removeConfig(const std::string& key) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     writer->query("DELETE FROM config WHERE key = ?1")->bind(1, key).run();
@@ -622,7 +609,7 @@ int SqliteStore::revokeTokens(int64_t accountId) {
     return revoked;
 }
 
-bool SqliteStore::unlinkIdentity(const std::string &platform, const std::string &platformId) {
+bool SqliteStore::unlinkIdentity(const std::string& platform, const std::string& platformId) {
     std::lock_guard guard(writeLock);
     SqliteTransaction transaction(*writer);
     writer->query("DELETE FROM identities WHERE platform = ?1 AND platform_id = ?2")
@@ -649,12 +636,12 @@ bool SqliteStore::canWrite() {
             ->run();
         transaction.commit();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
         return false;
     }
 }
 
-void SqliteStore::backup(const std::filesystem::path &target) {
+void SqliteStore::backup(const std::filesystem::path& target) {
     if (std::filesystem::exists(target)) throw std::runtime_error(target.string() + " exists already");
     // One read transaction on a connection of its own: the copy is the store as it was at one
     // moment, and writers go on meanwhile.
@@ -668,8 +655,8 @@ std::string SqliteStore::journalMode() {
     return row->step() ? row->text(0) : std::string();
 }
 
-void SqliteStore::seedForLoad(int players, int scores, const std::vector<TokenHash> &tokenHashes,
-                              int64_t weekStart, int64_t now, uint64_t seed) {
+void SqliteStore::seedForLoad(int players, int scores, const std::vector<TokenHash>& tokenHashes, int64_t weekStart,
+                              int64_t now, uint64_t seed) {
     std::lock_guard guard(writeLock);
     std::mt19937_64 random(seed);
     std::uniform_int_distribution<int64_t> scoreOf(1, 100000);

@@ -9,8 +9,10 @@
 #include "Leaderboard.h"
 #include "PopUpDemo.h"
 #include "Profile.h"
+#include "StoreShowcase.h"
 #include "Tutorial.h"
 #include "UiGallery.h"
+#include "store/StoreScreen.h"
 
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpPrefab.h"
@@ -33,6 +35,8 @@ SceneManager::Builder onPersistentObjects(SceneManager::Builder build) {
 void registerGameContent() {
     // The obstacle kinds that the game scene's course rows are filled with.
     registerObstaclePrefabs();
+    // The store's tile, cloned for every item of a tab.
+    registerStorePrefabs();
     // The pop-up that PopUpManager copies into whichever scene is active.
     registerPopUpPrefab();
     // The leaderboards' rows, cloned for every player a board lists.
@@ -49,6 +53,8 @@ void registerGameContent() {
     SceneManager::registerScene("Leaderboard", onPersistentObjects(buildLeaderboard));
     SceneManager::registerScene("Profile", onPersistentObjects(buildProfile));
     SceneManager::registerScene("ChangeName", onPersistentObjects(buildChangeName));
+    // The game scene with its store open on each tab, for pictures and benchmarks.
+    registerStoreShowcases();
 }
 
 } // namespace updraft

@@ -1,8 +1,7 @@
 #include "server/store/SqliteStore.h"
 
-#include "support/TempDir.h"
-
 #include "server/api/Crypto.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +25,7 @@ TEST(SqliteStore, isOneWalFileThatKeepsItsDataAcrossOpens) {
     EXPECT_EQ(account->id, id);
     EXPECT_FALSE(reopened.accountForToken("token-a")) << "a token is found by its digest only";
     bool kept = false;
-    for (const auto &entry : reopened.config())
-        kept |= entry.key == "show_ads" && entry.value == "1";
+    for (const auto& entry : reopened.config()) kept |= entry.key == "show_ads" && entry.value == "1";
     EXPECT_TRUE(kept) << "the defaults do not come back over an admin's value";
 }
 
@@ -44,8 +42,7 @@ TEST(SqliteStore, signInsNeverEndOtherDevicesTokensButRevocationEndsThemAll) {
                   RetrieveOutcome::Found);
     EXPECT_TRUE(store.accountForToken(sha256("t0"))) << "the first device still signed in after 30 others";
     EXPECT_EQ(store.revokeTokens(id), 32) << "the first, the association's and 30 sign-ins";
-    for (int i = 0; i <= 30; ++i)
-        EXPECT_FALSE(store.accountForToken(sha256("t" + std::to_string(i)))) << i;
+    for (int i = 0; i <= 30; ++i) EXPECT_FALSE(store.accountForToken(sha256("t" + std::to_string(i)))) << i;
 }
 
 TEST(SqliteStore, theFirstProofPinsTheIdentitysKey) {
@@ -55,13 +52,11 @@ TEST(SqliteStore, theFirstProofPinsTheIdentitysKey) {
     SqliteStore store(options);
     int64_t id = store.createAccount("Ann", sha256("t0"), 1).id;
     IdentityKey mine{"ed25519", std::string(32, 'm')}, theirs{"ed25519", std::string(32, 't')};
-    AssociationRequest request{
-        .accountId = id, .platform = "google", .platformId = "g", .proof = mine, .now = 2};
+    AssociationRequest request{.accountId = id, .platform = "google", .platformId = "g", .proof = mine, .now = 2};
     ASSERT_EQ(store.associate(request).outcome, AssociationOutcome::Associated);
     EXPECT_EQ(store.retrieve("google", "g", mine, sha256("t1"), 3).outcome, RetrieveOutcome::Found);
     EXPECT_EQ(store.retrieve("google", "g", theirs, sha256("t2"), 3).outcome, RetrieveOutcome::KeyRefused);
-    EXPECT_EQ(store.retrieve("google", "g", std::nullopt, sha256("t3"), 3).outcome,
-              RetrieveOutcome::KeyRefused)
+    EXPECT_EQ(store.retrieve("google", "g", std::nullopt, sha256("t3"), 3).outcome, RetrieveOutcome::KeyRefused)
         << "a pinned identity is never retrieved without its proof";
     EXPECT_FALSE(store.accountForToken(sha256("t2")));
     EXPECT_FALSE(store.accountForToken(sha256("t3")));
