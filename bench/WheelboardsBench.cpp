@@ -63,8 +63,8 @@ void BM_LeaderboardTwentyFiveRows(benchmark::State& state) {
     answer.data.emplace();
     answer.data->users.emplace();
     for (int i = 0; i < 25; ++i)
-        answer.data->users->push_back({"Player " + std::to_string(i + 1), std::to_string(5000 - 37 * i), "", "", "",
-                                       i == 19});
+        answer.data->users->push_back(
+            {"Player " + std::to_string(i + 1), std::to_string(5000 - 37 * i), "", "", "", i == 19});
     for (auto _ : state) {
         state.PauseTiming();
         board.setLeaderboardWorld(); // clears the list (and switches the board back and forth)

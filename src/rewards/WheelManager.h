@@ -21,26 +21,26 @@ class Transform;
 // that knocks it (Pointer sets `reset`).
 class WheelManager : public Component {
 public:
-    float baseSpeed = 20;          // scene: degrees a frame at the start of a spin
-    float speed = 0;               // degrees a frame now
-    std::vector<Prize*> prizes;    // scene: the segments in order around the wheel
+    float baseSpeed = 20;       // scene: degrees a frame at the start of a spin
+    float speed = 0;            // degrees a frame now
+    std::vector<Prize*> prizes; // scene: the segments in order around the wheel
     int32_t numberOfPrizes = 0;
-    int32_t rounds = 3;            // scene: whole turns before the stop
-    int32_t winningNumber = 0;     // counted from 1: prizes[winningNumber - 1] is won
-    float currentLocation = 0;     // degrees turned so far
-    float prizeSize = 0;           // degrees a segment: 360 / prizes, whole degrees
-    float winningAngle = 0;        // degrees to turn
-    GameObject* pointer = nullptr; // scene
-    Transform* wheel = nullptr;    // scene
+    int32_t rounds = 3;               // scene: whole turns before the stop
+    int32_t winningNumber = 0;        // counted from 1: prizes[winningNumber - 1] is won
+    float currentLocation = 0;        // degrees turned so far
+    float prizeSize = 0;              // degrees a segment: 360 / prizes, whole degrees
+    float winningAngle = 0;           // degrees to turn
+    GameObject* pointer = nullptr;    // scene
+    Transform* wheel = nullptr;       // scene
     GameObject* exitButton = nullptr; // scene: its action is set by whoever opens the wheel
-    Button* spinButton = nullptr;  // scene
-    float pointerRotation = 0;     // degrees swung back since the last knock
+    Button* spinButton = nullptr;     // scene
+    float pointerRotation = 0;        // degrees swung back since the last knock
     bool rewarded = false;
     bool spining = false;
-    AudioSource* effectPlayer = nullptr;         // scene
-    std::shared_ptr<AudioClip> spinningLoop;     // scene: the tick of a knock
-    std::shared_ptr<AudioClip> victory;          // scene
-    bool reset = false;            // a peg has just knocked the pointer
+    AudioSource* effectPlayer = nullptr;     // scene
+    std::shared_ptr<AudioClip> spinningLoop; // scene: the tick of a knock
+    std::shared_ptr<AudioClip> victory;      // scene
+    bool reset = false;                      // a peg has just knocked the pointer
 
     // The pointer's rest angle, local degrees about z; a knock throws it one segment further.
     static constexpr float pointerRestDegrees = -45;

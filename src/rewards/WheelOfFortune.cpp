@@ -31,10 +31,10 @@ namespace {
 constexpr float wheelRadius = 430;
 constexpr float wheelCentreY = 40;
 constexpr float pegRadius = 16;
-constexpr float pegInset = 30;       // from the rim to a peg's centre
-constexpr float labelRadius = 300;   // from the hub to a label's centre
+constexpr float pegInset = 30;     // from the rim to a peg's centre
+constexpr float labelRadius = 300; // from the hub to a label's centre
 constexpr float iconRadius = 185;
-constexpr float pointerHinge = 56;   // above the rim
+constexpr float pointerHinge = 56; // above the rim
 constexpr Vec2 pointerSize{100, 140};
 
 // Segment colours in turn around the wheel; white labels read on all four.
@@ -125,7 +125,8 @@ WheelManager& buildWheelOfFortune(Transform& parent, const WheelContent& content
         for (int i = 0; i < n; ++i) {
             // Whole-degree segments leave a few degrees over: the last one, never drawn, takes them.
             const float width = i == n - 1 ? 360 - prizeSize * static_cast<float>(n - 1) : prizeSize;
-            manager.prizes.push_back(&makePrize(wheel.transform(), i, prizeSize, width, content.prizes[static_cast<size_t>(i)]));
+            manager.prizes.push_back(
+                &makePrize(wheel.transform(), i, prizeSize, width, content.prizes[static_cast<size_t>(i)]));
         }
         for (int i = 0; i < n; ++i) makePeg(wheel.transform(), i, prizeSize * (static_cast<float>(i) - 0.5f));
     }

@@ -91,7 +91,8 @@ void LeaderBoardManager::setPlayers(const std::optional<std::vector<LeaderboardU
         if (auto* row = clone.getComponent<LeaderBoardRow>()) row->init(rank, user.name, user.score);
         clone.setActive(true);
     }
-    const float spacing = content->getComponent<VerticalLayoutGroup>() ? content->getComponent<VerticalLayoutGroup>()->spacing : 0;
+    const float spacing =
+        content->getComponent<VerticalLayoutGroup>() ? content->getComponent<VerticalLayoutGroup>()->spacing : 0;
     const float rowHeight = rowTemplate->gameObject().getComponent<RectTransform>()->rect().height;
     content->setSizeWithCurrentAnchors(1, (rowHeight + spacing) * static_cast<float>(users->size()));
 }

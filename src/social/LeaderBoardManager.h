@@ -29,7 +29,7 @@ public:
     LeaderBoardRow* myRow = nullptr;         // the pinned copy, below the list
     RectTransform* content = nullptr;        // the list's scrolling content, a vertical layout
     RectTransform* scrollView = nullptr;
-    Button* allTime = nullptr;               // the two tab buttons
+    Button* allTime = nullptr; // the two tab buttons
     Button* weekly = nullptr;
     // The menu's loading panel (UiManager's setLoadingPanel); none: no indicator.
     std::function<void(bool)> setLoadingPanel;

@@ -39,7 +39,8 @@ void LeaderboardManager::resetLeaderboard() {
     if (Transform* view = contentPanel->transform().parent() ? contentPanel->transform().parent()->parent() : nullptr)
         if (auto* scroll = view->gameObject().getComponent<ScrollRect>()) scroll->setVerticalNormalizedPosition(1);
     std::vector<Transform*> rows;
-    for (size_t i = 2; i < contentPanel->transform().childCount(); ++i) rows.push_back(&contentPanel->transform().child(i));
+    for (size_t i = 2; i < contentPanel->transform().childCount(); ++i)
+        rows.push_back(&contentPanel->transform().child(i));
     for (Transform* r : rows) {
         r->gameObject().setActive(false);
         destroy(r->gameObject());

@@ -36,8 +36,8 @@ RowLabels rowLook(GameObject& row, bool mine) {
     Transform& t = row.transform();
     Text& rank = label(element("Rank", t, {0, 0.5f}, {24, 0}, {150, 90}), "#1", 52, ink, FontFace::TitleHeavy,
                        TextAnchor::MiddleLeft);
-    Text& name = label(element("Name", t, {0, 0.5f}, {180, 0}, {520, 90}), "", 48, ink, FontFace::Text,
-                       TextAnchor::MiddleLeft);
+    Text& name =
+        label(element("Name", t, {0, 0.5f}, {180, 0}, {520, 90}), "", 48, ink, FontFace::Text, TextAnchor::MiddleLeft);
     Text& score = label(element("Score", t, {1, 0.5f}, {-30, 0}, {240, 90}), "0", 52, ink, FontFace::Title,
                         TextAnchor::MiddleRight);
     return {&rank, &name, &score};

@@ -55,7 +55,8 @@ ProfileManager& buildProfilePanel(Transform& parent) {
     auto& panel = stretched("ProfilePanel", parent);
     auto& manager = panel.addComponent<ProfileManager>();
     Transform& root = panel.transform();
-    label(element("Title", root, {0.5f, 1}, {0, -70}, {1000, 130}), "PROFILE", 100, Color::white(), FontFace::TitleHeavy);
+    label(element("Title", root, {0.5f, 1}, {0, -70}, {1000, 130}), "PROFILE", 100, Color::white(),
+          FontFace::TitleHeavy);
 
     auto& card = element("Card", root, {0.5f, 1}, {0, -240}, cardSize);
     roundedPanel(card, Color{panelBlue.r, panelBlue.g, panelBlue.b, 0.94f}, 60);
@@ -73,7 +74,8 @@ ProfileManager& buildProfilePanel(Transform& parent) {
     manager.Highscore = &statistic(c, "BestScore", -555, "BEST SCORE");
     manager.rows = &statistic(c, "RowsPassed", -690, "ROWS PASSED");
 
-    Button& changeName = button(root, "ChangeNameButton", {0.5f, 1}, {0, -1150}, {560, 140}, "CHANGE NAME", gemCyan, navy);
+    Button& changeName =
+        button(root, "ChangeNameButton", {0.5f, 1}, {0, -1150}, {560, 140}, "CHANGE NAME", gemCyan, navy);
     manager.changeNameButton = &changeName;
 
     // The rename box over the whole panel.
@@ -82,8 +84,8 @@ ProfileManager& buildProfilePanel(Transform& parent) {
     GameObject* save = nullptr;
     manager.inputName = &buildRenameCard(box.transform(), save);
     save->getComponent<Button>()->onClick.addListener([&manager] { manager.saveName(); });
-    Button& cancel = button(box.transform(), "CancelButton", {0.5f, 0.5f}, {0, -470}, {360, 110}, "CANCEL",
-                            Color{1, 1, 1, 0.15f});
+    Button& cancel =
+        button(box.transform(), "CancelButton", {0.5f, 0.5f}, {0, -470}, {360, 110}, "CANCEL", Color{1, 1, 1, 0.15f});
     cancel.onClick.addListener([&box] { box.setActive(false); });
     box.setActive(false);
     changeName.onClick.addListener([&box] { box.setActive(true); });

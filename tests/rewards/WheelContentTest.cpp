@@ -1,5 +1,6 @@
-#include "course/ContentReader.h"
 #include "rewards/WheelContent.h"
+
+#include "course/ContentReader.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,10 @@ TEST(WheelContent, badFilesNameTheFieldAtFault) {
          "below one degree a frame the speed would never be recomputed"},
         {R"({"baseSpeed": 20, "rounds": -1, "prizes": [{"bonusCoins": 1, "multiplier": 1}]})", "rounds",
          "negative turns"},
-        {R"({"baseSpeed": 20, "rounds": 3, "prizes": [{"bonusCoins": -5, "multiplier": 1}]})",
-         "prizes[0].bonusCoins", "a prize that takes gems"},
-        {R"({"baseSpeed": 20, "rounds": 3, "prizes": [{"bonusCoins": 5, "multiplier": 0}]})",
-         "prizes[0].multiplier", "a multiplier that zeroes every later run's gems"},
+        {R"({"baseSpeed": 20, "rounds": 3, "prizes": [{"bonusCoins": -5, "multiplier": 1}]})", "prizes[0].bonusCoins",
+         "a prize that takes gems"},
+        {R"({"baseSpeed": 20, "rounds": 3, "prizes": [{"bonusCoins": 5, "multiplier": 0}]})", "prizes[0].multiplier",
+         "a multiplier that zeroes every later run's gems"},
         {R"({"baseSpeed": 20, "rounds": 3, "prizes": [{"bonusCoins": 5, "multipler": 2}]})", "prizes[0]",
          "a misspelt field"},
         {R"({"baseSpeed": 20, "rounds": 3})", "prizes", "missing list"},

@@ -1,9 +1,9 @@
-#include "run/RunFixture.h"
+#include "rewards/WheelManager.h"
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
-#include "platform/io/Preferences.h"
 #include "platform/core/Time.h"
+#include "platform/io/Preferences.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
@@ -18,8 +18,8 @@
 #include "rewards/Pointer.h"
 #include "rewards/Prize.h"
 #include "rewards/WheelContent.h"
-#include "rewards/WheelManager.h"
 #include "rewards/WheelOfFortune.h"
+#include "run/RunFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,8 @@ struct Wheel : ::testing::Test, test::RunFixture {
         h.step(1);
         if (winningNumber > 0) {
             wheel.winningNumber = winningNumber;
-            wheel.winningAngle = wheel.prizeSize * static_cast<float>(winningNumber) + static_cast<float>(wheel.rounds) * 360;
+            wheel.winningAngle =
+                wheel.prizeSize * static_cast<float>(winningNumber) + static_cast<float>(wheel.rounds) * 360;
         }
         return wheel;
     }
@@ -181,8 +182,8 @@ TEST_F(Wheel, labelsAndPaymentsOfGemAndMultiplierPrizes) {
         float multiplierAfter;
     };
     const Case cases[] = {
-        {50, 2, "x2", 2},      // a multiplier prize shows its multiplier and still pays its gems
-        {50, 1, "+50", 1},     // a gems-only prize resets the multiplier to 1
+        {50, 2, "x2", 2},        // a multiplier prize shows its multiplier and still pays its gems
+        {50, 1, "+50", 1},       // a gems-only prize resets the multiplier to 1
         {0, 1.5f, "x1.5", 1.5f}, // general decimal form
         {100, 1, "+100", 1},
     };

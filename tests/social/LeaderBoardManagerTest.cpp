@@ -1,3 +1,5 @@
+#include "social/LeaderBoardManager.h"
+
 #include "BoardServer.h"
 
 #include "platform/core/GameObject.h"
@@ -7,7 +9,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-#include "social/LeaderBoardManager.h"
 #include "social/LeaderBoardRow.h"
 #include "social/LeaderboardRows.h"
 #include "support/OffscreenDisplay.h"

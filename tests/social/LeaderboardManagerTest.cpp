@@ -1,3 +1,5 @@
+#include "social/LeaderboardManager.h"
+
 #include "BoardServer.h"
 
 #include "boot/PopUpManager.h"
@@ -6,7 +8,6 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "social/LeaderboardManager.h"
 #include "social/RowTemplate.h"
 
 #include <gtest/gtest.h>
