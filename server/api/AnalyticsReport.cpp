@@ -87,6 +87,20 @@ std::string levelLabel(const RunEndReport& report, int32_t level) {
     return label;
 }
 
+// "Level 0 · Low sky" for the chart's bands.
+std::string heading(const RunEndReport& report, int32_t level) {
+    std::string label = printable(levelLabel(report, level));
+    label[0] = 'L';
+    if (size_t space = label.find(' ', 6); level >= 0 && space != std::string::npos) label.replace(space, 1, " · ");
+    return label;
+}
+
+// What fits left of the bars.
+std::string shortened(const std::string& label) {
+    constexpr size_t fits = 26;
+    return label.size() <= fits ? label : label.substr(0, fits - 3) + "...";
+}
+
 std::string obstacleLabel(const RunEndRow& row) {
     if (row.obstacle.empty()) return "all";
     return printable(row.obstacle);
@@ -147,14 +161,14 @@ std::string runEndReportText(const RunEndReport& report) {
         return out.str();
     }
     char line[256];
-    std::snprintf(line, sizeof line, "%-26s %-22s %6s %13s %17s\n", "level", "obstacle", "runs", "median score",
+    std::snprintf(line, sizeof line, "%-26s %-26s %6s %13s %17s\n", "level", "obstacle", "runs", "median score",
                   "median press (s)");
     out << line;
     for (const RunEndRow& row : report.rows) {
         std::string level = row.obstacle.empty() ? levelLabel(report, row.level) : "";
-        std::snprintf(line, sizeof line, "%-26s %-22s %6lld %13s %17s\n", level.c_str(), obstacleLabel(row).c_str(),
-                      static_cast<long long>(row.runs), shown(row.medianScore).c_str(),
-                      shown(row.medianPressTime).c_str());
+        std::snprintf(line, sizeof line, "%-26s %-26s %6lld %13s %17s\n", level.c_str(),
+                      shortened(obstacleLabel(row)).c_str(), static_cast<long long>(row.runs),
+                      shown(row.medianScore).c_str(), shown(row.medianPressTime).c_str());
         out << line;
     }
     return out.str();
@@ -188,10 +202,12 @@ std::string runEndReportSvg(const RunEndReport& report) {
         svg << "<text x=\"" << margin << "\" y=\"" << titleHeight + 20
             << "\" font-size=\"16\" fill=\"#1d2733\">No runs have been uploaded yet.</text>\n";
     // Column heads.
-    svg << "<text x=\"" << scoreX << "\" y=\"" << titleHeight - 8
-        << "\" font-size=\"12\" fill=\"#5b6775\" text-anchor=\"end\">median score</text>\n";
-    svg << "<text x=\"" << pressX << "\" y=\"" << titleHeight - 8
-        << "\" font-size=\"12\" fill=\"#5b6775\" text-anchor=\"end\">median press</text>\n";
+    if (!report.rows.empty()) {
+        svg << "<text x=\"" << scoreX << "\" y=\"" << titleHeight - 8
+            << "\" font-size=\"12\" fill=\"#5b6775\" text-anchor=\"end\">median score</text>\n";
+        svg << "<text x=\"" << pressX << "\" y=\"" << titleHeight - 8
+            << "\" font-size=\"12\" fill=\"#5b6775\" text-anchor=\"end\">median press</text>\n";
+    }
 
     int y = titleHeight;
     for (const RunEndRow& row : report.rows) {
@@ -199,7 +215,7 @@ std::string runEndReportSvg(const RunEndReport& report) {
             svg << "<rect x=\"" << margin << "\" y=\"" << y + 6 << "\" width=\"" << width - 2 * margin << "\" height=\""
                 << headerHeight - 10 << "\" rx=\"4\" fill=\"#e9eef5\"/>\n";
             svg << "<text x=\"" << labelX << "\" y=\"" << y + 27 << "\" font-size=\"15\" font-weight=\"bold\" "
-                << "fill=\"#1d2733\">" << xmlEscaped(printable(levelLabel(report, row.level))) << " — " << row.runs
+                << "fill=\"#1d2733\">" << xmlEscaped(heading(report, row.level)) << " — " << row.runs
                 << (row.runs == 1 ? " run" : " runs") << "</text>\n";
             svg << "<text x=\"" << scoreX << "\" y=\"" << y + 27
                 << "\" font-size=\"14\" font-weight=\"bold\" fill=\"#1d2733\" text-anchor=\"end\">"
@@ -212,7 +228,7 @@ std::string runEndReportSvg(const RunEndReport& report) {
         }
         int barWidth = std::max<int>(2, static_cast<int>(barMaxWidth * row.runs / most));
         svg << "<text x=\"" << barX - 12 << "\" y=\"" << y + 20
-            << "\" font-size=\"14\" fill=\"#1d2733\" text-anchor=\"end\">" << xmlEscaped(obstacleLabel(row))
+            << "\" font-size=\"14\" fill=\"#1d2733\" text-anchor=\"end\">" << xmlEscaped(shortened(obstacleLabel(row)))
             << "</text>\n";
         svg << "<rect x=\"" << barX << "\" y=\"" << y + 6 << "\" width=\"" << barWidth << "\" height=\""
             << rowHeight - 10 << "\" rx=\"3\" fill=\"#3b7dd8\"/>\n";
