@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -135,6 +136,21 @@ TEST_F(AnalyticsFlow, aRevivedRunLeavesItsLinesAndReachesTheReport) {
         if (row.obstacle == firstObstacle || row.obstacle == secondObstacle) counted += row.runs;
     EXPECT_EQ(counted, 2) << server::runEndReportText(report);
     EXPECT_EQ(backend.store().analyticsLines("events", "end_level").size(), 10u) << "each line once";
+
+    // And the operator's command prints it and draws it.
+    std::filesystem::path chart = h.dataDir().path() / "runs.svg";
+    std::string command = std::string(UPDRAFT_SERVER_BINARY) + " --database '" + backend.databaseFile().string() +
+                          "' --report-svg '" + chart.string() + "' 2>&1";
+    std::string printed;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;) printed.append(buffer, n);
+        EXPECT_EQ(pclose(out), 0) << printed;
+    }
+    EXPECT_NE(printed.find("2 runs on obstacles"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(firstObstacle), std::string::npos) << printed;
+    EXPECT_NE(printed.find(secondObstacle), std::string::npos) << printed;
+    EXPECT_NE(readWholeFile(chart).value_or("").find(secondObstacle), std::string::npos);
 }
 
 } // namespace
