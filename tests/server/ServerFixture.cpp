@@ -28,7 +28,7 @@ std::string signatureOf(const std::map<std::string, std::string>& fields, const 
 
 ServerFixture::ServerFixture(HttpServer::Options http, GameApi::Options apiOptions) {
     SqliteStore::Options storeOptions;
-    storeOptions.file = databaseFile();
+    storeOptions.file = folder / "server.sqlite";
     sqlite = std::make_unique<SqliteStore>(storeOptions);
     if (apiOptions.signingKey.empty()) apiOptions.signingKey = testSigningKey;
     apiOptions.clock = [this] { return clock.load(); };

@@ -36,7 +36,6 @@ public:
     std::atomic<int64_t> clock{wednesdayNoon};
     ServerMetrics metrics;
     SqliteStore& store() { return *sqlite; }
-    std::filesystem::path databaseFile() const { return folder / "server.sqlite"; }
     int port() const { return boundPort; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port()); }
 

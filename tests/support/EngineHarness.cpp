@@ -7,10 +7,10 @@
 
 namespace updraft::test {
 
-EngineHarness::EngineHarness(const std::string& firstScene, const std::string& services) {
+EngineHarness::EngineHarness(const std::string& firstScene) {
     Settings::instance().reset();
     Settings::instance().set("data_dir", data.path().string());
-    Settings::instance().set("services", services);
+    Settings::instance().set("services", "fake");
     DataFolder::refresh();
     Preferences::reopenDevice();
     if (!SceneManager::isRegistered("TestScene")) SceneManager::registerScene("TestScene", [](Scene&) {});

@@ -25,9 +25,8 @@ class EngineHarness {
 public:
     static constexpr double frameDelta = 1.0 / 60.0;
 
-    // Loads `firstScene` (registered beforehand) or the empty "TestScene". `services` "desktop"
-    // runs this machine's stand-ins instead of the fakes (house ads, the analytics file).
-    explicit EngineHarness(const std::string& firstScene = "", const std::string& services = "fake");
+    // Loads `firstScene` (registered beforehand) or the empty "TestScene".
+    explicit EngineHarness(const std::string& firstScene = "");
     ~EngineHarness();
 
     Engine& engine() { return *running; }
