@@ -65,6 +65,12 @@ TEST(AnalyticsFlow, aRunRevivedByAHouseVideoReachesTheServersReport) {
                                                             {"HOME", folder.path().string()},
                                                             {"XDG_CONFIG_HOME", folder.path().string()},
                                                             {"UPDRAFT_SETTINGS", ""}};
+    // A first start shows the day's wheel; from then on the game scene opens on its menu.
+    Finished first =
+        runProgram(UPDRAFT_GAME_BINARY,
+                   {"--headless", "--scene", "Game3", "--frames", "60", "--data-dir", phone.string()}, environment);
+    ASSERT_EQ(first.status, 0) << first.output;
+
     std::filesystem::path script = folder.path() / "revived.script";
     std::ofstream(script) << revivedRun;
     Finished played = runProgram(UPDRAFT_GAME_BINARY,
@@ -86,8 +92,8 @@ TEST(AnalyticsFlow, aRunRevivedByAHouseVideoReachesTheServersReport) {
     EXPECT_EQ(onScreen[0]["value"], "Rewarded Video");
     EXPECT_EQ(linesOf(file, "events", "ad_reward_granted").size(), 2u);
 
-    // The next start sends what the first one left (one batch a minute: the first start sent
-    // its opening lines as soon as it held the token).
+    // The next start sends what this one left (one batch a minute, and this start sent the
+    // earlier lines as soon as it held the token).
     Finished next = runProgram(
         UPDRAFT_GAME_BINARY,
         {"--headless", "--realtime", "--scene", "Game3", "--frames", "240", "--data-dir", phone.string()}, environment);
