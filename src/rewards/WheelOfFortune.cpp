@@ -154,11 +154,13 @@ WheelManager& buildWheelOfFortune(Transform& parent, const WheelContent& content
     manager.pointer = &pointer;
 
     const float buttonY = wheelCentreY - wheelRadius - 170;
-    Button& spinButton = button(root, "SpinButton", {0.5f, 0.5f}, {0, buttonY}, {520, 160}, "SPIN", warmOrange);
+    Button& spinButton =
+        tagged(button(root, "SpinButton", {0.5f, 0.5f}, {0, buttonY}, {520, 160}, "SPIN", warmOrange), "wheel.spin");
     spinButton.onClick.addListener([&manager] { manager.spin(); });
     manager.spinButton = &spinButton;
     // Over the spin button, shown once the prize is paid.
-    Button& exitButton = button(root, "ExitButton", {0.5f, 0.5f}, {0, buttonY}, {520, 160}, "COLLECT", gemCyan, navy);
+    Button& exitButton =
+        tagged(button(root, "ExitButton", {0.5f, 0.5f}, {0, buttonY}, {520, 160}, "COLLECT", gemCyan, navy), "wheel.collect");
     manager.exitButton = &exitButton.gameObject();
     exitButton.gameObject().setActive(false);
 

@@ -3,6 +3,7 @@
 #include "GameManager.h"
 
 #include "ads/AdNetworkManager.h"
+#include "analytics/MyAnalyticsManager.h"
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
 #include "menu/InitGameCanvas.h"
@@ -14,6 +15,7 @@
 #include "platform/io/NrbfModel.h"
 #include "platform/io/Preferences.h"
 #include "player/CurrencyManager.h"
+#include "rewards/MissionManager.h"
 #include "player/DataManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
@@ -50,6 +52,7 @@ void GameManager::gameOver() {
     if (vibrate) Vibration::vibrate();
     Preferences& prefs = Preferences::device();
     savedInt("rowCount", prefs.hasKey("rowCount") ? prefs.getInt("rowCount") + rowCount : rowCount);
+    if (missions) missions->saveRowCount();
     hideLongPress();
 
     // A continued run's gems include those restored from before the revive, which the first
@@ -79,6 +82,7 @@ void GameManager::gameOver() {
     if (canvas) canvas->gameOver(colorPalette ? colorPalette->getForgroundColor() : Color::white());
     VeloraGame::revive = false; // a run is revived once
     highScoreData();
+    if (MyAnalyticsManager::Instance) MyAnalyticsManager::Instance->sendAnalytics(true);
 }
 
 void GameManager::reviveStartGame() {

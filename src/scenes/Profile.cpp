@@ -1,13 +1,16 @@
 #include "Profile.h"
 
+#include "course/ContentReader.h"
 #include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "rewards/MissionManager.h"
 #include "social/ChangeNameManager.h"
 #include "social/ProfileManager.h"
 #include "social/ProfilePanel.h"
@@ -34,23 +37,33 @@ Transform& screenCanvas() {
 void buildProfile(Scene&) {
     Transform& canvas = screenCanvas();
     ProfileManager& profile = buildProfilePanel(canvas);
+    try {
+        std::vector<MissionLevelData> ladder = MissionLevelData::load();
+        auto& missions = GameObject::create("MissionManager").addComponent<MissionManager>();
+        missions.missionLevels = std::move(ladder);
+        profile.missions = &missions;
+    } catch (const ContentError& error) {
+        logLine(std::string("weekly missions off: ") + error.what());
+    }
     // Below the profile's rename button, and under its rename box when that is open.
-    Button& back = button(canvas, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", warmOrange);
+    Button& back = tagged(button(canvas, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", warmOrange), "common.back");
     back.onClick.addListener([&profile] { profile.back(); });
     profile.gameObject().transform().setSiblingIndex(canvas.childCount() - 1);
 }
 
 void buildChangeName(Scene&) {
     Transform& canvas = screenCanvas();
-    label(element("Title", canvas, {0.5f, 1}, {0, -70}, {1000, 130}), "CHANGE NAME", 100, Color::white(),
-          FontFace::TitleHeavy);
+    tagged(label(element("Title", canvas, {0.5f, 1}, {0, -70}, {1000, 130}), "CHANGE NAME", 100, Color::white(),
+                 FontFace::TitleHeavy),
+           "profile.changeName");
     auto& holder = GameObject::create("ChangeNameManager", &canvas);
     holder.addComponent<RectTransform>();
     auto& manager = holder.addComponent<ChangeNameManager>();
     GameObject* save = nullptr;
     manager.inputName = &buildRenameCard(canvas, save);
     save->getComponent<Button>()->onClick.addListener([&manager] { manager.saveName(); });
-    Button& back = button(canvas, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", Color{1, 1, 1, 0.15f});
+    Button& back =
+        tagged(button(canvas, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", Color{1, 1, 1, 0.15f}), "common.back");
     back.onClick.addListener([&manager] { manager.goToProfile(); });
 }
 
