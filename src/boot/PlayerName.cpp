@@ -1,4 +1,5 @@
 #include "PlayerName.h"
+
 #include "localisation/LanguageManager.h"
 
 #include <array>

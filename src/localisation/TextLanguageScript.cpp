@@ -19,7 +19,7 @@ std::vector<TextLanguageScript*>& liveScripts() {
 void TextLanguageScript::attached() {
     liveScripts().push_back(this);
     // The builders set the label's text before they tag it; that text is the last resort.
-    if (Text* text = label()) builtText = text->text();
+    if (Text* text = label()) built = text->text();
 }
 
 TextLanguageScript::~TextLanguageScript() {
@@ -36,8 +36,10 @@ void TextLanguageScript::setText() {
     if (!text) return;
     std::optional<std::string> found =
         LanguageManager::Instance ? LanguageManager::Instance->getText(textTag) : std::nullopt;
-    text->setText(found ? *found : builtText);
+    text->setText(found ? *found : built);
 }
+
+const std::vector<TextLanguageScript*>& TextLanguageScript::live() { return liveScripts(); }
 
 void TextLanguageScript::refreshAll() {
     // A copy: a label's change of text never adds or removes scripts, but stay safe anyway.

@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 
 #include <string>
+#include <vector>
 
 namespace updraft {
 
@@ -18,15 +19,20 @@ public:
     void start() override;
     void setText();
 
+    // The text the label was built with.
+    const std::string& builtText() const { return built; }
+
     // Shows every live label's tag again, in the language chosen since (the menu's choice).
     static void refreshAll();
+    // Every script that exists now, in every scene.
+    static const std::vector<TextLanguageScript*>& live();
 
 protected:
     void attached() override;
 
 private:
     Text* label() const;
-    std::string builtText;
+    std::string built;
 };
 
 } // namespace updraft

@@ -179,10 +179,11 @@ void buildSettings(Transform& root, UiManager& menu) {
     menu.languageText = language.gameObject().transform().find("Label")->gameObject().getComponent<Text>();
     language.onClick.addListener([&menu] { menu.languageButton(); });
 
-    Button& rate = tagged(button(at, "Rate", {0.5f, 1}, {-195, -665}, {370, 110}, "RATE US", warmOrange), "settings.rate");
+    Button& rate =
+        tagged(button(at, "Rate", {0.5f, 1}, {-195, -665}, {370, 110}, "RATE US", warmOrange), "settings.rate");
     rate.onClick.addListener([&menu] { menu.rateTheGameButton(); });
-    Button& tutorial =
-        tagged(button(at, "HowToPlay", {0.5f, 1}, {195, -665}, {370, 110}, "HOW TO PLAY", panelBlue), "settings.howToPlay");
+    Button& tutorial = tagged(button(at, "HowToPlay", {0.5f, 1}, {195, -665}, {370, 110}, "HOW TO PLAY", panelBlue),
+                              "settings.howToPlay");
     tutorial.onClick.addListener([&menu] { menu.onTutorialButtonClick(); });
 
     auto& follow = element("Follow", at, {0.5f, 1}, {0, -800}, {700, 70});
@@ -194,8 +195,8 @@ void buildSettings(Transform& root, UiManager& menu) {
             button(at, networks[i], {0.5f, 1}, {static_cast<float>(i - 1) * 270, -880}, {250, 96}, network, navy);
         social.onClick.addListener([&menu, network] { menu.socialLink(network); });
     }
-    Button& more =
-        tagged(button(at, "MoreGames", {0.5f, 1}, {0, -1005}, {420, 96}, "MORE GAMES", gemCyan, navy), "settings.moreGames");
+    Button& more = tagged(button(at, "MoreGames", {0.5f, 1}, {0, -1005}, {420, 96}, "MORE GAMES", gemCyan, navy),
+                          "settings.moreGames");
     more.onClick.addListener([&menu] { menu.moreGameButton(); });
 
     auto& legal = element("Legal", at, {0.5f, 0}, {0, 30}, {840, 70});
@@ -214,7 +215,8 @@ void buildMessagePanels(Transform& root, UiManager& menu) {
     GameObject& errorCard = card(error.transform(), "Card", {860, 620}, "OOPS", "menu.error.title");
     auto& message = element("Message", errorCard.transform(), {0.5f, 0.5f}, {0, 10}, {740, 240});
     menu.errorText = &label(message, "", 50, navy, FontFace::Text);
-    Button& ok = tagged(button(errorCard.transform(), "Ok", {0.5f, 0}, {0, 50}, {360, 120}, "OK", warmOrange), "common.ok");
+    Button& ok =
+        tagged(button(errorCard.transform(), "Ok", {0.5f, 0}, {0, 50}, {360, 120}, "OK", warmOrange), "common.ok");
     ok.onClick.addListener([&error] { error.setActive(false); });
     menu.errorPanel = &error;
 
@@ -222,11 +224,11 @@ void buildMessagePanels(Transform& root, UiManager& menu) {
     GameObject& exitCard = card(leave.transform(), "Card", {860, 600}, "LEAVING?", "menu.exit.title");
     auto& question = element("Message", exitCard.transform(), {0.5f, 0.5f}, {0, 20}, {740, 160});
     tagged(label(question, "Your balloon will wait for you.", 50, navy, FontFace::Text), "menu.exit.message");
-    Button& stay =
-        tagged(button(exitCard.transform(), "Stay", {0.5f, 0}, {-190, 60}, {340, 120}, "STAY", warmOrange), "menu.exit.stay");
+    Button& stay = tagged(button(exitCard.transform(), "Stay", {0.5f, 0}, {-190, 60}, {340, 120}, "STAY", warmOrange),
+                          "menu.exit.stay");
     stay.onClick.addListener([&leave] { leave.setActive(false); });
-    Button& quit =
-        tagged(button(exitCard.transform(), "Quit", {0.5f, 0}, {190, 60}, {340, 120}, "QUIT", panelBlue), "menu.exit.quit");
+    Button& quit = tagged(button(exitCard.transform(), "Quit", {0.5f, 0}, {190, 60}, {340, 120}, "QUIT", panelBlue),
+                          "menu.exit.quit");
     quit.onClick.addListener([&menu] { menu.exitGame(); });
     menu.exitPanel = &leave;
 
@@ -288,8 +290,10 @@ MenuScreen buildMenuScreen(GameManager& game) {
     roundedPanel(bar, navy, 0);
     game.buttonsPanel = barRect;
     Tab home = tab(bar.transform(), "MainMenuButton", 0.125f, "art/menu/tab_home.png", "PLAY", "menu.tab.play");
-    Tab profile = tab(bar.transform(), "ProfileButton", 0.375f, "art/menu/tab_profile.png", "PROFILE", "menu.tab.profile");
-    Tab board = tab(bar.transform(), "LeaderBoardButton", 0.625f, "art/menu/tab_leaderboard.png", "RANKS", "menu.tab.ranks");
+    Tab profile =
+        tab(bar.transform(), "ProfileButton", 0.375f, "art/menu/tab_profile.png", "PROFILE", "menu.tab.profile");
+    Tab board =
+        tab(bar.transform(), "LeaderBoardButton", 0.625f, "art/menu/tab_leaderboard.png", "RANKS", "menu.tab.ranks");
     Tab more = tab(bar.transform(), "TarvoButton", 0.875f, "art/menu/tab_more.png", "MORE", "menu.tab.more");
     more.glow->setActive(false); // the more-games tab opens a link and never becomes active
     home.button->onClick.addListener([&menu] { menu.onMenuButtonClick(true); });

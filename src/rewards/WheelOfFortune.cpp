@@ -159,8 +159,8 @@ WheelManager& buildWheelOfFortune(Transform& parent, const WheelContent& content
     spinButton.onClick.addListener([&manager] { manager.spin(); });
     manager.spinButton = &spinButton;
     // Over the spin button, shown once the prize is paid.
-    Button& exitButton =
-        tagged(button(root, "ExitButton", {0.5f, 0.5f}, {0, buttonY}, {520, 160}, "COLLECT", gemCyan, navy), "wheel.collect");
+    Button& exitButton = tagged(
+        button(root, "ExitButton", {0.5f, 0.5f}, {0, buttonY}, {520, 160}, "COLLECT", gemCyan, navy), "wheel.collect");
     manager.exitButton = &exitButton.gameObject();
     exitButton.gameObject().setActive(false);
 

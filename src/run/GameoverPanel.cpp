@@ -136,11 +136,11 @@ GameoverPanel& buildGameoverPanel(Transform& hudRoot, GameManager& game) {
     panel.reviveTimerBar = video.bar;
     videoButton->onClick.addListener([&game] { game.playReviveAd(); });
 
-    Button& again =
-        tagged(button(root, "RestartButton", {0.5f, 0}, {0, 170}, {600, 160}, "PLAY AGAIN", warmOrange), "gameover.again");
+    Button& again = tagged(button(root, "RestartButton", {0.5f, 0}, {0, 170}, {600, 160}, "PLAY AGAIN", warmOrange),
+                           "gameover.again");
     again.onClick.addListener([&game] { game.restart(); });
-    Button& home =
-        tagged(button(root, "HomeButton", {0.5f, 0}, {0, 50}, {300, 90}, "HOME", Color{1, 1, 1, 0.15f}), "gameover.home");
+    Button& home = tagged(button(root, "HomeButton", {0.5f, 0}, {0, 50}, {300, 90}, "HOME", Color{1, 1, 1, 0.15f}),
+                          "gameover.home");
     home.onClick.addListener([&game] { game.home(); });
 
     object.setActive(false);

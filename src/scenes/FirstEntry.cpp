@@ -135,7 +135,8 @@ GameObject& registerPanel(Transform& canvas, FirstEntryUiManager& ui, FirstEntry
                                 "rename.placeholder");
     input.textComponent =
         &label(stretched("Text", field.transform(), 36), "", 46, navy, FontFace::TextBold, TextAnchor::MiddleLeft);
-    Button& save = tagged(button(root, "SaveButton", {0.5f, 0}, {0, 90}, {620, 150}, "SAVE", warmOrange), "common.save");
+    Button& save =
+        tagged(button(root, "SaveButton", {0.5f, 0}, {0, 90}, {620, 150}, "SAVE", warmOrange), "common.save");
     manager.inputName = &input;
     manager.saveButton = &save;
     return panel;

@@ -1,6 +1,5 @@
 #include "Game3.h"
 
-#include "localisation/LanguageManager.h"
 #include "store/GUIStoreManager.h"
 #include "store/StoreScreen.h"
 
@@ -12,11 +11,11 @@
 #include "course/NearMissDetector.h"
 #include "course/PartsManager.h"
 #include "interface/UiBuild.h"
+#include "localisation/LanguageManager.h"
 #include "menu/InitGameCanvas.h"
 #include "menu/MenuScreen.h"
 #include "menu/UiManager.h"
 #include "notifications/LocalNotificationManager.h"
-#include "rewards/MissionManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider2D.h"
@@ -40,6 +39,7 @@
 #include "player/Cosmetics.h"
 #include "player/SkinManager.h"
 #include "player/StoreCatalogue.h"
+#include "rewards/MissionManager.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"

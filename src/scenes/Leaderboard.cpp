@@ -59,13 +59,14 @@ void buildLeaderboard(Scene&) {
         row->setActive(false);
     }
 
-    Button& weekly =
-        tagged(button(root, "WeeklyButton", {0.5f, 1}, {-205, -300}, {400, 110}, "WEEKLY", panelBlue), "leaderboard.weekly");
+    Button& weekly = tagged(button(root, "WeeklyButton", {0.5f, 1}, {-205, -300}, {400, 110}, "WEEKLY", panelBlue),
+                            "leaderboard.weekly");
     weekly.onClick.addListener([&manager] { manager.setLeaderboardWeekly(); });
     Button& allTime = tagged(button(root, "AllTimeButton", {0.5f, 1}, {205, -300}, {400, 110}, "ALL TIME", panelBlue),
                              "leaderboard.allTime");
     allTime.onClick.addListener([&manager] { manager.setLeaderboardWorld(); });
-    Button& back = tagged(button(root, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", warmOrange), "common.back");
+    Button& back =
+        tagged(button(root, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", warmOrange), "common.back");
     back.onClick.addListener([] {
         ServerComponent::Instance().stopAll();
         SceneManager::loadScene("Game3");

@@ -46,7 +46,8 @@ void buildProfile(Scene&) {
         logLine(std::string("weekly missions off: ") + error.what());
     }
     // Below the profile's rename button, and under its rename box when that is open.
-    Button& back = tagged(button(canvas, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", warmOrange), "common.back");
+    Button& back =
+        tagged(button(canvas, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", warmOrange), "common.back");
     back.onClick.addListener([&profile] { profile.back(); });
     profile.gameObject().transform().setSiblingIndex(canvas.childCount() - 1);
 }
@@ -62,8 +63,8 @@ void buildChangeName(Scene&) {
     GameObject* save = nullptr;
     manager.inputName = &buildRenameCard(canvas, save);
     save->getComponent<Button>()->onClick.addListener([&manager] { manager.saveName(); });
-    Button& back =
-        tagged(button(canvas, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", Color{1, 1, 1, 0.15f}), "common.back");
+    Button& back = tagged(button(canvas, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", Color{1, 1, 1, 0.15f}),
+                          "common.back");
     back.onClick.addListener([&manager] { manager.goToProfile(); });
 }
 

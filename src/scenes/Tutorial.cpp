@@ -160,9 +160,11 @@ void buildTutorial(Scene&) {
     manager.downAnimator = &releaseLesson(canvas);
 
     auto& line = element("Instruction", canvas, {0.5f, 0.5f}, {0, 700}, {1000, 120});
-    manager.text = &tagged(label(line, "HOLD TO RISE", 84, Color::white(), FontFace::TitleHeavy), "tutorial.holdToRise");
+    manager.text =
+        &tagged(label(line, "HOLD TO RISE", 84, Color::white(), FontFace::TitleHeavy), "tutorial.holdToRise");
 
-    Button& next = tagged(button(canvas, "Next", {0.5f, 0.5f}, {0, -600}, {620, 150}, "PLAY", warmOrange), "tutorial.play");
+    Button& next =
+        tagged(button(canvas, "Next", {0.5f, 0.5f}, {0, -600}, {620, 150}, "PLAY", warmOrange), "tutorial.play");
     // The balloon waits above the button, ready for the game.
     auto& resting = balloon(next.transform(), false);
     resting.getComponent<RectTransform>()->setAnchoredPosition({0, 620});

@@ -92,11 +92,11 @@ void NameChange::changeNameFailure(const std::string& message) {
     std::weak_ptr<int> alive = lifetime;
     PopUpManager::Instance->showPrompt(LanguageManager::text("popup.connection", connectionPrompt),
                                        LanguageManager::text("popup.retry", "RETRY"), [this, alive] {
-        if (alive.expired()) return;
-        hidePopUp();
-        showLoading();
-        send();
-    });
+                                           if (alive.expired()) return;
+                                           hidePopUp();
+                                           showLoading();
+                                           send();
+                                       });
 }
 
 void NameChange::refused(const std::string& message) {

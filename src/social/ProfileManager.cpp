@@ -7,8 +7,8 @@
 #include "platform/core/Scene.h"
 #include "platform/io/Preferences.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/InputField.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "rewards/MissionManager.h"
 

@@ -89,8 +89,8 @@ InputField& buildRenameCard(Transform& parent, GameObject*& saveButton) {
                                 "rename.placeholder");
     input.textComponent =
         &label(stretched("Text", field.transform(), 36), "", 46, navy, FontFace::TextBold, TextAnchor::MiddleLeft);
-    saveButton =
-        &tagged(button(root, "SaveButton", {0.5f, 0}, {0, 70}, {560, 150}, "SAVE", warmOrange), "common.save").gameObject();
+    saveButton = &tagged(button(root, "SaveButton", {0.5f, 0}, {0, 70}, {560, 150}, "SAVE", warmOrange), "common.save")
+                      .gameObject();
     return input;
 }
 
@@ -123,8 +123,9 @@ ProfileManager& buildProfilePanel(Transform& parent) {
     manager.rows = &statistic(c, "RowsPassed", -440, "ROWS PASSED", "profile.rowsPassed");
     buildWeekCard(root, manager);
 
-    Button& changeName = tagged(
-        button(root, "ChangeNameButton", {0.5f, 1}, {0, -1175}, {560, 120}, "CHANGE NAME", gemCyan, navy), "profile.changeName");
+    Button& changeName =
+        tagged(button(root, "ChangeNameButton", {0.5f, 1}, {0, -1175}, {560, 120}, "CHANGE NAME", gemCyan, navy),
+               "profile.changeName");
     manager.changeNameButton = &changeName;
 
     // The rename box over the whole panel.

@@ -74,8 +74,8 @@ GameObject& buildTile(Transform* parent, std::string_view) {
     return root;
 }
 
-RadioButton& buildTab(Transform& bar, const char* name, float x, const char* icon, const char* caption,
-                      const char* tag, std::function<void()> onTap) {
+RadioButton& buildTab(Transform& bar, const char* name, float x, const char* icon, const char* caption, const char* tag,
+                      std::function<void()> onTap) {
     auto& object = element(name, bar, {0, 0.5f}, {x, 0}, {232, 150});
     auto& background = roundedPanel(object, tabRest, 40);
     auto& button = object.addComponent<Button>();
@@ -114,8 +114,8 @@ void buildConfirmation(GUIStoreManager& store, Transform& root) {
     auto& priceRow = element("Price", panelObject.transform(), {0.5f, 1}, {0, -600}, {600, 100});
     panel.priceText = &label(priceRow, "0", 84, navy, FontFace::TitleHeavy);
     panel.pricePrefix = "<sprite index=0 color=\"#1CEBFF\"> ";
-    Button& buy =
-        tagged(button(panelObject.transform(), "Buy", {0.5f, 0}, {0, 160}, {560, 130}, "BUY", warmOrange), "store.confirm.buy");
+    Button& buy = tagged(button(panelObject.transform(), "Buy", {0.5f, 0}, {0, 160}, {560, 130}, "BUY", warmOrange),
+                         "store.confirm.buy");
     buy.onClick.addListener([&panel] { panel.confirm(); });
     Button& cancel = tagged(
         button(panelObject.transform(), "Cancel", {0.5f, 0}, {0, 40}, {360, 90}, "Not now", Color{0, 0, 0, 0}, navy),
@@ -183,11 +183,14 @@ GUIStoreManager& buildStoreScreen() {
 
     auto& bar = element("Tabs", sheet.transform(), {0.5f, 1}, {0, -26}, {1000, tabBarHeight - 40});
     Transform& tabs = bar.transform();
-    store.profile = &buildTab(tabs, "Skins", 0, "art/store/tab_skins.png", "SKINS", "store.tab.skins", [&store] { store.setProfile(); });
-    store.star = &buildTab(tabs, "Trails", 256, "art/store/tab_trails.png", "TRAILS", "store.tab.trails", [&store] { store.setStar(); });
-    store.heart = &buildTab(tabs, "Colors", 512, "art/store/tab_colors.png", "WORLDS", "store.tab.worlds", [&store] { store.setHeart(); });
-    store.achievement =
-        &buildTab(tabs, "Shapes", 768, "art/store/tab_shapes.png", "SHAPES", "store.tab.shapes", [&store] { store.setAchievement(); });
+    store.profile = &buildTab(tabs, "Skins", 0, "art/store/tab_skins.png", "SKINS", "store.tab.skins",
+                              [&store] { store.setProfile(); });
+    store.star = &buildTab(tabs, "Trails", 256, "art/store/tab_trails.png", "TRAILS", "store.tab.trails",
+                           [&store] { store.setStar(); });
+    store.heart = &buildTab(tabs, "Colors", 512, "art/store/tab_colors.png", "WORLDS", "store.tab.worlds",
+                            [&store] { store.setHeart(); });
+    store.achievement = &buildTab(tabs, "Shapes", 768, "art/store/tab_shapes.png", "SHAPES", "store.tab.shapes",
+                                  [&store] { store.setAchievement(); });
     // The group collects its buttons when it wakes, so it comes after them.
     auto& group = bar.addComponent<RadioGroup>();
     group.activeColor = navy;
