@@ -110,8 +110,9 @@ WheelManager& buildWheelOfFortune(Transform& parent, const WheelContent& content
     manager.rounds = content.rounds;
     Transform& root = panel.transform();
 
-    label(element("Title", root, {0.5f, 0.5f}, {0, wheelCentreY + wheelRadius + 190}, {1000, 130}), "DAILY SPIN", 112,
-          Color::white(), FontFace::TitleHeavy);
+    tagged(label(element("Title", root, {0.5f, 0.5f}, {0, wheelCentreY + wheelRadius + 190}, {1000, 130}), "DAILY SPIN",
+                 112, Color::white(), FontFace::TitleHeavy),
+           "wheel.title");
     circle("Rim", root, {0, wheelCentreY}, 2 * wheelRadius + 44, softWhite);
     circle("RimShade", root, {0, wheelCentreY}, 2 * wheelRadius + 12, Color{navy.r, navy.g, navy.b, 0.35f});
 

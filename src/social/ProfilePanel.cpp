@@ -19,7 +19,7 @@ namespace {
 
 constexpr float cardWidth = 920;
 constexpr Color mutedWhite{0.96f, 0.97f, 1, 0.7f};
-constexpr float rowHeight = 105;
+constexpr float rowHeight = 100;
 
 Text& statistic(Transform& card, const char* name, float y, const char* caption, const char* tag) {
     auto& row = element(name, card, {0.5f, 1}, {0, y}, {cardWidth - 100, rowHeight});
@@ -44,21 +44,21 @@ Text* captionOf(Text& value) {
 // The week's mission card: its heading with the multiplier of the step reached, the rows counted
 // this week, the rows to the next step and a bar that fills towards it.
 void buildWeekCard(Transform& root, ProfileManager& manager) {
-    auto& card = element("WeekCard", root, {0.5f, 1}, {0, -770}, {cardWidth, 390});
+    auto& card = element("WeekCard", root, {0.5f, 1}, {0, -715}, {cardWidth, 370});
     roundedPanel(card, Color{panelBlue.r, panelBlue.g, panelBlue.b, 0.94f}, 60);
     Transform& c = card.transform();
-    tagged(label(element("Title", c, {0, 1}, {50, -30}, {560, 80}), "WEEKLY MISSION", 50, gemCyan, FontFace::TitleHeavy,
+    tagged(label(element("Title", c, {0, 1}, {50, -26}, {560, 76}), "WEEKLY MISSION", 48, gemCyan, FontFace::TitleHeavy,
                  TextAnchor::MiddleLeft),
            "profile.week.title");
-    auto& step = element("Step", c, {1, 1}, {-40, -28}, {200, 84});
-    roundedPanel(step, gemCyan, 42).raycastTarget = false;
-    manager.weekMultiplier = &label(stretched("Text", step.transform(), 8), "", 50, navy, FontFace::TitleHeavy);
+    auto& step = element("Step", c, {1, 1}, {-40, -24}, {190, 80});
+    roundedPanel(step, gemCyan, 40).raycastTarget = false;
+    manager.weekMultiplier = &label(stretched("Text", step.transform(), 8), "", 48, navy, FontFace::TitleHeavy);
     manager.weekStep = &step;
-    manager.weekRows = &statistic(c, "WeekRows", -125, "ROWS THIS WEEK", "profile.week.rows");
-    manager.nextStepRows = &statistic(c, "NextStep", -240, "ROWS TO THE NEXT STEP", nullptr);
+    manager.weekRows = &statistic(c, "WeekRows", -112, "ROWS THIS WEEK", "profile.week.rows");
+    manager.nextStepRows = &statistic(c, "NextStep", -222, "ROWS TO THE NEXT STEP", nullptr);
     // The profile sets this caption itself: it reads otherwise once every step is reached.
     manager.nextStepCaption = captionOf(*manager.nextStepRows);
-    auto& track = element("Progress", c, {0.5f, 0}, {0, 20}, {cardWidth - 100, 14});
+    auto& track = element("Progress", c, {0.5f, 0}, {0, 16}, {cardWidth - 100, 14});
     roundedPanel(track, Color{1, 1, 1, 0.12f}, 8).raycastTarget = false;
     Image& fill = roundedPanel(stretched("Fill", track.transform()), gemCyan, 8);
     fill.raycastTarget = false;
@@ -98,33 +98,33 @@ ProfileManager& buildProfilePanel(Transform& parent) {
     auto& panel = stretched("ProfilePanel", parent);
     auto& manager = panel.addComponent<ProfileManager>();
     Transform& root = panel.transform();
-    tagged(label(element("Title", root, {0.5f, 1}, {0, -40}, {1000, 120}), "PROFILE", 92, Color::white(),
+    tagged(label(element("Title", root, {0.5f, 1}, {0, -28}, {1000, 110}), "PROFILE", 88, Color::white(),
                  FontFace::TitleHeavy),
            "profile.title");
 
-    // Laid out for the shortest screen (3:4), where the panel is about 1240 units tall.
-    auto& card = element("Card", root, {0.5f, 1}, {0, -170}, {cardWidth, 580});
+    // Laid out for the shortest screen (3:4), where the panel is about 1230 units tall.
+    auto& card = element("Card", root, {0.5f, 1}, {0, -150}, {cardWidth, 550});
     roundedPanel(card, Color{panelBlue.r, panelBlue.g, panelBlue.b, 0.94f}, 60);
     Transform& c = card.transform();
-    auto& badge = element("Badge", c, {0, 1}, {50, -34}, {150, 150});
-    roundedPanel(badge, gemCyan, 75).raycastTarget = false;
-    auto& gem = element("Gem", badge.transform(), {0.5f, 0.5f}, {0, 0}, {84, 84}).addComponent<Image>();
+    auto& badge = element("Badge", c, {0, 1}, {50, -30}, {140, 140});
+    roundedPanel(badge, gemCyan, 70).raycastTarget = false;
+    auto& gem = element("Gem", badge.transform(), {0.5f, 0.5f}, {0, 0}, {80, 80}).addComponent<Image>();
     gem.sprite = Sprite::load("art/ui/gem.png");
     gem.preserveAspect = true;
     gem.color = navy;
     gem.raycastTarget = false;
-    Text& name = label(element("Name", c, {0, 1}, {230, -44}, {cardWidth - 280, 130}), "Player", 72, Color::white(),
+    Text& name = label(element("Name", c, {0, 1}, {220, -36}, {cardWidth - 270, 130}), "Player", 72, Color::white(),
                        FontFace::TitleHeavy, TextAnchor::MiddleLeft);
     name.bestFit = true;
     name.minSize = 40;
     manager.playerName = &name;
-    manager.numberOfGamesPlayed = &statistic(c, "GamesPlayed", -210, "GAMES PLAYED", "profile.gamesPlayed");
-    manager.Highscore = &statistic(c, "BestScore", -325, "BEST SCORE", "profile.bestScore");
-    manager.rows = &statistic(c, "RowsPassed", -440, "ROWS PASSED", "profile.rowsPassed");
+    manager.numberOfGamesPlayed = &statistic(c, "GamesPlayed", -195, "GAMES PLAYED", "profile.gamesPlayed");
+    manager.Highscore = &statistic(c, "BestScore", -305, "BEST SCORE", "profile.bestScore");
+    manager.rows = &statistic(c, "RowsPassed", -415, "ROWS PASSED", "profile.rowsPassed");
     buildWeekCard(root, manager);
 
     Button& changeName =
-        tagged(button(root, "ChangeNameButton", {0.5f, 1}, {0, -1175}, {560, 120}, "CHANGE NAME", gemCyan, navy),
+        tagged(button(root, "ChangeNameButton", {0.5f, 1}, {0, -1100}, {560, 110}, "CHANGE NAME", gemCyan, navy),
                "profile.changeName");
     manager.changeNameButton = &changeName;
 
