@@ -29,9 +29,10 @@ void LanguageManager::start() { setLanguage(); }
 
 void LanguageManager::setLanguage() {
     const std::string name = chosenLanguage();
+    const bool unchanged = chosen && currentLanguage && currentLanguage->name == name;
     currentLanguage = LanguagePack::load(name);
     chosen = true;
-    logLine("language: " + name + (currentLanguage ? "" : " (no pack; the built texts stay)"));
+    if (!unchanged) logLine("language: " + name + (currentLanguage ? "" : " (no pack; the built texts stay)"));
 }
 
 std::optional<std::string> LanguageManager::getText(std::string_view tag) {

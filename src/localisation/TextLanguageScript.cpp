@@ -5,6 +5,7 @@
 #include "platform/ui/Text.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace updraft {

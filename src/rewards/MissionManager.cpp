@@ -1,5 +1,7 @@
 #include "MissionManager.h"
 
+#include "course/ContentReader.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/io/Preferences.h"
 
@@ -65,6 +67,18 @@ int32_t MissionManager::getRows() const {
 float MissionManager::getMultiplier() const {
     size_t index = missionIndex < 0 ? 0 : std::min<size_t>(static_cast<size_t>(missionIndex), missionLevels.size() - 1);
     return missionLevels.at(index).multiplier;
+}
+
+MissionManager* MissionManager::createWithGameLadder() {
+    try {
+        std::vector<MissionLevelData> ladder = MissionLevelData::load();
+        auto& missions = GameObject::create("MissionManager").addComponent<MissionManager>();
+        missions.missionLevels = std::move(ladder);
+        return &missions;
+    } catch (const ContentError& error) {
+        logLine(std::string("weekly missions off: ") + error.what());
+        return nullptr;
+    }
 }
 
 int MissionManager::weekStartDay(const CalendarDate& date) {

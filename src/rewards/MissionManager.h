@@ -37,6 +37,10 @@ public:
     // Stores the start of this week and answers whether the stored one was the same.
     bool checkIfSameWeek();
 
+    // A manager on an object of its own with the game's ladder (data/missions.json); none, and a
+    // log line, when that file is bad, so the week's count is left alone.
+    static MissionManager* createWithGameLadder();
+
     // The day of the month of the Sunday that began the week of `date`: 0 or negative when that
     // Sunday lies in the month before.
     static int weekStartDay(const CalendarDate& date);

@@ -368,20 +368,6 @@ void makeReminders() {
     }
 }
 
-// The weekly mission ladder that the run's rows climb. A bad content file leaves the week's
-// count alone rather than stopping the scene.
-MissionManager* makeMissions() {
-    try {
-        std::vector<MissionLevelData> ladder = MissionLevelData::load();
-        auto& missions = GameObject::create("MissionManager").addComponent<MissionManager>();
-        missions.missionLevels = std::move(ladder);
-        return &missions;
-    } catch (const ContentError& error) {
-        logLine(std::string("weekly missions off: ") + error.what());
-        return nullptr;
-    }
-}
-
 } // namespace
 
 void buildGame3(Scene&) {
@@ -394,7 +380,7 @@ void buildGame3(Scene&) {
     auto& game = managerObject.addComponent<GameManager>();
     GameObject::create("MyAnalyticsManager").addComponent<MyAnalyticsManager>();
     makeReminders();
-    game.missions = makeMissions();
+    game.missions = MissionManager::createWithGameLadder();
     GameObject& cameraObject = makeCamera();
     Balloon& balloon = makeBalloon();
     game.cameraScript = cameraObject.getComponent<CameraMovement>();

@@ -1,9 +1,7 @@
 #include "Profile.h"
 
-#include "course/ContentReader.h"
 #include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -37,14 +35,7 @@ Transform& screenCanvas() {
 void buildProfile(Scene&) {
     Transform& canvas = screenCanvas();
     ProfileManager& profile = buildProfilePanel(canvas);
-    try {
-        std::vector<MissionLevelData> ladder = MissionLevelData::load();
-        auto& missions = GameObject::create("MissionManager").addComponent<MissionManager>();
-        missions.missionLevels = std::move(ladder);
-        profile.missions = &missions;
-    } catch (const ContentError& error) {
-        logLine(std::string("weekly missions off: ") + error.what());
-    }
+    profile.missions = MissionManager::createWithGameLadder();
     // Below the profile's rename button, and under its rename box when that is open.
     Button& back =
         tagged(button(canvas, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", warmOrange), "common.back");

@@ -1,8 +1,12 @@
 #include "rewards/MissionManager.h"
 
 #include "course/ContentReader.h"
+#include "menu/MenuFixture.h"
 #include "platform/io/Preferences.h"
+#include "platform/ui/Text.h"
 #include "run/CalendarDate.h"
+#include "run/GameManager.h"
+#include "social/ProfileManager.h"
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -159,4 +163,33 @@ TEST(MissionLadder, theGamesLadderReadsAndBadLaddersNameTheirField) {
             EXPECT_NE(std::string(error.what()).find(c.field), std::string::npos) << error.what();
         }
     }
+}
+
+// The real game scene: the run's rows feed the week, the game over keeps them, and the profile
+// tab shows them with the rows to the next step.
+TEST(WeeklyMissionsInTheGame, theRunsRowsReachTheProfile) {
+    test::MenuFixture fixture;
+    fixture.open();
+    GameManager& game = test::MenuFixture::game();
+    ASSERT_TRUE(game.missions);
+    game.playButton();
+    fixture.h->input().pressAtFrame(fixture.h->frame() + 1, {540, 900});
+    fixture.h->step(3);
+    ASSERT_TRUE(game.playing);
+    for (int i = 0; i < 7; ++i) game.addRow();
+    EXPECT_EQ(game.missions->weeklyRows, 7);
+    game.gameOver();
+    EXPECT_EQ(Preferences::device().getInt("MissionRowCount"), 7);
+
+    fixture.h->loadScene("Game3");
+    fixture.h->step(2);
+    UiManager::Instance->onProfileButtonClick();
+    fixture.h->step(2);
+    ProfileManager& profile = *UiManager::Instance->profilePanel->transform()
+                                   .find("ProfilePanel")
+                                   ->gameObject()
+                                   .getComponent<ProfileManager>();
+    EXPECT_EQ(profile.weekRows->text(), "7");
+    EXPECT_EQ(profile.nextStepRows->text(), "43") << "the first step of the game's ladder is 50 rows";
+    EXPECT_FALSE(profile.weekStep->activeSelf()) << "no step reached yet, so no multiplier shows";
 }
