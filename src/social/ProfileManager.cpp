@@ -74,7 +74,7 @@ void ProfileManager::showMissions() {
     if (nextStepRows) nextStepRows->setText(done ? "" : std::to_string(toNext));
     if (nextStepCaption)
         nextStepCaption->setText(done ? LanguageManager::text("profile.week.done", "EVERY STEP REACHED")
-                                      : LanguageManager::text("profile.week.next", "ROWS TO THE NEXT STEP"));
+                                      : LanguageManager::text("profile.week.next", "ROWS TO NEXT STEP"));
     if (nextStepBar) {
         const size_t reached = static_cast<size_t>(std::max(0, missions->missionIndex));
         const float from = started ? static_cast<float>(steps[std::min(reached, steps.size() - 1)].numberOfRows) : 0;

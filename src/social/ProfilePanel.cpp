@@ -55,7 +55,7 @@ void buildWeekCard(Transform& root, ProfileManager& manager) {
     manager.weekMultiplier = &label(stretched("Text", step.transform(), 8), "", 48, navy, FontFace::TitleHeavy);
     manager.weekStep = &step;
     manager.weekRows = &statistic(c, "WeekRows", -112, "ROWS THIS WEEK", "profile.week.rows");
-    manager.nextStepRows = &statistic(c, "NextStep", -222, "ROWS TO THE NEXT STEP", nullptr);
+    manager.nextStepRows = &statistic(c, "NextStep", -222, "ROWS TO NEXT STEP", nullptr);
     // The profile sets this caption itself: it reads otherwise once every step is reached.
     manager.nextStepCaption = captionOf(*manager.nextStepRows);
     auto& track = element("Progress", c, {0.5f, 0}, {0, 16}, {cardWidth - 100, 14});
