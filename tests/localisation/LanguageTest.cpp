@@ -28,12 +28,12 @@ using namespace updraft;
 
 namespace {
 
-struct Labels : ::testing::Test {
-    void TestBody() override {}
+// A headless scene with a canvas for tagged labels.
+struct LabelScene {
     test::EngineHarness h;
     GameObject& canvas = h.object("Canvas");
 
-    void SetUp() override {
+    LabelScene() {
         canvas.addComponent<RectTransform>();
         canvas.addComponent<Canvas>();
     }
@@ -46,6 +46,8 @@ struct Labels : ::testing::Test {
         return ui::tagged(ui::label(object, built, 40, Color::white()), tag);
     }
 };
+
+struct Labels : ::testing::Test, LabelScene {};
 
 // Every code point of UTF-8 text.
 std::vector<char32_t> codePoints(const std::string& text) {
@@ -75,9 +77,8 @@ TEST(DeviceLanguage, frenchChoosesTheFrenchPackAndEveryOtherLanguageEnglish) {
                           {"Spanish", "SETTINGS"},
                           {"Japanese", "SETTINGS"}};
     for (const Case& c : cases) {
-        Labels scene;
-        scene.SetUp();
-        Labels::deviceLanguage(c.device);
+        LabelScene scene;
+        LabelScene::deviceLanguage(c.device);
         scene.manager();
         Text& label = scene.tagged("menu.settings");
         scene.h.step();
