@@ -7,13 +7,16 @@
 #include "localisation/UseLanguagePack.h"
 #include "menu/MenuFixture.h"
 #include "platform/core/GameObject.h"
+#include "platform/io/PlayerNotices.h"
 #include "platform/io/Preferences.h"
 #include "platform/render/Font.h"
 #include "platform/services/FakeDeviceLanguage.h"
+#include "platform/services/FakeLocalNotifications.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "run/PlayerNoticeBanner.h"
 #include "scenes/Scenes.h"
 #include "support/EngineHarness.h"
 #include "support/LogCapture.h"
@@ -218,4 +221,28 @@ TEST(LanguageButton, theSettingsChoiceShowsAtOnceAndStaysForTheNextStart) {
     EXPECT_EQ(again->text(), "RÉGLAGES");
     UiManager::Instance->languageButton();
     EXPECT_EQ(again->text(), "SETTINGS");
+}
+
+TEST_F(Labels, noticesFollowTheScenesLanguage) {
+    deviceLanguage("French");
+    manager();
+    PlayerNoticeBanner& banner = PlayerNoticeBanner::create();
+    h.step();
+    PlayerNotices::post("Your progress could not be read or restored, so it starts afresh.", NoticeKind::Lost,
+                        "notice.progressLost");
+    h.step();
+    ASSERT_TRUE(banner.message);
+    EXPECT_EQ(banner.message->text(), "Votre progression n’a pu être ni lue ni restaurée\u00a0: elle repart de zéro.");
+}
+
+TEST(Reminders, theGameSchedulesThemInTheDevicesLanguage) {
+    registerGameContent();
+    test::EngineHarness h;
+    PersistentObjects::ensure();
+    Services::current().as<FakeDeviceLanguage>().language = "French";
+    h.loadScene("Game3");
+    h.step(2);
+    const auto& scheduled = Services::current().as<FakeLocalNotifications>().scheduled;
+    ASSERT_EQ(scheduled.size(), 6u);
+    EXPECT_EQ(scheduled[0].title, "Le ciel vous appelle");
 }
