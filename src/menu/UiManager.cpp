@@ -19,8 +19,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "run/CanvasScript.h"
 #include "run/GameManager.h"
 #include "run/SoundManager.h"
+#include "social/ProfileManager.h"
 
 #include <algorithm>
 
@@ -295,6 +297,13 @@ void UiManager::languageButton() {
         Preferences::device().save();
     }
     showLanguage();
+    // Texts that code composes are shown again in the new language.
+    if (GameManager* controller = game(); controller && controller->canvas)
+        controller->canvas->setHighscore(controller->highScore);
+    if (ProfileManager* profile = profilePanel ? profilePanel->getComponentInChildren<ProfileManager>(true) : nullptr) {
+        profile->showName();
+        profile->showMissions();
+    }
 }
 
 void UiManager::showLanguage() {

@@ -16,6 +16,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "run/CanvasScript.h"
 #include "run/PlayerNoticeBanner.h"
 #include "scenes/Scenes.h"
 #include "support/EngineHarness.h"
@@ -212,6 +213,7 @@ TEST(LanguageButton, theSettingsChoiceShowsAtOnceAndStaysForTheNextStart) {
     menu.h->step();
     EXPECT_EQ(title->text(), "RÉGLAGES");
     EXPECT_EQ(menu.menu().languageText->text(), "Français");
+    EXPECT_EQ(menu.game().canvas->highScoreText->text().rfind("TOP", 0), 0u) << "a text code composes follows too";
     EXPECT_EQ(Preferences::device().getString("language"), "French");
     menu.h->loadScene("Game3");
     menu.h->step(2);
