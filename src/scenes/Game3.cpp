@@ -10,6 +10,8 @@
 #include "course/PartsManager.h"
 #include "interface/UiBuild.h"
 #include "menu/InitGameCanvas.h"
+#include "menu/MenuExit.h"
+#include "menu/PlayButtomAnim.h"
 #include "menu/MenuScreen.h"
 #include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
@@ -234,6 +236,44 @@ Balloon& makeBalloon() {
     return balloon;
 }
 
+// The armed run's prompt by the balloon: two chevrons rising over it and "HOLD" under its
+// basket, in real time since the world stands still until the touch that starts the run.
+GameObject& makeArmedPrompt(Balloon& balloon) {
+    constexpr int promptSortingOrder = 950;
+    auto& prompt = GameObject::create("TutorialArrows", &balloon.transform());
+    auto arrow = Sprite::load("art/ui/hold_arrow.png");
+    const char* names[] = {"ArrowLow", "ArrowHigh"};
+    for (int i = 0; i < 2; ++i) {
+        auto& chevron = GameObject::create(names[i], &prompt.transform());
+        chevron.transform().setLocalPosition({0, 1.5f + 0.42f * static_cast<float>(i), 0});
+        chevron.transform().setLocalScale({1.4f, 1.4f, 1});
+        chevron.addComponent<SpriteRenderer>(arrow).setSortingOrder(promptSortingOrder);
+    }
+    auto& hold = GameObject::create("Hold", &prompt.transform());
+    hold.transform().setLocalPosition({0, -1.25f, 0});
+    auto& text = hold.addComponent<WorldText>("HOLD", FontFace::TitleHeavy);
+    text.setLineHeight(0.62f);
+    text.setColor(Color::white());
+    text.setOutline(0.07f, navy);
+    text.setSortingOrder(promptSortingOrder);
+
+    auto& animator = prompt.addComponent<Animator>();
+    AnimationClip beckon;
+    beckon.name = "Beckon";
+    beckon.loop = true;
+    // The chevrons climb and fade one after the other; the word breathes.
+    beckon.track("ArrowLow", AnimatedProperty::PositionY, {{0, 1.45f}, {0.9f, 1.85f}})
+        .track("ArrowLow", AnimatedProperty::ColorA, {{0, 0}, {0.25f, 1}, {0.9f, 0}})
+        .track("ArrowHigh", AnimatedProperty::PositionY, {{0, 1.95f}, {0.45f, 2.15f}, {0.9f, 2.35f}})
+        .track("ArrowHigh", AnimatedProperty::ColorA, {{0, 0.6f}, {0.45f, 1}, {0.9f, 0}})
+        .track("Hold", AnimatedProperty::ScaleX, {{0, 1}, {0.45f, 1.1f}, {0.9f, 1}})
+        .track("Hold", AnimatedProperty::ScaleY, {{0, 1}, {0.45f, 1.1f}, {0.9f, 1}});
+    animator.addState("Beckon", beckon);
+    animator.useRealTime = true;
+    prompt.setActive(false); // the play button shows it
+    return prompt;
+}
+
 std::shared_ptr<Texture> coverTexture() {
     static std::shared_ptr<Texture> made = [] {
         constexpr int height = 64;
@@ -296,6 +336,18 @@ CanvasScript& makeHud(GameManager& game) {
     Button& start = startObject.addComponent<Button>();
     start.targetGraphic = &startPicture;
     start.onClick.addListener([&game] { game.playButton(); });
+    // Pressed, the button pops and shrinks away: the run is armed.
+    auto& startAnimator = startObject.addComponent<Animator>();
+    AnimationClip waiting;
+    waiting.name = "Idle";
+    AnimationClip away;
+    away.name = "Away";
+    away.track("", AnimatedProperty::ScaleX, {{0, 1}, {0.08f, 1.15f}, {0.3f, 0}})
+        .track("", AnimatedProperty::ScaleY, {{0, 1}, {0.08f, 1.15f}, {0.3f, 0}});
+    startAnimator.addState("Idle", waiting).addState("Away", away);
+    startAnimator.addTransition("", "Start", "Away");
+    startAnimator.useRealTime = true;
+    startObject.addComponent<PlayButtomAnim>();
     hud.startButton = &start;
 
     auto& badge = element("LongPressBadge", root, {0.5f, 1}, {0, -420}, {260, 90});
@@ -372,6 +424,8 @@ void buildGame3(Scene&) {
     game.canvas = &makeHud(game);
     MenuScreen menu = buildMenuScreen(game);
     game.GUICanvas = menu.canvas;
+    game.menuExit = menu.exit;
+    game.tutorialArrows = &makeArmedPrompt(balloon);
     initCanvas.gameCanvas = menu.canvas;
     // The catalogue applies the stored skin, trail and colour set when it wakes, through the
     // run controller's balloon and palette, which are in place by now.

@@ -112,4 +112,21 @@ std::shared_ptr<Texture> Font::render(std::string_view utf8) const {
     return Texture::fromSurface(surface, "text");
 }
 
+SDL_Surface* Font::renderOutlineSurface(std::string_view utf8, int outlinePixels) const {
+    std::string text(utf8);
+    if (text.empty() || outlinePixels <= 0) return nullptr;
+    // The outline is a setting of the shared font: set only while rendering, so measuring and
+    // the plain glyphs never see it.
+    TTF_SetFontOutline(font, outlinePixels);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    TTF_SetFontOutline(font, 0);
+    return surface;
+}
+
+std::shared_ptr<Texture> Font::renderOutline(std::string_view utf8, int outlinePixels) const {
+    SDL_Surface* surface = renderOutlineSurface(utf8, outlinePixels);
+    if (!surface) return nullptr;
+    return Texture::fromSurface(surface, "text outline");
+}
+
 } // namespace updraft

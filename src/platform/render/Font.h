@@ -8,6 +8,7 @@
 #include <string_view>
 
 typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
 
 namespace updraft {
 
@@ -44,6 +45,11 @@ public:
     Vec2 measure(std::string_view utf8) const;
     // One line of UTF-8 text, white, antialiased; an empty text gives a 1 x lineHeight texture.
     std::shared_ptr<Texture> render(std::string_view utf8) const;
+    // The line's outline `outlinePixels` wide, white: `outlinePixels` larger than render()'s
+    // picture on every side, so drawn that much up and left of it, it rings the glyphs.
+    std::shared_ptr<Texture> renderOutline(std::string_view utf8, int outlinePixels) const;
+    // The same as an SDL surface, which the caller frees; null for empty text or a failure.
+    SDL_Surface* renderOutlineSurface(std::string_view utf8, int outlinePixels) const;
     TTF_Font* ttf() const { return font; }
 
 private:
