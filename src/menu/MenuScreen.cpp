@@ -247,7 +247,7 @@ MenuScreen buildMenuScreen(GameManager& game) {
 
     auto& main = stretched("MainMenuPanel", root);
     auto& title = element("Title", main.transform(), {0.5f, 1}, {0, -470}, {1000, 220});
-    label(title, "UPDRAFT", 200, Color::white(), FontFace::TitleHeavy);
+    overSky(label(title, "UPDRAFT", 200, Color::white(), FontFace::TitleHeavy));
     Button& shop = roundButton(main.transform(), "ShopButton", {0.5f, 0}, {320, 396}, 180, "art/ui/shop_button.png");
     shop.onClick.addListener([&menu] { menu.onShopButtonClick(); });
     Button& settings =

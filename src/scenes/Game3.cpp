@@ -11,8 +11,8 @@
 #include "interface/UiBuild.h"
 #include "menu/InitGameCanvas.h"
 #include "menu/MenuExit.h"
-#include "menu/PlayButtomAnim.h"
 #include "menu/MenuScreen.h"
+#include "menu/PlayButtomAnim.h"
 #include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/BoxCollider2D.h"
@@ -213,12 +213,14 @@ Balloon& makeBalloon() {
     auto& bonusText =
         GameObject::create("Score", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     bonusText.transform().setLocalPosition({0, 0.3f, 0});
-    bonusText.setLineHeight(0.55f);
-    bonusText.setColor(navy);
+    bonusText.setLineHeight(0.7f);
+    bonusText.setColor(gemCyan);
+    bonusText.setOutline(0.08f, navy);
     auto& missText = GameObject::create("Text", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     missText.transform().setLocalPosition({0, -0.25f, 0});
-    missText.setLineHeight(0.45f);
-    missText.setColor(navy);
+    missText.setLineHeight(0.5f);
+    missText.setColor(Color::white());
+    missText.setOutline(0.07f, navy);
     detector.messageHolder = &message;
     detector.scoreText = &bonusText;
     detector.messageText = &missText;
@@ -296,7 +298,7 @@ CanvasScript& makeHud(GameManager& game) {
     Transform& root = canvasObject.transform();
 
     auto& score = element("Score", root, {0.5f, 1}, {0, -90}, {700, 190});
-    hud.scoreText = &label(score, "0", 170, Color::white(), FontFace::TitleHeavy);
+    hud.scoreText = &overSky(label(score, "0", 170, Color::white(), FontFace::TitleHeavy));
 
     auto& gemIcon = element("GemIcon", root, {1, 1}, {-50, -75}, {80, 80});
     auto& gemPicture = gemIcon.addComponent<Image>();
@@ -304,7 +306,7 @@ CanvasScript& makeHud(GameManager& game) {
     gemPicture.preserveAspect = true;
     gemPicture.raycastTarget = false;
     auto& gems = element("Gems", root, {1, 1}, {-140, -75}, {300, 80});
-    hud.coinsText = &label(gems, "0", 70, Color::white(), FontFace::TitleHeavy, TextAnchor::MiddleRight);
+    hud.coinsText = &overSky(label(gems, "0", 70, Color::white(), FontFace::TitleHeavy, TextAnchor::MiddleRight));
     auto& gemsAnimator = gems.addComponent<Animator>();
     AnimationClip pulse;
     pulse.name = "Pulse";
@@ -317,7 +319,8 @@ CanvasScript& makeHud(GameManager& game) {
     gemsAnimator.useRealTime = true;
     hud.gemsAnimator = &gemsAnimator;
     auto& multiplier = element("Multiplier", root, {1, 1}, {-60, -160}, {300, 60});
-    hud.coinsMultiplierText = &label(multiplier, "", 48, gemCyan, FontFace::TitleHeavy, TextAnchor::MiddleRight);
+    hud.coinsMultiplierText =
+        &overSky(label(multiplier, "", 48, gemCyan, FontFace::TitleHeavy, TextAnchor::MiddleRight));
 
     auto& best = element("Best", root, {0.5f, 1}, {0, -290}, {480, 120});
     auto& bestBadge = best.addComponent<Image>();
@@ -328,7 +331,7 @@ CanvasScript& makeHud(GameManager& game) {
 
     // Above the menu's tab bar.
     auto& menu = element("Menu", root, {0.5f, 0}, {0, 244}, {900, 76});
-    label(menu, "Hold to rise, let go to sink", 44, Color::white(), FontFace::Text);
+    overSky(label(menu, "Hold to rise, let go to sink", 44, Color::white(), FontFace::Text));
     hud.menu = &menu;
     auto& startObject = element("StartButton", root, {0.5f, 0}, {0, 336}, {300, 300});
     auto& startPicture = startObject.addComponent<Image>();
@@ -352,7 +355,8 @@ CanvasScript& makeHud(GameManager& game) {
 
     auto& badge = element("LongPressBadge", root, {0.5f, 1}, {0, -420}, {260, 90});
     roundedPanel(badge, Color{0, 0, 0, 0.25f}, 45).raycastTarget = false;
-    hud.longPressText = &label(stretched("Text", badge.transform()), "", 56, Color::white(), FontFace::TitleHeavy);
+    hud.longPressText =
+        &overSky(label(stretched("Text", badge.transform()), "", 56, Color::white(), FontFace::TitleHeavy));
     badge.setActive(false);
     hud.longPress = &badge;
 
