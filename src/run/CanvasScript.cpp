@@ -72,8 +72,11 @@ void CanvasScript::animateGems() {
 
 void CanvasScript::startFlicker() {
     if (Camera* camera = Camera::main())
+        // Real time: the balloon's end step freezes the world before the shake's end, which
+        // would leave the camera off its place.
         Tween::shakePosition(camera->transform(), shakeSeconds, shakeStrength, shakeVibrato, shakeRandomness,
-                             /*snapping*/ false, /*fadeOut*/ true);
+                             /*snapping*/ false, /*fadeOut*/ true)
+            .setRealTime();
     setActive(flickerPanel, true);
     // Real time: the balloon's end step freezes game time meanwhile.
     startRoutine([](CanvasScript& self) -> Routine {

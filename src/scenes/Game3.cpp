@@ -8,6 +8,7 @@
 #include "course/CourseBuilder.h"
 #include "course/NearMissDetector.h"
 #include "course/PartsManager.h"
+#include "interface/ShowAnimation.h"
 #include "interface/UiBuild.h"
 #include "menu/InitGameCanvas.h"
 #include "menu/MenuExit.h"
@@ -162,19 +163,39 @@ Balloon& makeBalloon() {
     fire.setSortingOrder(19);
     balloon.fireParticles = &fire;
 
+    // The crash's burst: shards of flame flung wide and a flash of sparks, in real time so they
+    // play out over the frozen world while the panel comes in.
     auto& burst = GameObject::create("Burst", &object.transform());
     auto& pop = burst.addComponent<ParticleSystem>();
     pop.main.looping = false;
-    pop.main.duration = 0.6f;
-    pop.main.startLifetime = 0.6f;
-    pop.main.startSpeed = 4;
-    pop.main.startSize = 0.3f;
+    pop.main.duration = 0.9f;
+    pop.main.startLifetime = 0.9f;
+    pop.main.startSpeed = 7;
+    pop.main.startSize = 0.5f;
     pop.main.startColor = warmOrange;
+    pop.main.useUnscaledTime = true;
     pop.shape.angle = 180;
+    pop.shape.radius = 0.3f;
     pop.rateOverTime = 0;
-    pop.bursts.push_back({0, 30});
+    pop.endSizeFactor = 0.4f;
+    pop.bursts.push_back({0, 44});
     pop.setMaterial(burstMaterial);
     pop.setSortingOrder(30);
+    auto& sparkObject = GameObject::create("Sparks", &burst.transform());
+    auto& sparks = sparkObject.addComponent<ParticleSystem>();
+    sparks.main.looping = false;
+    sparks.main.duration = 0.5f;
+    sparks.main.startLifetime = 0.5f;
+    sparks.main.startSpeed = 11;
+    sparks.main.startSize = 0.28f;
+    sparks.main.startColor = flameGold;
+    sparks.main.useUnscaledTime = true;
+    sparks.shape.angle = 180;
+    sparks.rateOverTime = 0;
+    sparks.endSizeFactor = 0.2f;
+    sparks.bursts.push_back({0, 36});
+    sparks.setMaterial(glow);
+    sparks.setSortingOrder(31);
     burst.setActive(false);
     balloon.particles = &burst;
 
@@ -283,7 +304,8 @@ std::shared_ptr<Texture> coverTexture() {
         for (int y = 0; y < height; ++y) {
             uint8_t* p = &rgba[static_cast<size_t>(y) * 4];
             p[0] = p[1] = p[2] = 255;
-            p[3] = static_cast<uint8_t>(255 * (0.45f + 0.3f * static_cast<float>(y) / (height - 1)));
+            // Light at the top, where the wreck and the course stay in view, deeper at the bottom.
+            p[3] = static_cast<uint8_t>(255 * (0.5f - 0.32f * static_cast<float>(y) / (height - 1)));
         }
         return Texture::fromPixels(1, height, rgba.data(), "game over cover");
     }();
@@ -360,8 +382,9 @@ CanvasScript& makeHud(GameManager& game) {
     badge.setActive(false);
     hud.longPress = &badge;
 
+    // The flash lights the crash without hiding it.
     auto& flash = stretched("Flash", root);
-    roundedPanel(flash, Color::white(), 0).raycastTarget = false;
+    roundedPanel(flash, Color{1, 1, 1, 0.7f}, 0).raycastTarget = false;
     flash.setActive(false);
     hud.flickerPanel = &flash;
 
@@ -371,10 +394,19 @@ CanvasScript& makeHud(GameManager& game) {
     auto& veil = cover.addComponent<Image>();
     veil.sprite = Sprite::of(coverTexture());
     veil.raycastTarget = false;
+    // It comes in once the flash is over and is full as the panel arrives: the crash itself
+    // shows undimmed.
+    auto& coverIn = cover.addComponent<ShowAnimation>();
+    coverIn.delaySeconds = static_cast<float>(CanvasScript::flashSeconds);
+    coverIn.seconds = static_cast<float>(CanvasScript::revealSeconds);
     cover.setActive(false);
     hud.cover = &cover;
 
     hud.endPanel = &buildGameoverPanel(root, game).gameObject();
+    auto& panelIn = hud.endPanel->addComponent<ShowAnimation>();
+    panelIn.seconds = 0.3f;
+    panelIn.fromOffset = {0, -260};
+    panelIn.fromScale = 0.9f;
     return hud;
 }
 

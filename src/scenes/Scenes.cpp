@@ -17,6 +17,7 @@
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpPrefab.h"
 #include "course/ObstaclePrefabs.h"
+#include "platform/core/PlayArea.h"
 #include "platform/core/Scene.h"
 #include "social/LeaderboardRows.h"
 
@@ -33,6 +34,8 @@ SceneManager::Builder onPersistentObjects(SceneManager::Builder build) {
 } // namespace
 
 void registerGameContent() {
+    // The game is portrait: a wider window plays in a 3:4 column.
+    PlayArea::setWidestAspect(portraitAspect);
     // The obstacle kinds that the game scene's course rows are filled with.
     registerObstaclePrefabs();
     // The store's tile, cloned for every item of a tab.

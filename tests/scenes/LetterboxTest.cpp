@@ -46,6 +46,8 @@ struct Letterbox : ::testing::Test {
 } // namespace
 
 TEST(PlayArea, aPortraitWindowIsAllPlayAreaAndAWiderOnePlaysInACentredThreeByFourColumn) {
+    registerGameContent();
+    ASSERT_EQ(PlayArea::widestAspect(), portraitAspect);
     struct Case {
         Vec2 window;
         Rect area;
