@@ -7,6 +7,7 @@
 #include "course/ColorPalleteOption.h"
 #include "course/CourseBuilder.h"
 #include "course/NearMissDetector.h"
+#include "course/NearMissFlourish.h"
 #include "course/PartsManager.h"
 #include "interface/ShowAnimation.h"
 #include "interface/UiBuild.h"
@@ -44,6 +45,7 @@
 #include "run/DeathZone.h"
 #include "run/GameManager.h"
 #include "run/GameoverPanel.h"
+#include "run/MultiplierFlourish.h"
 #include "run/PlayerNoticeBanner.h"
 #include "run/TouchRipple.h"
 #include "run/TrailLooks.h"
@@ -216,8 +218,24 @@ Balloon& makeBalloon() {
     badge.addComponent<SpriteRenderer>(Sprite::load("art/balloon/badge.png"))
         .setSortingOrder(Balloon::longPressSortingOrder - 1);
     auto& badgeText = GameObject::create("Text", &badge.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
-    badgeText.setLineHeight(0.42f);
+    badgeText.setLineHeight(0.5f);
     badgeText.setColor(Color::white());
+    // Each rise of the multiplier pops the badge and throws stars in its number's colour.
+    auto& badgeStarsObject = GameObject::create("Stars", &badge.transform());
+    auto& badgeStars = badgeStarsObject.addComponent<ParticleSystem>();
+    badgeStars.main.playOnAwake = false;
+    badgeStars.main.startLifetime = 0.45f;
+    badgeStars.main.startSpeed = 4;
+    badgeStars.main.startSize = 0.26f;
+    badgeStars.shape.angle = 180;
+    badgeStars.shape.radius = 0.3f;
+    badgeStars.rateOverTime = 0;
+    badgeStars.endSizeFactor = 0.3f;
+    badgeStars.setMaterial(burstMaterial);
+    badgeStars.setSortingOrder(Balloon::longPressSortingOrder - 2);
+    auto& punch = badge.addComponent<MultiplierFlourish>();
+    punch.number = &badgeText;
+    punch.sparks = &badgeStars;
     badge.setActive(false);
     balloon.longPressContainer = &badge;
     balloon.longPress = &badgeText;
@@ -245,6 +263,32 @@ Balloon& makeBalloon() {
     detector.messageHolder = &message;
     detector.scoreText = &bonusText;
     detector.messageText = &missText;
+
+    // The near miss's flourish: a gold ring spreading from the balloon, a spray of stars and
+    // the words punched in large.
+    auto& flourish = ring.addComponent<NearMissFlourish>();
+    auto& halo = GameObject::create("Ring", &ring.transform());
+    halo.transform().setLocalPosition(Vec3(balloonBodyCentre));
+    halo.addComponent<SpriteRenderer>(Sprite::load("art/balloon/ring.png"), flameGold).setSortingOrder(17);
+    halo.setActive(false);
+    flourish.ring = &halo;
+    auto& sprayObject = GameObject::create("Stars", &ring.transform());
+    sprayObject.transform().setLocalPosition(Vec3(balloonBodyCentre));
+    auto& spray = sprayObject.addComponent<ParticleSystem>();
+    spray.main.playOnAwake = false;
+    spray.main.startLifetime = 0.5f;
+    spray.main.startSpeed = 5.5f;
+    spray.main.startSize = 0.32f;
+    spray.main.startColor = flameGold;
+    spray.shape.angle = 180;
+    spray.shape.radius = 0.5f;
+    spray.rateOverTime = 0;
+    spray.endSizeFactor = 0.3f;
+    spray.setMaterial(burstMaterial);
+    spray.setSortingOrder(29);
+    flourish.sparks = &spray;
+    flourish.punched = {&bonusText.gameObject(), &missText.gameObject()};
+    detector.flourish = &flourish;
     balloon.nearMissDetector = &detector;
 
     // A gentle sway while the run lasts.
