@@ -2,6 +2,7 @@
 
 #include "store/GUIStoreManager.h"
 
+#include "analytics/AnalyticsManager.h"
 #include "boot/ApplicationUtil.h"
 #include "boot/SDKIds.h"
 #include "platform/core/Engine.h"
@@ -193,7 +194,7 @@ void UiManager::openMoreGames() {
 
 void UiManager::onTarvoButtonClick() {
     openMoreGames();
-    Services::current().eventAnalytics().logEvent("more_games_open", "navigation_source", "Settings Menu");
+    AnalyticsManager::instance().moreGamesClicked("Settings Menu");
 }
 
 void UiManager::onSettingsButtonClick() {
@@ -252,16 +253,16 @@ void UiManager::onTutorialButtonClick() { SceneManager::loadScene("Tutorial"); }
 
 void UiManager::socialLink(const std::string& clicked) {
     const SDKIds& ids = links();
-    EventAnalytics& analytics = Services::current().eventAnalytics();
+    AnalyticsManager& analytics = AnalyticsManager::instance();
     if (clicked == "Facebook") {
         openLink(ids.facebook);
-        analytics.logEvent("social_facebook");
+        analytics.sendEventAnalytics(CustomAnalyticsEvent::social_facebook);
     } else if (clicked == "Twitter") {
         openLink(ids.twitter);
-        analytics.logEvent("social_twitter");
+        analytics.sendEventAnalytics(CustomAnalyticsEvent::social_twitter);
     } else if (clicked == "Youtube") {
         openLink(ids.youtube);
-        analytics.logEvent("social_youtube");
+        analytics.sendEventAnalytics(CustomAnalyticsEvent::social_youtube);
     }
 }
 
