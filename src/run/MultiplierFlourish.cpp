@@ -10,6 +10,8 @@
 
 namespace updraft {
 
+void MultiplierFlourish::awake() { restScale = transform().localScale(); }
+
 void MultiplierFlourish::onEnable() { shown.clear(); }
 
 Color MultiplierFlourish::colourFor(int multiplier) {
@@ -27,12 +29,9 @@ void MultiplierFlourish::lateUpdate() {
     number->setColor(colourFor(multiplier));
     Transform& badge = transform();
     Tween::killAll(badge);
-    badge.setLocalScale({punchScale, punchScale, 1});
-    Tween::scaleTo(badge, {1, 1, 1}, punchSeconds);
-    if (sparks) {
-        sparks->main.startColor = colourFor(multiplier);
-        sparks->emit(sparkCount);
-    }
+    badge.setLocalScale({restScale.x * punchScale, restScale.y * punchScale, restScale.z});
+    Tween::scaleTo(badge, restScale, punchSeconds);
+    if (sparks) sparks->emit(sparkCount);
 }
 
 } // namespace updraft

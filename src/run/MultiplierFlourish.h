@@ -13,7 +13,8 @@ class WorldText;
 
 // Makes each rise of the long-press multiplier felt: the balloon's badge pops in large, throws
 // a ring of sparks, and its number warms in colour as the multiplier climbs (white, cyan, gold,
-// then orange). It watches the badge's text, which the long press sets every frame.
+// then orange); the stars stay gold, which reads on every sky. It watches the badge's text, which the long press sets
+// every frame.
 class MultiplierFlourish : public Component {
 public:
     static constexpr float punchScale = 1.7f;
@@ -24,6 +25,7 @@ public:
     Ref<WorldText> number;
     Ref<ParticleSystem> sparks;
 
+    void awake() override;
     void onEnable() override;
     void lateUpdate() override;
     // The colour of the number at a multiplier.
@@ -31,6 +33,7 @@ public:
 
 private:
     std::string shown;
+    Vec3 restScale{1, 1, 1}; // the badge's scale as the scene set it
 };
 
 } // namespace updraft

@@ -217,7 +217,8 @@ Balloon& makeBalloon() {
         balloon.trails.push_back(built);
     }
     auto& badge = GameObject::create("LongPress", &object.transform());
-    badge.transform().setLocalPosition({0, 1.45f, 0});
+    badge.transform().setLocalPosition({0, 1.75f, 0});
+    badge.transform().setLocalScale({1.5f, 1.5f, 1});
     // The badge's picture sits just under its text.
     badge.addComponent<SpriteRenderer>(Sprite::load("art/balloon/badge.png"))
         .setSortingOrder(Balloon::longPressSortingOrder - 1);
@@ -230,7 +231,8 @@ Balloon& makeBalloon() {
     badgeStars.main.playOnAwake = false;
     badgeStars.main.startLifetime = 0.45f;
     badgeStars.main.startSpeed = 4;
-    badgeStars.main.startSize = 0.26f;
+    badgeStars.main.startSize = 0.22f;
+    badgeStars.main.startColor = flameGold;
     badgeStars.shape.angle = 180;
     badgeStars.shape.radius = 0.3f;
     badgeStars.rateOverTime = 0;
@@ -252,7 +254,7 @@ Balloon& makeBalloon() {
     ringCollider.setTrigger(true);
     auto& detector = ring.addComponent<NearMissDetector>();
     auto& message = GameObject::create("Message", &ring.transform());
-    message.transform().setLocalPosition({0, 2.4f, 0}); // clear of the long-press badge
+    message.transform().setLocalPosition({0, 2.9f, 0}); // clear of the long-press badge
     auto& bonusText =
         GameObject::create("Score", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     bonusText.transform().setLocalPosition({0, 0.3f, 0});
