@@ -88,7 +88,9 @@ TEST_F(Game3, theArmedRunShowsItsHoldPromptUntilTheTouchThatStartsIt) {
     ASSERT_NE(word, nullptr);
     EXPECT_EQ(word->text(), "HOLD");
 
-    Vec2 settings = centreOf(*UiManager::Instance->settingPanel->transform().parent()->find("MainMenuPanel")
+    Vec2 settings = centreOf(*UiManager::Instance->settingPanel->transform()
+                                  .parent()
+                                  ->find("MainMenuPanel")
                                   ->find("SettingsButton")
                                   ->gameObject()
                                   .getComponent<RectTransform>());

@@ -63,8 +63,8 @@ void WorldText::draw(DrawContext& context, const WorldView& view) {
     // does not render it every frame.
     constexpr int step = 16;
     float onScreen = height * std::fabs(scale.y) * view.pixelsPerUnit;
-    int wanted = std::clamp((static_cast<int>(std::ceil(onScreen)) + step - 1) / step * step, minRenderPixels,
-                            maxRenderPixels);
+    int wanted =
+        std::clamp((static_cast<int>(std::ceil(onScreen)) + step - 1) / step * step, minRenderPixels, maxRenderPixels);
     if (wanted > pixels || wanted * 2 < pixels) {
         pixels = wanted;
         stale = true;

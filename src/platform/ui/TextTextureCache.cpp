@@ -19,14 +19,16 @@ constexpr uint64_t unusedFramesBeforeEviction = 300;
 } // namespace
 
 size_t TextTextureCache::KeyHash::operator()(const Key& k) const {
-    return std::hash<std::string>()(k.text) ^ (static_cast<size_t>(k.size) * 31u + static_cast<size_t>(k.face) + static_cast<size_t>(k.outline) * 7919u);
+    return std::hash<std::string>()(k.text) ^
+           (static_cast<size_t>(k.size) * 31u + static_cast<size_t>(k.face) + static_cast<size_t>(k.outline) * 7919u);
 }
 
 TextTextureCache::~TextTextureCache() {
     for (auto& [key, cached] : entries) SDL_DestroyTexture(cached.entry.texture);
 }
 
-TextTextureCache::Entry TextTextureCache::get(FontFace face, int pixelSize, const std::string& text, int outlinePixels) {
+TextTextureCache::Entry TextTextureCache::get(FontFace face, int pixelSize, const std::string& text,
+                                              int outlinePixels) {
     if (!renderer || text.empty()) return {};
     Key key{face, pixelSize, outlinePixels, text};
     if (auto it = entries.find(key); it != entries.end()) {
