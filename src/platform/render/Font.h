@@ -57,6 +57,10 @@ private:
     FontFace fontFace;
     int size;
     TTF_Font* font;
+    // A second copy of the face for outlines: an outline width set on the shared copy would
+    // flush its glyph cache at every change.
+    mutable TTF_Font* outlineFont = nullptr;
+    mutable int outlineFontWidth = 0;
 };
 
 } // namespace updraft
