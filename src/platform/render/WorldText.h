@@ -40,6 +40,8 @@ public:
         stale = true;
     }
     float outlineWidth() const { return outlineUnits; }
+    // The pixels a line was last rendered at.
+    int renderedPixels() const { return pixels; }
     Color outlineColor() const { return outlineTint; }
 
     Rect worldBounds() const override;
