@@ -4,6 +4,7 @@
 #include "platform/core/Time.h"
 #include "platform/io/PlayerNotices.h"
 #include "platform/io/Preferences.h"
+#include "platform/render/Camera.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -327,4 +328,20 @@ TEST_F(GameOver, aRunThatBeatsTheBestShowsANewBest) {
         EXPECT_EQ(panel().newBestRibbon->activeSelf(), c.ribbon) << c.why;
         EXPECT_EQ(panel().bestText->text(), c.bestShown) << c.why;
     }
+}
+
+// The death's shake plays out in real time: the world freezes a quarter second after the death,
+// before the shake's 0.4 s are up, and the camera still ends where it stood.
+TEST_F(GameOver, theShakeEndsWhereTheCameraStoodThoughTheWorldFreezesFirst) {
+    startRun();
+    h.step(10);
+    Transform& camera = Camera::main()->transform();
+    Vec3 stood = camera.position();
+    game().balloon->die();
+    game().gameOver();
+    h.stepSeconds(0.1);
+    EXPECT_GT((camera.position() - stood).length(), 0.001f) << "the camera shakes";
+    h.stepSeconds(0.5);
+    EXPECT_EQ(Time::timeScale(), 0) << "the world froze meanwhile";
+    EXPECT_LT((camera.position() - stood).length(), 1e-4f);
 }
