@@ -202,6 +202,24 @@ Balloon& makeBalloon() {
     sparks.bursts.push_back({0, 36});
     sparks.setMaterial(glow);
     sparks.setSortingOrder(31);
+    // Slower, larger embers fill the ring out into a blast and drop as they fade.
+    auto& emberObject = GameObject::create("Embers", &burst.transform());
+    auto& embers = emberObject.addComponent<ParticleSystem>();
+    embers.main.looping = false;
+    embers.main.duration = 1.0f;
+    embers.main.startLifetime = 1.0f;
+    embers.main.startSpeed = 3.2f;
+    embers.main.startSize = 0.6f;
+    embers.main.startColor = flameGold;
+    embers.main.gravityModifier = 0.35f;
+    embers.main.useUnscaledTime = true;
+    embers.shape.angle = 180;
+    embers.shape.radius = 0.4f;
+    embers.rateOverTime = 0;
+    embers.endSizeFactor = 0.2f;
+    embers.bursts.push_back({0, 24});
+    embers.setMaterial(burstMaterial);
+    embers.setSortingOrder(30);
     burst.setActive(false);
     balloon.particles = &burst;
 
