@@ -193,6 +193,9 @@ std::string Preferences::getString(std::string_view key, std::string_view fallba
 bool Preferences::hasKey(std::string_view key) const { return values.find(key) != values.end(); }
 
 void Preferences::put(std::string_view key, Value value) {
+    // Writing back what the store holds changes nothing on disk: no save, no syncs. A scene's
+    // start sets several switches to the values they already have.
+    if (auto it = values.find(key); it != values.end() && it->second == value && kept.find(key) == kept.end()) return;
     if (auto it = kept.find(key); it != kept.end()) kept.erase(it);
     values.insert_or_assign(std::string(key), std::move(value));
     save();
