@@ -1,5 +1,7 @@
 #include "PersistentObjects.h"
 
+#include "crosspromo/TarvoCrossPromo.h"
+
 #include "ads/AdNetworkManager.h"
 #include "backend/ServerComponent.h"
 #include "boot/PopUpManager.h"
@@ -19,6 +21,7 @@ void PersistentObjects::ensure() {
     PopUpManager::create();
     AdNetworkManager::ensure("AdNetworkManager");
     SocialAuth::create();
+    TarvoCrossPromo::create();
 }
 
 } // namespace updraft
