@@ -4,6 +4,7 @@
 
 #include "ads/AdNetworkManager.h"
 #include "backend/ServerComponent.h"
+#include "boot/CrossPromoHandlers.h"
 #include "boot/PopUpManager.h"
 #include "boot/SocialAuth.h"
 #include "boot/VeloraGame.h"
@@ -21,7 +22,7 @@ void PersistentObjects::ensure() {
     PopUpManager::create();
     AdNetworkManager::ensure("AdNetworkManager");
     SocialAuth::create();
-    TarvoCrossPromo::create();
+    if (!TarvoCrossPromo::Instance) subscribeCrossPromoHandlers(TarvoCrossPromo::create());
 }
 
 } // namespace updraft

@@ -14,7 +14,7 @@ namespace updraft {
 //   6. AdNetworkManager, the doorway to interstitials and rewarded videos;
 //   7. SocialAuth, the game-services sign-in, which the splash starts and the first entry uses;
 //   8. TarvoCrossPromo, the promotion of the maker's other games with the menu's banner, which
-//      starts its downloads at once.
+//      starts its downloads at once, with the promotion's handlers (CrossPromoHandlers).
 // The outside services are the engine's (Services), made before any of these; the notification
 // centre is a process-wide object of its own, made on first use. Later objects of the boot flow
 // take their places in this list: analytics before the ads, push after the sign-in.
