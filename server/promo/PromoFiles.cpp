@@ -96,7 +96,7 @@ int64_t parseDate(const std::string& text) {
     std::tm utc{};
     char zone[4] = {};
     char day[4] = {}, month[4] = {};
-    if (std::sscanf(text.c_str(), "%3s %d %3s %d %d:%d:%d %3s", day, &utc.tm_mday, month, &utc.tm_year, &utc.tm_hour,
+    if (std::sscanf(text.c_str(), "%3s, %d %3s %d %d:%d:%d %3s", day, &utc.tm_mday, month, &utc.tm_year, &utc.tm_hour,
                     &utc.tm_min, &utc.tm_sec, zone) != 8 ||
         std::string_view(zone) != "GMT")
         return -1;
