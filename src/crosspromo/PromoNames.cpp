@@ -41,8 +41,8 @@ bool isAssetFileName(std::string_view name, AssetType type) {
 }
 
 bool isStoreLink(std::string_view url) {
-    std::string lower = lowerCase(url.substr(0, 8));
-    size_t scheme = lower.starts_with("https://") ? 8 : lower.starts_with("http://") ? 7 : 0;
+    // Schemes in lower case, as the desktop's opener takes them.
+    size_t scheme = url.starts_with("https://") ? 8 : url.starts_with("http://") ? 7 : 0;
     if (scheme == 0 || url.size() <= scheme) return false;
     char first = url[scheme];
     if (first == '/' || first == '?' || first == '#' || first == ':') return false;

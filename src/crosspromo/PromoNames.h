@@ -24,8 +24,8 @@ bool isPlainFileName(std::string_view name);
 // preferences, the player data, the identity, the log, the list copies) never end so.
 bool isAssetFileName(std::string_view name, AssetType type);
 
-// A store page the game may open: an http or https link with a host, no blanks or control
-// characters.
+// A store page the game may open: an http:// or https:// link with a host, no blanks or
+// control characters.
 bool isStoreLink(std::string_view url);
 
 // A folder name lower-cased with every blank removed, as the server's folders are named.

@@ -302,7 +302,8 @@ TEST_F(CrossPromo, aStorePageOpensOnlyWhenItIsAWebLink) {
     };
     const Case cases[] = {
         {"https://updraft.example/games/two/android", true},
-        {"HTTP://updraft.example/store", true},
+        {"http://127.0.0.1:8787/store?id=two", true},
+        {"HTTP://updraft.example/store", false},
         {"javascript:alert(1)", false},
         {"file:///etc/passwd", false},
         {"intent://details?id=example#Intent;end", false},
