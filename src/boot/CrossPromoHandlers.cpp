@@ -2,7 +2,7 @@
 
 #include "crosspromo/TarvoCrossPromo.h"
 
-#include "platform/services/Services.h"
+#include "analytics/AnalyticsManager.h"
 #include "run/GameManager.h"
 
 #include <string>
@@ -11,29 +11,34 @@ namespace updraft {
 
 namespace {
 
-void send(const char* event) { Services::current().eventAnalytics().logEvent(event); }
+using Event = CustomAnalyticsEvent;
 
-void sendWithGame(const char* event, const std::string& id) {
-    Services::current().eventAnalytics().logEvent(event, "game_id", id);
+void send(Event event) {
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance) analytics->sendEventAnalytics(event);
+}
+
+void sendWithGame(Event event, const std::string& id) {
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance)
+        analytics->sendEventAnalytics(event, {{CustomAnalyticsParameter::game_id, id}});
 }
 
 } // namespace
 
 void subscribeCrossPromoHandlers(TarvoCrossPromo& promo) {
-    promo.crosspromo_single_requested = [] { send("crosspromo_single_requested"); };
-    promo.crosspromo_single_shown = [](const std::string& id) { sendWithGame("crosspromo_single_shown", id); };
-    promo.crosspromo_single_clicked = [](const std::string& id) { sendWithGame("crosspromo_single_clicked", id); };
-    promo.crosspromo_single_closed = [] { send("crosspromo_single_closed"); };
-    promo.crosspromo_drawer_requested = [] { send("crosspromo_drawer_requested"); };
+    promo.crosspromo_single_requested = [] { send(Event::crosspromo_single_requested); };
+    promo.crosspromo_single_shown = [](const std::string& id) { sendWithGame(Event::crosspromo_single_shown, id); };
+    promo.crosspromo_single_clicked = [](const std::string& id) { sendWithGame(Event::crosspromo_single_clicked, id); };
+    promo.crosspromo_single_closed = [] { send(Event::crosspromo_single_closed); };
+    promo.crosspromo_drawer_requested = [] { send(Event::crosspromo_drawer_requested); };
     promo.crosspromo_drawer_Shown = [](int) {
         if (GameManager* game = GameManager::Instance) game->expendView();
-        send("crosspromo_drawer_shown");
+        send(Event::crosspromo_drawer_shown);
     };
-    promo.crosspromo_drawer_clicked = [](const std::string& id) { sendWithGame("crosspromo_drawer_clicked", id); };
-    promo.crosspromo_drawer_moregamesclicked = [] { send("crosspromo_drawer_moregamesclicked"); };
+    promo.crosspromo_drawer_clicked = [](const std::string& id) { sendWithGame(Event::crosspromo_drawer_clicked, id); };
+    promo.crosspromo_drawer_moregamesclicked = [] { send(Event::crosspromo_drawer_moregamesclicked); };
     promo.crosspromo_drawer_closed = [] {
         if (GameManager* game = GameManager::Instance) game->shrinkView();
-        send("crosspromo_drawer_closed");
+        send(Event::crosspromo_drawer_closed);
     };
 }
 

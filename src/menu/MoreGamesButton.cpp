@@ -1,5 +1,6 @@
 #include "MoreGamesButton.h"
 
+#include "analytics/AnalyticsManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/services/Services.h"
@@ -14,8 +15,7 @@ void MoreGamesButton::start() {
 
 void MoreGamesButton::goToLink() {
     Services::current().links().openLink(link);
-    Services::current().eventAnalytics().logEvent("more_games_open", "navigation_source",
-                                                  SceneManager::activeScene().name());
+    AnalyticsManager::instance().moreGamesClicked(SceneManager::activeScene().name());
 }
 
 } // namespace updraft

@@ -11,9 +11,13 @@ void Point::update() {
     // Real time: the pegs re-arm at the same pace whatever the game's time scale.
     time += static_cast<float>(Time::unscaledDeltaTime());
     if (time > rearmSeconds) {
-        if (auto* collider = getComponent<Collider2D>()) collider->setEnabled(true);
         time = 0;
-        logDebug("Peg re-armed");
+        // Only a knocked peg has anything to re-arm (and to say so in the log).
+        auto* collider = getComponent<Collider2D>();
+        if (collider && !collider->enabled()) {
+            collider->setEnabled(true);
+            logDebug("Peg re-armed");
+        }
     }
 }
 

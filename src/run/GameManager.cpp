@@ -19,6 +19,7 @@
 #include "platform/ui/RectTransform.h"
 #include "player/CurrencyManager.h"
 #include "player/DataManager.h"
+#include "rewards/MissionManager.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/CalendarDate.h"
@@ -66,6 +67,7 @@ void GameManager::start() {
     if (SoundManager::Instance) SoundManager::Instance->playMenuBackground();
     if (balloon) highestPosition = balloon->transform().position().y;
     highScoreData();
+    if (missions) missions->getSaveInfo();
     addScore(0);
     addGem(0);
     if (prefs.getInt("restart") == 1) {
@@ -119,7 +121,10 @@ void GameManager::addGem(float value) {
     if (canvas) canvas->setGems(static_cast<int32_t>(std::floor(gems)));
 }
 
-void GameManager::addRow() { ++rowCount; }
+void GameManager::addRow() {
+    ++rowCount;
+    if (missions) missions->addRow();
+}
 
 float GameManager::getBalloonSpeed() const {
     const Level* level = currentLevelOf(*this);

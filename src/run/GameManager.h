@@ -15,6 +15,7 @@ class ColorPalette;
 class Animator;
 class GameObject;
 class InitGameCanvas;
+class MissionManager;
 class PartsManager;
 class RectTransform;
 class ParticleSystem;
@@ -41,6 +42,8 @@ public:
     Animator* circle1 = nullptr;
     Animator* circle2 = nullptr;
     CameraMovement* cameraScript = nullptr;
+    // The weekly mission ladder that the run's passed rows feed; none leaves the week alone.
+    MissionManager* missions = nullptr;
     int32_t reviveCost = 100;
 
     // Run state.

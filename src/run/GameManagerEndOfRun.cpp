@@ -4,6 +4,7 @@
 #include "crosspromo/TarvoCrossPromo.h"
 
 #include "ads/AdNetworkManager.h"
+#include "analytics/MyAnalyticsManager.h"
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
 #include "menu/InitGameCanvas.h"
@@ -16,6 +17,7 @@
 #include "platform/io/Preferences.h"
 #include "player/CurrencyManager.h"
 #include "player/DataManager.h"
+#include "rewards/MissionManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
 #include "run/CanvasScript.h"
@@ -51,6 +53,7 @@ void GameManager::gameOver() {
     if (vibrate) Vibration::vibrate();
     Preferences& prefs = Preferences::device();
     savedInt("rowCount", prefs.hasKey("rowCount") ? prefs.getInt("rowCount") + rowCount : rowCount);
+    if (missions) missions->saveRowCount();
     hideLongPress();
 
     // A continued run's gems include those restored from before the revive, which the first
@@ -80,6 +83,7 @@ void GameManager::gameOver() {
     if (canvas) canvas->gameOver(colorPalette ? colorPalette->getForgroundColor() : Color::white());
     VeloraGame::revive = false; // a run is revived once
     highScoreData();
+    if (MyAnalyticsManager::Instance) MyAnalyticsManager::Instance->sendAnalytics(true);
 }
 
 void GameManager::reviveStartGame() {

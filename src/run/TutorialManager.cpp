@@ -1,10 +1,11 @@
 #include "TutorialManager.h"
 
+#include "analytics/AnalyticsManager.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/render/Animator.h"
-#include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -15,7 +16,8 @@ void TutorialManager::start() {
     startRoutine(timer(holdAtSeconds, [this] { showHold(); }));
     startRoutine(timer(releaseAtSeconds, [this] { showRelease(); }));
     startRoutine(timer(continueAtSeconds, [this] { showContinue(); }));
-    Services::current().eventAnalytics().logEvent("tutorial_start");
+    if (AnalyticsManager::Instance)
+        AnalyticsManager::Instance->sendEventAnalytics(CustomAnalyticsEvent::tutorial_start);
 }
 
 Routine TutorialManager::timer(double seconds, std::function<void()> action) {
@@ -36,18 +38,18 @@ void TutorialManager::showRelease() {
     if (target1Animator) {
         if (Transform* parent = target1Animator->transform().parent()) parent->gameObject().setActive(false);
     }
-    if (text) text->setText("RELEASE");
+    if (text) text->setText(LanguageManager::text("tutorial.release", "RELEASE"));
 }
 
 void TutorialManager::showContinue() {
     if (downAnimator) downAnimator->gameObject().setActive(false);
-    if (text) text->setText("TAP TO CONITNUE");
+    if (text) text->setText(LanguageManager::text("tutorial.continue", "TAP TO CONITNUE"));
     if (next) next->gameObject().setActive(true);
 }
 
 void TutorialManager::mainScene() {
     SceneManager::loadScene("Game3");
-    Services::current().eventAnalytics().logEvent("tutorial_completed");
+    if (AnalyticsManager::Instance) AnalyticsManager::Instance->tutorialCompleted();
 }
 
 } // namespace updraft

@@ -3,16 +3,21 @@
 #include "store/GUIStoreManager.h"
 #include "store/StoreScreen.h"
 
+#include "analytics/MyAnalyticsManager.h"
 #include "course/ColorPalette.h"
 #include "course/ColorPalleteOption.h"
+#include "course/ContentReader.h"
 #include "course/CourseBuilder.h"
 #include "course/NearMissDetector.h"
 #include "course/PartsManager.h"
 #include "interface/UiBuild.h"
+#include "localisation/LanguageManager.h"
 #include "menu/InitGameCanvas.h"
 #include "menu/MenuScreen.h"
 #include "menu/UiManager.h"
+#include "notifications/LocalNotificationManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
@@ -34,6 +39,7 @@
 #include "player/Cosmetics.h"
 #include "player/SkinManager.h"
 #include "player/StoreCatalogue.h"
+#include "rewards/MissionManager.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
@@ -288,7 +294,7 @@ CanvasScript& makeHud(GameManager& game) {
 
     // Above the menu's tab bar.
     auto& menu = element("Menu", root, {0.5f, 0}, {0, 244}, {900, 76});
-    label(menu, "Hold to rise, let go to sink", 44, Color::white(), FontFace::Text);
+    tagged(label(menu, "Hold to rise, let go to sink", 44, Color::white(), FontFace::Text), "hud.howTo");
     hud.menu = &menu;
     auto& startObject = element("StartButton", root, {0.5f, 0}, {0, 336}, {300, 300});
     auto& startPicture = startObject.addComponent<Image>();
@@ -342,6 +348,26 @@ GameObject& makeShockwave() {
     return object;
 }
 
+// The reminders count from the player's latest visit to the game. A bad content file leaves
+// the earlier ladder in place rather than scheduling reminders without text.
+void makeReminders() {
+    const char* file = LocalNotificationManager::contentFile;
+    try {
+        nlohmann::json json = ContentNode::parse(ContentNode::readAsset(file), file);
+        LocalNotificationManager::Ladder texts = LocalNotificationManager::readTexts(ContentNode(json, file));
+        // The file's texts are the English ones; the packs hold them in every language.
+        const char* days[] = {"day1", "day4", "day7", "day14", "day30", "day60"};
+        for (size_t i = 0; i < texts.size(); ++i) {
+            std::string tag = std::string("reminder.") + days[i];
+            texts[i].title = LanguageManager::text(tag + ".title", texts[i].title);
+            texts[i].body = LanguageManager::text(tag + ".body", texts[i].body);
+        }
+        GameObject::create("LocalNotificationManager").addComponent<LocalNotificationManager>().setTexts(texts);
+    } catch (const ContentError& error) {
+        logLine(std::string("reminders not scheduled: ") + error.what());
+    }
+}
+
 } // namespace
 
 void buildGame3(Scene&) {
@@ -352,6 +378,9 @@ void buildGame3(Scene&) {
     // starts the run is then already the burner's first press.
     auto& managerObject = GameObject::create("GameManager");
     auto& game = managerObject.addComponent<GameManager>();
+    GameObject::create("MyAnalyticsManager").addComponent<MyAnalyticsManager>();
+    makeReminders();
+    game.missions = MissionManager::createWithGameLadder();
     GameObject& cameraObject = makeCamera();
     Balloon& balloon = makeBalloon();
     game.cameraScript = cameraObject.getComponent<CameraMovement>();

@@ -8,6 +8,7 @@
 #include "backend/ServerComponent.h"
 #include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Prefabs.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
@@ -69,9 +70,11 @@ void LeaderBoardManager::failure(const std::string&) { showLoading(false); }
 void LeaderBoardManager::setPlayers(const std::optional<std::vector<LeaderboardUser>>& users) {
     if (!users || !content || !rowTemplate || !myRowTemplate) return;
     if (myRow) myRow->gameObject().setActive(false);
+    std::string ownRank = "not among them";
     for (size_t i = 0; i < users->size(); ++i) {
         const LeaderboardUser& user = (*users)[i];
         const std::string rank = "#" + std::to_string(i + 1);
+        if (user.isCurrentUser) ownRank = rank;
         LeaderBoardRow* template_ = user.isCurrentUser ? myRowTemplate : rowTemplate;
         GameObject& clone = Prefabs::clone(template_->gameObject(), &content->transform());
         if (user.isCurrentUser) {
@@ -95,6 +98,7 @@ void LeaderBoardManager::setPlayers(const std::optional<std::vector<LeaderboardU
         content->getComponent<VerticalLayoutGroup>() ? content->getComponent<VerticalLayoutGroup>()->spacing : 0;
     const float rowHeight = rowTemplate->gameObject().getComponent<RectTransform>()->rect().height;
     content->setSizeWithCurrentAnchors(1, (rowHeight + spacing) * static_cast<float>(users->size()));
+    logDebug("leaderboard: " + std::to_string(users->size()) + " rows, the player's own " + ownRank);
 }
 
 void LeaderBoardManager::myRawVisible() {

@@ -22,7 +22,9 @@ std::string readText(const std::filesystem::path& file) {
 }
 
 // The real game driven through its menu by a script, with its own data folder; on the default
-// 9:16 screen the script's canvas units are the menu's own.
+// 9:16 screen the script's canvas units are the menu's own. The scripted launch keeps to the
+// clock (--realtime): the leaderboard's request is answered in wall time, and its loading panel
+// holds the tabs until then, so on a busy machine a flat-out run would tap into that panel.
 class MenuFlow : public ::testing::Test {
 protected:
     int game(const std::string& arguments) const {
@@ -50,7 +52,7 @@ TEST_F(MenuFlow, everyTabThenMuteAndTheNextLaunchStartsMuted) {
                                           "+20 key escape\n";
     // An earlier launch today has shown the day's wheel, so the menu opens on its main tab.
     ASSERT_EQ(game("--frames 5"), 0) << readText(dir / "out.txt");
-    ASSERT_EQ(game("--frames 200 --script menu.script --screenshot-at 150:settings.png"), 0)
+    ASSERT_EQ(game("--realtime --frames 200 --script menu.script --screenshot-at 150:settings.png"), 0)
         << readText(dir / "out.txt");
     std::string prefs = readText(data() / "preferences.json");
     EXPECT_TRUE(std::regex_search(prefs, std::regex(R"("music":\s*\{\s*"int":\s*0\s*\})"))) << prefs;

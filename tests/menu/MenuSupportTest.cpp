@@ -1,3 +1,4 @@
+#include "boot/PersistentObjects.h"
 #include "boot/SDKIds.h"
 #include "menu/HyperLinkHandler.h"
 #include "menu/MenuManager.h"
@@ -117,6 +118,7 @@ TEST_F(MenuSupport, theMoreGamesButtonOpensItsLinkAndNamesTheScene) {
     auto& button = object.addComponent<Button>();
     auto& more = object.addComponent<MoreGamesButton>();
     more.link = "https://example.org/games";
+    PersistentObjects::ensure(); // the analytics adapter that sends the event
     h.step();
     button.onClick.invoke();
     EXPECT_EQ(links().opened, std::vector<std::string>{"https://example.org/games"});
