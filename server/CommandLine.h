@@ -15,6 +15,7 @@ struct CommandLine {
     SqliteStore::Options store;
     HttpServer::Options http;
     std::string signingKeyFile; // empty: $UPDRAFT_SERVER_SIGNING_KEY or the local default
+    std::string promoDir;       // the promotion folder served under /promo/; empty: none
     int failedAuthLimit = 30;
     int signupLimit = 60;
     int scoreLimit = 12;

@@ -6,6 +6,7 @@
 #include "server/http/AccessLog.h"
 #include "server/http/HttpServer.h"
 #include "server/http/ServerMetrics.h"
+#include "server/promo/PromoFiles.h"
 #include "server/store/MeasuredStore.h"
 #include "server/store/SqliteStore.h"
 
@@ -178,6 +179,11 @@ int main(int argc, char** argv) {
         GameApi api(measured, apiOptions);
         std::unique_ptr<AccessLog> accessLog;
         if (line->accessLog) accessLog = std::make_unique<AccessLog>(stdout);
+        std::unique_ptr<PromoFiles> promoFiles;
+        if (!line->promoDir.empty()) {
+            promoFiles = std::make_unique<PromoFiles>(line->promoDir);
+            line->http.promoFiles = promoFiles.get();
+        }
         HttpServer server(api, line->http, accessLog.get(), &metrics);
         if (!server.bind(error)) {
             std::cerr << "updraft-server: " << error << std::endl;
