@@ -167,6 +167,8 @@ int main(int argc, char **argv) {
                 return 2;
             }
             postgres = std::make_unique<PostgresStore>(options);
+            // The limiters count in the database, so every server refuses alike.
+            apiOptions.sharedCounters = postgres.get();
         } else {
             sqlite = std::make_unique<SqliteStore>(line->store);
         }
