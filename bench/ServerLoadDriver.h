@@ -209,6 +209,8 @@ public:
             }
             slowFds.push_back(fd);
         }
+        // Held means taken by the server as well: give it a moment to accept the last of them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         trickler = std::thread([this] {
             // One more header line per slow connection every 2 s, for as long as the phase runs.
             for (int line = 0; line < 100 && !done; ++line) {

@@ -21,55 +21,35 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-const char *reasonPhrase(int status) {
+const char* reasonPhrase(int status) {
     switch (status) {
-    case 100:
-        return "Continue";
-    case 200:
-        return "OK";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 408:
-        return "Request Timeout";
-    case 409:
-        return "Conflict";
-    case 413:
-        return "Content Too Large";
-    case 415:
-        return "Unsupported Media Type";
-    case 417:
-        return "Expectation Failed";
-    case 422:
-        return "Unprocessable Content";
-    case 429:
-        return "Too Many Requests";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 501:
-        return "Not Implemented";
-    case 503:
-        return "Service Unavailable";
-    case 505:
-        return "HTTP Version Not Supported";
-    default:
-        return "Unknown";
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 413: return "Content Too Large";
+    case 415: return "Unsupported Media Type";
+    case 417: return "Expectation Failed";
+    case 422: return "Unprocessable Content";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Unknown";
     }
 }
 
 // The Date header's form (IMF-fixdate); clients measure their clock's offset from it.
 std::string httpDate(std::time_t now) {
-    static constexpr const char *days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static constexpr const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+    static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -88,8 +68,8 @@ std::string utcStamp() {
     return text;
 }
 
-std::string response(int status, std::string_view contentType, const std::string &body, bool keepAlive,
-                     std::time_t now, bool withBody = true) {
+std::string response(int status, std::string_view contentType, const std::string& body, bool keepAlive, std::time_t now,
+                     bool withBody = true) {
     std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
     out += "Content-Type: ";
     out.append(contentType);
@@ -99,12 +79,12 @@ std::string response(int status, std::string_view contentType, const std::string
     return out;
 }
 
-std::string jsonRefusal(int status, const std::string &message, std::time_t now) {
+std::string jsonRefusal(int status, const std::string& message, std::time_t now) {
     nlohmann::json body{{"result", "fail"}, {"message", message}};
     return response(status, "application/json", body.dump(), false, now);
 }
 
-bool isLoopback(const std::string &address) {
+bool isLoopback(const std::string& address) {
     boost::system::error_code error;
     auto parsed = asio::ip::make_address(address, error);
     if (error) return false;
@@ -114,10 +94,8 @@ bool isLoopback(const std::string &address) {
 }
 
 std::string trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -132,15 +110,13 @@ public:
 
 class HttpServer::Impl {
 public:
-    Impl(GameApi &a, Options o, AccessLog *l, ServerMetrics *m)
+    Impl(GameApi& a, Options o, AccessLog* l, ServerMetrics* m)
         : api(a), options(std::move(o)), accessLog(l), metrics(m) {}
     ~Impl() { shuttingDown = true; }
 
     bool secure() const { return !options.certificateFile.empty() && !options.keyFile.empty(); }
-    std::time_t now() const {
-        return options.clock ? static_cast<std::time_t>(options.clock()) : std::time(nullptr);
-    }
-    bool isTrustedProxy(const std::string &peer) const {
+    std::time_t now() const { return options.clock ? static_cast<std::time_t>(options.clock()) : std::time(nullptr); }
+    bool isTrustedProxy(const std::string& peer) const {
         return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), peer) !=
                options.trustedProxies.end();
     }
@@ -148,22 +124,23 @@ public:
         std::lock_guard guard(tlsLock);
         return tls;
     }
-    bool loadTls(std::string &error);
+    bool loadTls(std::string& error);
     void accept();
-    template <class Stream> void startConnection(std::shared_ptr<Stream> stream, const std::string &peer);
+    template <class Stream>
+    void startConnection(std::shared_ptr<Stream> stream, const std::string& peer);
     // Admits a new connection from `peer` under the caps; false: close it at once.
-    bool admit(const std::string &peer);
-    void release(const std::string &peer, ConnectionBase *connection);
-    void track(ConnectionBase *connection, std::weak_ptr<ConnectionBase> handle);
+    bool admit(const std::string& peer);
+    void release(const std::string& peer, ConnectionBase* connection);
+    void track(ConnectionBase* connection, std::weak_ptr<ConnectionBase> handle);
     // The whole answer to a complete request; `keepAlive` says whether the connection goes on.
-    std::string answer(const HttpRequest &request, const std::string &peer, bool &keepAlive);
-    std::string clientAddress(const HttpRequest &request, const std::string &peer) const;
+    std::string answer(const HttpRequest& request, const std::string& peer, bool& keepAlive);
+    std::string clientAddress(const HttpRequest& request, const std::string& peer) const;
     void beginDrain();
 
-    GameApi &api;
+    GameApi& api;
     Options options;
-    AccessLog *accessLog;
-    ServerMetrics *metrics;
+    AccessLog* accessLog;
+    ServerMetrics* metrics;
     std::atomic<bool> draining{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> shuttingDown{false};
@@ -175,7 +152,7 @@ public:
     std::mutex connectionsLock;
     std::unordered_map<std::string, size_t> perAddress;
     size_t total = 0;
-    std::unordered_map<ConnectionBase *, std::weak_ptr<ConnectionBase>> live;
+    std::unordered_map<ConnectionBase*, std::weak_ptr<ConnectionBase>> live;
 
     // Declared last, destroyed first: the handlers it still holds release their connections
     // into the members above.
@@ -188,7 +165,8 @@ public:
 
 namespace {
 
-template <class Stream> tcp::socket &socketOf(Stream &stream) {
+template <class Stream>
+tcp::socket& socketOf(Stream& stream) {
     if constexpr (std::is_same_v<Stream, tcp::socket>)
         return stream;
     else
@@ -198,7 +176,7 @@ template <class Stream> tcp::socket &socketOf(Stream &stream) {
 template <class Stream>
 class Connection : public ConnectionBase, public std::enable_shared_from_this<Connection<Stream>> {
 public:
-    Connection(HttpServer::Impl &s, std::shared_ptr<Stream> st, std::string p)
+    Connection(HttpServer::Impl& s, std::shared_ptr<Stream> st, std::string p)
         : server(s), stream(std::move(st)), timer(socketOf(*stream).get_executor()), peer(std::move(p)),
           parser({server.options.maxHeadBytes, 64, server.options.maxBodyBytes}) {}
     ~Connection() override { server.release(peer, this); }
@@ -208,12 +186,11 @@ public:
             readMore();
         } else {
             armFor(server.options.headerTimeoutSeconds);
-            stream->async_handshake(
-                asio::ssl::stream_base::server,
-                [self = this->shared_from_this()](const boost::system::error_code &error) {
-                    if (error) return self->close();
-                    self->readMore();
-                });
+            stream->async_handshake(asio::ssl::stream_base::server,
+                                    [self = this->shared_from_this()](const boost::system::error_code& error) {
+                                        if (error) return self->close();
+                                        self->readMore();
+                                    });
         }
     }
 
@@ -226,10 +203,22 @@ public:
 
 private:
     void armFor(int seconds) { armUntil(Clock::now() + std::chrono::seconds(seconds)); }
-    void armUntil(Clock::time_point deadline) {
+    // Moving the deadline later only changes a member: the running wait finds it on waking and
+    // sleeps on. Only an earlier deadline re-arms the timer, so a busy connection costs no timer
+    // operation per request.
+    void armUntil(Clock::time_point at) {
+        bool earlier = !waiting || at < timer.expiry();
+        deadline = at;
+        if (earlier) wait();
+    }
+    void wait() {
+        waiting = true;
         timer.expires_at(deadline);
-        timer.async_wait([self = this->shared_from_this()](const boost::system::error_code &error) {
-            if (error || self->timer.expiry() > Clock::now()) return;
+        timer.async_wait([self = this->shared_from_this()](const boost::system::error_code& error) {
+            if (error == asio::error::operation_aborted) return; // re-armed, or closed
+            self->waiting = false;
+            if (self->closed) return;
+            if (Clock::now() < self->deadline) return self->wait();
             if (self->parser.midRequest() && !self->writing && !self->lingering && self->server.metrics)
                 self->server.metrics->countBadRequest(408);
             self->close();
@@ -244,11 +233,11 @@ private:
         } else {
             armUntil(requestDeadline);
         }
-        stream->async_read_some(asio::buffer(buffer), [self = this->shared_from_this()](
-                                                          const boost::system::error_code &error, size_t n) {
-            if (error) return self->close();
-            self->process(self->parser.feed(std::string_view(self->buffer.data(), n)));
-        });
+        stream->async_read_some(asio::buffer(buffer),
+                                [self = this->shared_from_this()](const boost::system::error_code& error, size_t n) {
+                                    if (error) return self->close();
+                                    self->process(self->parser.feed(std::string_view(self->buffer.data(), n)));
+                                });
     }
 
     void process(HttpRequestParser::State state) {
@@ -280,17 +269,17 @@ private:
         });
     }
 
-    template <class Then> void write(std::string bytes, Then then) {
+    template <class Then>
+    void write(std::string bytes, Then then) {
         out = std::move(bytes);
         writing = true;
         armFor(server.options.writeTimeoutSeconds);
-        asio::async_write(
-            *stream, asio::buffer(out),
-            [self = this->shared_from_this(), then](const boost::system::error_code &error, size_t) {
-                self->writing = false;
-                if (error) return self->close();
-                then(self);
-            });
+        asio::async_write(*stream, asio::buffer(out),
+                          [self = this->shared_from_this(), then](const boost::system::error_code& error, size_t) {
+                              self->writing = false;
+                              if (error) return self->close();
+                              then(self);
+                          });
     }
 
     // After a refusal the client may still be sending: closing with its bytes unread would reset
@@ -305,12 +294,11 @@ private:
     }
     void discard(size_t dropped) {
         if (closed || dropped > 1024 * 1024) return close();
-        socketOf(*stream).async_read_some(
-            asio::buffer(buffer),
-            [self = this->shared_from_this(), dropped](const boost::system::error_code &error, size_t n) {
-                if (error) return self->close();
-                self->discard(dropped + n);
-            });
+        socketOf(*stream).async_read_some(asio::buffer(buffer), [self = this->shared_from_this(), dropped](
+                                                                    const boost::system::error_code& error, size_t n) {
+            if (error) return self->close();
+            self->discard(dropped + n);
+        });
     }
 
     void close() {
@@ -322,14 +310,16 @@ private:
         socketOf(*stream).close(ignored);
     }
 
-    HttpServer::Impl &server;
+    HttpServer::Impl& server;
     std::shared_ptr<Stream> stream;
     asio::steady_timer timer;
     std::string peer;
     HttpRequestParser parser;
-    std::array<char, 16 * 1024> buffer{};
+    std::array<char, 4 * 1024> buffer{}; // small: a server holds tens of thousands
     std::string out;
     Clock::time_point requestDeadline;
+    Clock::time_point deadline;
+    bool waiting = false;
     bool requestStarted = false;
     bool continueSent = false;
     bool writing = false;
@@ -340,7 +330,7 @@ private:
 
 } // namespace
 
-bool HttpServer::Impl::loadTls(std::string &error) {
+bool HttpServer::Impl::loadTls(std::string& error) {
     try {
         auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
         context->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
@@ -351,18 +341,17 @@ bool HttpServer::Impl::loadTls(std::string &error) {
         std::lock_guard guard(tlsLock);
         tls = std::move(context);
         return true;
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         error = "cannot load the certificate or its key: " + std::string(e.what());
         return false;
     }
 }
 
-bool HttpServer::Impl::admit(const std::string &peer) {
+bool HttpServer::Impl::admit(const std::string& peer) {
     std::lock_guard guard(connectionsLock);
-    size_t &fromPeer = perAddress[addressKey(peer)];
+    size_t& fromPeer = perAddress[addressKey(peer)];
     // A trusted proxy carries many players: only the total applies to it.
-    if (total >= options.maxConnections ||
-        (fromPeer >= options.maxConnectionsPerAddress && !isTrustedProxy(peer))) {
+    if (total >= options.maxConnections || (fromPeer >= options.maxConnectionsPerAddress && !isTrustedProxy(peer))) {
         if (fromPeer == 0) perAddress.erase(addressKey(peer));
         return false;
     }
@@ -371,12 +360,12 @@ bool HttpServer::Impl::admit(const std::string &peer) {
     return true;
 }
 
-void HttpServer::Impl::track(ConnectionBase *connection, std::weak_ptr<ConnectionBase> handle) {
+void HttpServer::Impl::track(ConnectionBase* connection, std::weak_ptr<ConnectionBase> handle) {
     std::lock_guard guard(connectionsLock);
     live.emplace(connection, std::move(handle));
 }
 
-void HttpServer::Impl::release(const std::string &peer, ConnectionBase *connection) {
+void HttpServer::Impl::release(const std::string& peer, ConnectionBase* connection) {
     if (metrics) metrics->connectionClosed();
     std::lock_guard guard(connectionsLock);
     live.erase(connection);
@@ -388,7 +377,7 @@ void HttpServer::Impl::release(const std::string &peer, ConnectionBase *connecti
 }
 
 template <class Stream>
-void HttpServer::Impl::startConnection(std::shared_ptr<Stream> stream, const std::string &peer) {
+void HttpServer::Impl::startConnection(std::shared_ptr<Stream> stream, const std::string& peer) {
     if (metrics) metrics->connectionOpened();
     auto connection = std::make_shared<Connection<Stream>>(*this, std::move(stream), peer);
     track(connection.get(), connection);
@@ -396,35 +385,33 @@ void HttpServer::Impl::startConnection(std::shared_ptr<Stream> stream, const std
 }
 
 void HttpServer::Impl::accept() {
-    acceptor.async_accept(
-        asio::make_strand(io), [this](const boost::system::error_code &error, tcp::socket socket) {
-            if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
-            if (!error) {
-                boost::system::error_code ignored;
-                auto endpoint = socket.remote_endpoint(ignored);
-                // A dual-stack socket sees IPv4 clients as ::ffff:a.b.c.d; they are named as IPv4.
-                auto address = endpoint.address();
-                if (address.is_v6() && address.to_v6().is_v4_mapped())
-                    address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-                std::string peer = address.to_string();
-                if (draining || !admit(peer)) {
-                    if (metrics) metrics->countRefusedConnection();
-                    socket.close(ignored);
-                } else {
-                    socket.set_option(tcp::no_delay(true), ignored);
-                    if (secure())
-                        startConnection(std::make_shared<asio::ssl::stream<tcp::socket>>(std::move(socket),
-                                                                                         *currentTls()),
-                                        peer);
-                    else
-                        startConnection(std::make_shared<tcp::socket>(std::move(socket)), peer);
-                }
+    acceptor.async_accept(asio::make_strand(io), [this](const boost::system::error_code& error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
+        if (!error) {
+            boost::system::error_code ignored;
+            auto endpoint = socket.remote_endpoint(ignored);
+            // A dual-stack socket sees IPv4 clients as ::ffff:a.b.c.d; they are named as IPv4.
+            auto address = endpoint.address();
+            if (address.is_v6() && address.to_v6().is_v4_mapped())
+                address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+            std::string peer = address.to_string();
+            if (draining || !admit(peer)) {
+                if (metrics) metrics->countRefusedConnection();
+                socket.close(ignored);
+            } else {
+                socket.set_option(tcp::no_delay(true), ignored);
+                if (secure())
+                    startConnection(std::make_shared<asio::ssl::stream<tcp::socket>>(std::move(socket), *currentTls()),
+                                    peer);
+                else
+                    startConnection(std::make_shared<tcp::socket>(std::move(socket)), peer);
             }
-            accept();
-        });
+        }
+        accept();
+    });
 }
 
-std::string HttpServer::Impl::clientAddress(const HttpRequest &request, const std::string &peer) const {
+std::string HttpServer::Impl::clientAddress(const HttpRequest& request, const std::string& peer) const {
     if (!isTrustedProxy(peer)) return peer;
     // The rightmost address that no trusted proxy added is the client; anything left of it
     // was written by the client itself and proves nothing.
@@ -444,7 +431,7 @@ std::string HttpServer::Impl::clientAddress(const HttpRequest &request, const st
     return peer;
 }
 
-std::string HttpServer::Impl::answer(const HttpRequest &request, const std::string &peer, bool &keepAlive) {
+std::string HttpServer::Impl::answer(const HttpRequest& request, const std::string& peer, bool& keepAlive) {
     auto started = Clock::now();
     ApiRequest call;
     call.method = request.method;
@@ -460,15 +447,14 @@ std::string HttpServer::Impl::answer(const HttpRequest &request, const std::stri
     std::string bytes;
     if (call.path == "/metrics" && request.method == "GET" && metrics && isLoopback(call.remoteAddress)) {
         GameApi::LimiterRefusals refusals = api.limiterRefusals();
-        std::string text =
-            metrics->render({refusals.failedAuthentications, refusals.badSignatures, refusals.signups,
-                             refusals.scores, accessLog ? accessLog->dropped() : 0});
+        std::string text = metrics->render({refusals.failedAuthentications, refusals.badSignatures, refusals.signups,
+                                            refusals.scores, accessLog ? accessLog->dropped() : 0});
         bytes = response(200, "text/plain; version=0.0.4", text, keepAlive, now());
     } else {
         ApiResponse answer;
         try {
             answer = api.handle(call);
-        } catch (const std::exception &e) {
+        } catch (const std::exception& e) {
             std::cerr << "request to " << call.path << " failed: " << e.what() << std::endl;
             answer = {500, {{"result", "fail"}, {"message", "internal error"}}};
         }
@@ -481,8 +467,7 @@ std::string HttpServer::Impl::answer(const HttpRequest &request, const std::stri
         char tail[64];
         std::snprintf(tail, sizeof tail, " %d %zu %.2fms", status, bytes.size(), seconds * 1000);
         // The path only: queries, headers and bodies hold tokens and signatures.
-        accessLog->write(utcStamp() + " " + call.remoteAddress + " " + request.method + " " + call.path +
-                         tail);
+        accessLog->write(utcStamp() + " " + call.remoteAddress + " " + request.method + " " + call.path + tail);
     }
     return bytes;
 }
@@ -494,25 +479,23 @@ void HttpServer::Impl::beginDrain() {
     std::vector<std::shared_ptr<ConnectionBase>> connections;
     {
         std::lock_guard guard(connectionsLock);
-        for (auto &[pointer, handle] : live)
+        for (auto& [pointer, handle] : live)
             if (auto connection = handle.lock()) connections.push_back(std::move(connection));
     }
     if (connections.empty()) return;
     drainDeadline.expires_after(std::chrono::seconds(options.drainSeconds));
-    drainDeadline.async_wait([this](const boost::system::error_code &error) {
+    drainDeadline.async_wait([this](const boost::system::error_code& error) {
         if (!error) io.stop(); // the deadline passed with requests still open: leave them
     });
-    for (auto &connection : connections)
-        connection->drain();
+    for (auto& connection : connections) connection->drain();
 }
 
-HttpServer::HttpServer(GameApi &api, Options options, AccessLog *accessLog, ServerMetrics *metrics)
-    : impl(std::make_unique<Impl>(api, std::move(options), accessLog, metrics)) {
-}
+HttpServer::HttpServer(GameApi& api, Options options, AccessLog* accessLog, ServerMetrics* metrics)
+    : impl(std::make_unique<Impl>(api, std::move(options), accessLog, metrics)) {}
 
 HttpServer::~HttpServer() = default;
 
-bool HttpServer::bind(std::string &error) {
+bool HttpServer::bind(std::string& error) {
     if (impl->secure() && !impl->loadTls(error)) return false;
     boost::system::error_code code;
     auto address = asio::ip::make_address(impl->options.host, code);
@@ -521,7 +504,7 @@ bool HttpServer::bind(std::string &error) {
         return false;
     }
     tcp::endpoint endpoint(address, static_cast<unsigned short>(impl->options.port));
-    auto &acceptor = impl->acceptor;
+    auto& acceptor = impl->acceptor;
     acceptor.open(endpoint.protocol(), code);
     // SO_REUSEADDR only lets a restart bind past connections in TIME_WAIT; on Linux it never
     // lets a second listener share the port (SO_REUSEPORT would, and is not set).
@@ -529,8 +512,8 @@ bool HttpServer::bind(std::string &error) {
     if (!code) acceptor.bind(endpoint, code);
     if (!code) acceptor.listen(impl->options.backlog, code);
     if (code) {
-        error = "cannot listen on " + impl->options.host + ":" + std::to_string(impl->options.port) + ": " +
-                code.message();
+        error =
+            "cannot listen on " + impl->options.host + ":" + std::to_string(impl->options.port) + ": " + code.message();
         boost::system::error_code ignored;
         acceptor.close(ignored);
         return false;
@@ -539,9 +522,7 @@ bool HttpServer::bind(std::string &error) {
     return true;
 }
 
-int HttpServer::port() const {
-    return impl->boundPort;
-}
+int HttpServer::port() const { return impl->boundPort; }
 
 bool HttpServer::run() {
     if (!impl->acceptor.is_open()) return false;
@@ -550,8 +531,7 @@ bool HttpServer::run() {
     for (size_t i = 1; i < std::max<size_t>(1, impl->options.threads); ++i)
         threads.emplace_back([this] { impl->io.run(); });
     impl->io.run();
-    for (auto &thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     return true;
 }
 
@@ -560,7 +540,7 @@ void HttpServer::stop() {
     asio::post(impl->acceptor.get_executor(), [this] { impl->beginDrain(); });
 }
 
-bool HttpServer::reloadCertificate(std::string &error) {
+bool HttpServer::reloadCertificate(std::string& error) {
     if (!impl->secure()) {
         error = "the server does not serve HTTPS";
         return false;
