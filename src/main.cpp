@@ -1,4 +1,8 @@
 #include "app/CommandLine.h"
+#include "app/InputScriptFile.h"
+#include "app/ScenePrinter.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -82,12 +86,25 @@ int main(int argc, char** argv) {
         std::fputs(Settings::instance().describe().c_str(), stdout);
         return 0;
     }
+    std::vector<ScriptStep> script;
+    if (!line->scriptFile.empty()) {
+        auto steps = readInputScript(line->scriptFile, error);
+        if (!steps) return refuse("--script takes a script file: " + error);
+        script = std::move(*steps);
+    }
     if (int status = holdDataFolder(*line); status != 0) return status;
     logDebug("data folder: " + DataFolder::path().string());
+    if (!script.empty() && line->app.frames >= 1 && script.back().frame > static_cast<uint64_t>(line->app.frames))
+        logWarning("--script: line " + std::to_string(script.back().line) + " acts in frame " +
+                   std::to_string(script.back().frame) + ", after the last frame (" +
+                   std::to_string(line->app.frames) + ")");
 
     if (line->seed) Random::seed(*line->seed);
     App app(line->app);
-    if (line->autoplay)
-        app.beforeFirstScene = [runs = line->autoplayRuns] { AutoPlayer::ensure("AutoPlayer").runsWanted = runs; };
+    app.beforeFirstScene = [&line, &script] {
+        if (line->printScenes) Engine::current().ownedSystem<ScenePrinter>();
+        scheduleInputScript(script, Engine::current().inputScript(), Input::screenSize());
+        if (line->autoplay) AutoPlayer::ensure("AutoPlayer").runsWanted = line->autoplayRuns;
+    };
     return app.run();
 }

@@ -102,7 +102,9 @@ HttpRequestParser::State HttpRequestParser::step() {
         }
         size_t end = unread.find("\r\n\r\n");
         // Lines end in CRLF only: a lone CR or LF is where two readers could split a head apart.
-        std::string_view scanned = unread.substr(0, end == std::string_view::npos ? unread.size() : end);
+        // Only the bytes a head may have are judged, so bytes past the limit never change the verdict.
+        std::string_view scanned = unread.substr(
+            0, std::min(end == std::string_view::npos ? unread.size() : end + 4, limits.maxHeadBytes));
         for (size_t i = 0; i < scanned.size(); ++i) {
             bool loneLf = scanned[i] == '\n' && (i == 0 || scanned[i - 1] != '\r');
             bool loneCr = scanned[i] == '\r' && i + 1 < scanned.size() && scanned[i + 1] != '\n';

@@ -65,6 +65,11 @@ std::string usage(const std::vector<std::string>& scenes) {
   --runs N             with --autoplay: runs to play before quitting (default 3)
   --show-settings      print the effective settings and exit
   --verbose            show every log line on the terminal, not only warnings and errors
+  --script FILE        feed timed input from FILE: presses, moves, releases, the space bar,
+                       typed text and keys at frame numbers (the format is in the README)
+  --print-scenes       print "scene NAME" on standard output at every scene load
+  --screenshot-at FRAME:FILE
+                       write a PNG of frame FRAME (from 1) to FILE during the run (repeatable)
   --help               this text
 
 The full log is kept in updraft.log in the data folder.
@@ -94,6 +99,18 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             line.showSettings = true;
         } else if (flag == "--verbose") {
             line.verbose = true;
+        } else if (flag == "--print-scenes") {
+            line.printScenes = true;
+        } else if (flag == "--screenshot-at") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            size_t colon = text->find(':');
+            auto frame = colon == std::string::npos ? std::nullopt : parseWhole(text->substr(0, colon), 1, maxFrames);
+            if (!frame || colon + 1 >= text->size()) {
+                error = refusal(flag, "FRAME:FILE, a frame from 1 up and a file name", *text);
+                return std::nullopt;
+            }
+            line.app.screenshots.push_back({*frame, text->substr(colon + 1)});
         } else if (flag == "--help" || flag == "-h") {
             line.help = true;
         } else if (flag == "--frames" || flag == "--runs") {
@@ -132,7 +149,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
                 return std::nullopt;
             }
             line.app.firstScene = *text;
-        } else if (flag == "--settings" || flag == "--data-dir" || flag == "--screenshot") {
+        } else if (flag == "--settings" || flag == "--data-dir" || flag == "--screenshot" || flag == "--script") {
             auto text = value();
             if (!text) return std::nullopt;
             if (text->empty()) {
@@ -141,6 +158,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             }
             (flag == "--settings"   ? line.settingsFile
              : flag == "--data-dir" ? line.dataDir
+             : flag == "--script"   ? line.scriptFile
                                     : line.app.screenshot) = *text;
         } else {
             error = "unknown option " + flag;
@@ -154,6 +172,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             return std::nullopt;
         }
         line.app.draw = true; // headless screenshots draw with the software renderer
+    }
+    for (const App::Options::Screenshot& shot : line.app.screenshots) {
+        if (line.app.frames >= 1 && shot.frame > line.app.frames) {
+            error = "--screenshot-at " + std::to_string(shot.frame) + ":" + shot.file + " is after the last frame (" +
+                    std::to_string(line.app.frames) + ")";
+            return std::nullopt;
+        }
+        line.app.draw = true;
     }
     if (runsGiven && !line.autoplay) {
         error = "--runs goes with --autoplay";

@@ -14,19 +14,21 @@ NotificationCenter& NotificationCenter::instance() {
 
 NotificationCenter::HandlerList& NotificationCenter::writableList(SenderMap& senders, const void* key) {
     std::shared_ptr<HandlerList>& list = senders[key];
-    if (!list) list = std::make_shared<HandlerList>();
-    else if (_invoking.contains(list.get())) list = std::make_shared<HandlerList>(*list);
+    if (!list)
+        list = std::make_shared<HandlerList>();
+    else if (_invoking.contains(list.get()))
+        list = std::make_shared<HandlerList>(*list);
     return *list;
 }
 
 void NotificationCenter::AddObserver(const NotificationHandler& handler, std::string_view notificationName,
                                      const void* sender) {
     if (handler.isNull()) {
-        logLine("Can't add a null event handler for notification, " + std::string(notificationName));
+        logError("Can't add a null event handler for notification, " + std::string(notificationName));
         return;
     }
     if (notificationName.empty()) {
-        logLine("Can't observe an unnamed notification");
+        logError("Can't observe an unnamed notification");
         return;
     }
     auto entry = _table.find(notificationName);
@@ -42,11 +44,11 @@ void NotificationCenter::AddObserver(const NotificationHandler& handler, std::st
 void NotificationCenter::RemoveObserver(const NotificationHandler& handler, std::string_view notificationName,
                                         const void* sender) {
     if (handler.isNull()) {
-        logLine("Can't remove a null event handler for notification, " + std::string(notificationName));
+        logError("Can't remove a null event handler for notification, " + std::string(notificationName));
         return;
     }
     if (notificationName.empty()) {
-        logLine("A notification name is required to stop observation");
+        logError("A notification name is required to stop observation");
         return;
     }
     auto entry = _table.find(notificationName);
@@ -63,7 +65,7 @@ void NotificationCenter::RemoveObserver(const NotificationHandler& handler, std:
 
 void NotificationCenter::PostNotification(std::string_view notificationName, const void* sender, const std::any& e) {
     if (notificationName.empty()) {
-        logLine("A notification name is required");
+        logError("A notification name is required");
         return;
     }
     if (!_table.contains(notificationName)) return;
@@ -111,9 +113,7 @@ void NotificationCenter::Clean() {
     }
 }
 
-bool NotificationCenter::hasEntry(std::string_view notificationName) const {
-    return _table.contains(notificationName);
-}
+bool NotificationCenter::hasEntry(std::string_view notificationName) const { return _table.contains(notificationName); }
 
 size_t NotificationCenter::observerCount(std::string_view notificationName, const void* sender) const {
     auto entry = _table.find(notificationName);

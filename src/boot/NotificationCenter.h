@@ -34,8 +34,7 @@ public:
     void RemoveObserver(const NotificationHandler& handler, std::string_view notificationName,
                         const void* sender = nullptr);
     // Calls, before returning, the observers of `sender` and then those of any sender.
-    void PostNotification(std::string_view notificationName, const void* sender = nullptr,
-                          const std::any& e = {});
+    void PostNotification(std::string_view notificationName, const void* sender = nullptr, const std::any& e = {});
     // Drops the lists that unsubscriptions left empty, and names left without lists.
     void Clean();
 
@@ -70,8 +69,7 @@ public:
     static void AddObserver(const void* obj, const NotificationHandler& handler, std::string_view notificationName);
     static void AddObserver(const void* obj, const NotificationHandler& handler, std::string_view notificationName,
                             const void* sender);
-    static void RemoveObserver(const void* obj, const NotificationHandler& handler,
-                               std::string_view notificationName);
+    static void RemoveObserver(const void* obj, const NotificationHandler& handler, std::string_view notificationName);
     static void RemoveObserver(const void* obj, const NotificationHandler& handler, std::string_view notificationName,
                                const void* sender);
 };

@@ -29,9 +29,7 @@ public:
     template <auto Method, class Target>
     static NotificationHandler method(Target& target) {
         return NotificationHandler(&target, &methodTag<Method>, {},
-                                   [&target](const void* sender, const std::any& e) {
-                                       (target.*Method)(sender, e);
-                                   });
+                                   [&target](const void* sender, const std::any& e) { (target.*Method)(sender, e); });
     }
     // Any callable, equal to every handler made with the same target and key.
     static NotificationHandler keyed(const void* target, std::string key, Callback callback) {

@@ -54,12 +54,12 @@ PopupProps* PopUpManager::open(std::string_view text) {
     try {
         popup = &Prefabs::instantiate(popupUIPrefab);
     } catch (const std::exception& error) {
-        logLine("PopUpManager: the pop-up \"" + std::string(text) + "\" cannot be shown: " + error.what());
+        logError("PopUpManager: the pop-up \"" + std::string(text) + "\" cannot be shown: " + error.what());
         return nullptr;
     }
     auto* props = popup->getComponent<PopupProps>();
     if (!props) {
-        logLine("PopUpManager: the pop-up template \"" + popupUIPrefab + "\" has no PopupProps");
+        logError("PopUpManager: the pop-up template \"" + popupUIPrefab + "\" has no PopupProps");
         destroy(*popup);
         return nullptr;
     }

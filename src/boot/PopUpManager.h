@@ -33,8 +33,8 @@ public:
     // First call only: forgets any pop-up and marks the manager initialised (the splash calls it).
     void init();
     // A message, or with showYesNo a question whose buttons carry the labels and actions.
-    void show(std::string_view text, bool showYesNo, std::string_view yesText, std::string_view noText,
-              Action onYes, Action onNo);
+    void show(std::string_view text, bool showYesNo, std::string_view yesText, std::string_view noText, Action onYes,
+              Action onNo);
     // A message with one button.
     void showPrompt(std::string_view text, std::string_view promptBtnText, Action onPromptClicked);
     // Removes the pop-up shown, if any; it disappears at once.

@@ -57,19 +57,22 @@ GameObject& buildPopUp(Transform* parent) {
     // The cover dims the scene and takes every press meant for what lies below.
     roundedPanel(stretched("Cover", root.transform()), coverColor, 0);
 
-    auto& shadow = element("Shadow", root.transform(), {0.5f, 0.5f}, layout.shadowOffset, {layout.cardWidth, 520});
+    // Sizes until the first frame's arrange(), which fits them to what is shown.
+    Vec2 cardSize{layout.cardWidth, layout.minimumCardHeight};
+    float inner = layout.cardWidth - 2 * layout.padding;
+    auto& shadow = element("Shadow", root.transform(), {0.5f, 0.5f}, layout.shadowOffset, cardSize);
     roundedPanel(shadow, shadowColor, cardRadius).raycastTarget = false;
     layout.shadow = shadow.getComponent<RectTransform>();
 
-    auto& card = element("Panel", root.transform(), {0.5f, 0.5f}, {0, 0}, {layout.cardWidth, 520});
+    auto& card = element("Panel", root.transform(), {0.5f, 0.5f}, {0, 0}, cardSize);
     props.Panel = &roundedPanel(card, Color::white(), cardRadius);
 
-    auto& message = element("Status", card.transform(), {0.5f, 1}, {0, -layout.padding}, {736, messageSize});
+    auto& message = element("Status", card.transform(), {0.5f, 1}, {0, -layout.padding}, {inner, messageSize});
     props.status = &label(message, "", messageSize, navy, FontFace::Title);
     props.status->richText = false;
     props.status->lineSpacing = 1.05f;
 
-    auto& waiting = element("Waiting", card.transform(), {0.5f, 0}, {0, layout.padding}, {736, layout.waitingHeight});
+    auto& waiting = element("Waiting", card.transform(), {0.5f, 0}, {0, layout.padding}, {inner, layout.waitingHeight});
     layout.waiting = waiting.getComponent<RectTransform>();
     for (int i = -1; i <= 1; ++i) {
         auto& dot = element("Dot", waiting.transform(), {0.5f, 0.5f}, {dotSpacing * static_cast<float>(i), 0},
@@ -86,9 +89,8 @@ GameObject& buildPopUp(Transform* parent) {
 } // namespace
 
 void registerPopUpPrefab() {
-    Prefabs::registerPrefab(popUpPrefabName, [](Transform* parent, std::string_view) -> GameObject& {
-        return buildPopUp(parent);
-    });
+    Prefabs::registerPrefab(popUpPrefabName,
+                            [](Transform* parent, std::string_view) -> GameObject& { return buildPopUp(parent); });
 }
 
 } // namespace updraft

@@ -21,22 +21,22 @@ class PopupLayout : public Component {
 public:
     PopupProps* props = nullptr;
     Canvas* canvas = nullptr;
-    CanvasGroup* fade = nullptr;        // the whole pop-up, cover included
-    RectTransform* waiting = nullptr;   // the dots' row, shown when there is no button
-    RectTransform* shadow = nullptr;    // the card's soft shadow, a sibling drawn before it
+    CanvasGroup* fade = nullptr;      // the whole pop-up, cover included
+    RectTransform* waiting = nullptr; // the dots' row, shown when there is no button
+    RectTransform* shadow = nullptr;  // the card's soft shadow, a sibling drawn before it
     std::vector<RectTransform*> dots;
 
     float cardWidth = 880;
-    float waitingCardWidth = 640;       // a waiting message needs no room for buttons
+    float waitingCardWidth = 640; // a waiting message needs no room for buttons
     Vec2 shadowOffset{0, -14};
-    float padding = 72;                 // around the message, above and below the buttons
-    float messageGap = 56;              // between the message and the buttons or the dots
+    float padding = 72;    // around the message, above and below the buttons
+    float messageGap = 56; // between the message and the buttons or the dots
     Vec2 buttonSize{348, 150};
     float buttonGap = 40;
     float promptButtonWidth = 500;
     float waitingHeight = 60;
     float minimumCardHeight = 300;
-    float screenMargin = 60;            // the card never comes closer to the screen's edges
+    float screenMargin = 60; // the card never comes closer to the screen's edges
     float openSeconds = 0.18f;
     float openStartScale = 0.92f;
     float dotPulseSeconds = 1.2f;

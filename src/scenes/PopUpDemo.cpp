@@ -29,9 +29,9 @@ private:
                           [] { logLine("PopUpDemo: retry pressed"); });
         co_await waitRealtime(secondsEach);
         popUps.hide();
-        popUps.show("This account already has progress. Which progress do you want to keep?", true, "USE SERVER",
-                    "KEEP LOCAL", [] { logLine("PopUpDemo: server chosen"); },
-                    [] { logLine("PopUpDemo: local kept"); });
+        popUps.show(
+            "This account already has progress. Which progress do you want to keep?", true, "USE SERVER", "KEEP LOCAL",
+            [] { logLine("PopUpDemo: server chosen"); }, [] { logLine("PopUpDemo: local kept"); });
     }
 };
 

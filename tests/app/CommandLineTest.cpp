@@ -40,6 +40,13 @@ TEST(CommandLine, refusesBadValuesNamingTheOptionAndWhatItTakes) {
         {"--headless", "--headless needs --frames N", "a headless run would never end"},
         {"--screenshot a.png", "--screenshot needs --frames N", "no frame to picture"},
         {"--runs 2", "--runs goes with --autoplay", "the count would be ignored"},
+        {"--script", "--script needs a value", "the script file left out"},
+        {"--screenshot-at shot.png --frames 5",
+         "--screenshot-at takes FRAME:FILE, a frame from 1 up and a file name (got \"shot.png\")", "no frame"},
+        {"--screenshot-at 0:shot.png --frames 5", "--screenshot-at takes FRAME:FILE", "frames count from 1"},
+        {"--screenshot-at 3: --frames 5", "--screenshot-at takes FRAME:FILE", "no file"},
+        {"--headless --frames 5 --screenshot-at 9:late.png",
+         "--screenshot-at 9:late.png is after the last frame (5)", "a picture the run never reaches"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -69,6 +76,19 @@ TEST(CommandLine, acceptsWhatTheOptionsTake) {
     EXPECT_EQ(line->dataDir, "d");
     EXPECT_EQ(line->settingsFile, "s.json");
     EXPECT_TRUE(line->verbose);
+    EXPECT_FALSE(line->printScenes);
+
+    auto scripted = parseCommandLine(words("--headless --frames 300 --script run.script --print-scenes "
+                                           "--screenshot-at 100:a.png --screenshot-at 300:dir/b:c.png"),
+                                     scenes, error);
+    ASSERT_TRUE(scripted.has_value()) << error;
+    EXPECT_EQ(scripted->scriptFile, "run.script");
+    EXPECT_TRUE(scripted->printScenes);
+    ASSERT_EQ(scripted->app.screenshots.size(), 2u);
+    EXPECT_EQ(scripted->app.screenshots[0].frame, 100);
+    EXPECT_EQ(scripted->app.screenshots[0].file, "a.png");
+    EXPECT_EQ(scripted->app.screenshots[1].file, "dir/b:c.png") << "only the first colon ends the frame";
+    EXPECT_TRUE(scripted->app.draw) << "headless pictures draw with the software renderer";
 
     auto bot = parseCommandLine(words("--headless --autoplay --runs 5"), scenes, error);
     ASSERT_TRUE(bot.has_value()) << error;
@@ -87,7 +107,8 @@ TEST(CommandLine, helpListsTheScenesAndEveryOption) {
     std::string text = usage(scenes);
     EXPECT_NE(text.find("scenes: Boot, Game3, UiGallery"), std::string::npos) << text;
     for (const char* option : {"--headless", "--frames", "--scene", "--settings", "--data-dir", "--seed", "--size",
-                               "--screenshot", "--autoplay", "--runs", "--show-settings", "--verbose", "--help"})
+                               "--screenshot", "--autoplay", "--runs", "--show-settings", "--verbose", "--script",
+                               "--print-scenes", "--screenshot-at", "--help"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

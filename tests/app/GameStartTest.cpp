@@ -120,7 +120,12 @@ TEST_F(GameStart, refusalsSayWhatTheOptionTakesAndTouchNothing) {
         {"", "", "UPDRAFT_DATA_DIR=" + plainFile,
          "the data_dir setting takes a folder the game can create and write in", "the same from the settings"},
         {"--bogus", "", "", "unknown option --bogus", "a typo"},
+        {"--script missing.script", "", "", "--script takes a script file: missing.script: cannot be read",
+         "a mistyped script path"},
+        {"--script bad.script", "", "", "--script takes a script file: bad.script:2: expected an action",
+         "a bad script names its line, before anything runs"},
     };
+    std::ofstream(dir / "bad.script") << "10 press 540 450\n+3 relase\n";
     auto before = snapshot(dataDir());
     for (const Case& c : cases) {
         writeSettings(c.settings);
@@ -130,6 +135,36 @@ TEST_F(GameStart, refusalsSayWhatTheOptionTakesAndTouchNothing) {
         EXPECT_EQ(run.output, "") << c.why;
         EXPECT_EQ(snapshot(dataDir()), before) << c.why << ": the data folder is left as it was";
     }
+}
+
+// A player's first seconds, scripted: PLAY, then the burner held until the balloon crashes,
+// then PLAY AGAIN on the game-over panel, which loads the game scene afresh.
+TEST_F(GameStart, aScriptedRunPressesPlayHoldsAndPrintsEverySceneLoad) {
+    std::ofstream(dir / "play.script") << "# PLAY, then hold: the balloon climbs straight into the obstacles\n"
+                                          "10 press 540 450\n"
+                                          "+3 release\n"
+                                          "+10 press 540 900\n"
+                                          "# let go long after the crash and press PLAY AGAIN\n"
+                                          "600 release\n"
+                                          "+10 press 540 540\n"
+                                          "+3 release\n";
+    GameRun run = game("--headless --scene Game3 --seed 1 --frames 700 --script play.script --print-scenes "
+                       "--screenshot-at 5:menu.png --screenshot-at 300:run.png");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "scene Game3\nscene Game3\n") << "the first load, then the restart's";
+    std::string log = readText(dataDir() / "updraft.log");
+    EXPECT_NE(log.find("Start Game"), std::string::npos) << "PLAY and the held touch started a run";
+    EXPECT_NE(log.find("clicked restart"), std::string::npos) << log;
+    for (const char* picture : {"menu.png", "run.png"}) {
+        std::string png = readText(dir / picture);
+        EXPECT_TRUE(png.starts_with("\x89PNG")) << picture;
+    }
+    EXPECT_NE(readText(dir / "menu.png"), readText(dir / "run.png")) << "two moments, two pictures";
+
+    GameRun cut = game("--headless --scene Game3 --frames 5 --script play.script");
+    EXPECT_EQ(cut.status, 0) << cut.errors;
+    EXPECT_NE(cut.errors.find("--script: line 8 acts in frame 613, after the last frame (5)"), std::string::npos)
+        << "steps the run never reaches are pointed out: " << cut.errors;
 }
 
 TEST_F(GameStart, helpListsTheScenes) {

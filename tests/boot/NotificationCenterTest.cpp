@@ -1,6 +1,6 @@
-#include "support/LogCapture.h"
-
 #include "boot/NotificationCenter.h"
+
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -186,8 +186,7 @@ TEST_F(NotificationCenterTest, invalidArgumentsAreLoggedAndIgnored) {
         std::function<void()> call;
         const char* line;
     } cases[] = {
-        {[&] { center.AddObserver(NotificationHandler{}, name); },
-         "Can't add a null event handler for notification, "},
+        {[&] { center.AddObserver(NotificationHandler{}, name); }, "Can't add a null event handler for notification, "},
         {[&] { center.AddObserver(first.plain(), ""); }, "Can't observe an unnamed notification"},
         {[&] { center.RemoveObserver(NotificationHandler{}, name); },
          "Can't remove a null event handler for notification, "},
@@ -243,7 +242,8 @@ TEST_F(NotificationCenterTest, cleanKeepsNamesThatStillHaveObservers) {
 
 TEST_F(NotificationCenterTest, theExtensionsPostAsTheObjectAndSubscribeToAnySender) {
     const void* seenSender = nullptr;
-    auto see = NotificationHandler::keyed(this, "see", [&](const void* sender, const std::any&) { seenSender = sender; });
+    auto see =
+        NotificationHandler::keyed(this, "see", [&](const void* sender, const std::any&) { seenSender = sender; });
     NotificationExtensions::AddObserver(&senderB, see, name); // senderB is not the sender key
     NotificationExtensions::PostNotification(&senderA, name);
     EXPECT_EQ(seenSender, &senderA);
@@ -260,9 +260,9 @@ TEST_F(NotificationCenterTest, theExtensionsPostAsTheObjectAndSubscribeToAnySend
 }
 
 TEST_F(NotificationCenterTest, anExceptionFromAHandlerReachesThePosterAndLeavesTheCentreUsable) {
-    center.AddObserver(NotificationHandler::keyed(this, "throw",
-                                                  [](const void*, const std::any&) { throw std::runtime_error("x"); }),
-                       name);
+    center.AddObserver(
+        NotificationHandler::keyed(this, "throw", [](const void*, const std::any&) { throw std::runtime_error("x"); }),
+        name);
     EXPECT_THROW(center.PostNotification(name), std::runtime_error);
     center.RemoveObserver(NotificationHandler::keyed(this, "throw", [](const void*, const std::any&) {}), name);
     center.AddObserver(first.plain(), name);

@@ -1,7 +1,5 @@
-#include "support/EngineHarness.h"
-#include "support/LogCapture.h"
-
 #include "boot/PopUpManager.h"
+
 #include "boot/PopUpPrefab.h"
 #include "boot/PopupProps.h"
 #include "platform/core/GameObject.h"
@@ -12,6 +10,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "support/EngineHarness.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -150,10 +150,13 @@ TEST_F(PopUpManagerTest, hideRemovesThePopUpAtOnceSoAReplacementIsTheOnlyOne) {
 }
 
 TEST_F(PopUpManagerTest, anActionThatHidesAndShowsAnotherWorks) {
-    manager.show("Leave?", true, "YES", "NO", [this] {
-        manager.hide();
-        manager.show("LOADING", false, "", "", nullptr, nullptr);
-    }, record("no"));
+    manager.show(
+        "Leave?", true, "YES", "NO",
+        [this] {
+            manager.hide();
+            manager.show("LOADING", false, "", "", nullptr, nullptr);
+        },
+        record("no"));
     click(*shown().yes);
     h.step();
     ASSERT_TRUE(manager.isShowing());
@@ -225,7 +228,8 @@ TEST_F(PopUpManagerTest, theCardFitsEveryScreen) {
         EXPECT_GE(card[0].y, 0);
         EXPECT_LE(card[2].x, c.screen.x);
         EXPECT_LE(card[2].y, c.screen.y);
-        EXPECT_GT(card[2].x - card[0].x, std::min(c.screen.x, c.screen.y) * 0.45f) << "the card reads as the screen's subject";
+        EXPECT_GT(card[2].x - card[0].x, std::min(c.screen.x, c.screen.y) * 0.45f)
+            << "the card reads as the screen's subject";
         for (const Button* button : {props.yes, props.no}) {
             auto corners = button->getComponent<RectTransform>()->worldCorners();
             EXPECT_GE(corners[0].x, card[0].x);

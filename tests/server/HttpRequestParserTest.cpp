@@ -33,6 +33,7 @@ TEST(HttpRequestParser, refusesEveryAmbiguousOrOversizedForm) {
         {"GET / HTTP/1.1\r\n" + host + "no colon\r\n\r\n", 400, "a line without a colon"},
         {"GET / HTTP/1.1\n" + host + "\r\n", 400, "a bare LF"},
         {"GET / HTTP/1.1\r\nHost: x\rX-A: 1\r\n\r\n", 400, "a bare CR"},
+        {"GET / HTTP/1.1\r\nHost: x\r\r\n\r\n", 400, "a bare CR just before the head's end"},
         {"GET / HTTP/1.1\r\n\r\n", 400, "no Host"},
         {"GET / HTTP/1.1\r\n" + host + host + "\r\n", 400, "two Hosts"},
         {"GET / HTTP/2.0\r\n" + host + "\r\n", 505, "another version"},

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace updraft {
@@ -122,6 +123,12 @@ void pumpEvents(Engine& engine, const Display& display) {
 
 App::App(Options opts) : options(std::move(opts)) {}
 
+bool App::isPictured(int64_t frameNumber) const {
+    if (!options.screenshot.empty() && frameNumber == options.frames) return true;
+    return std::ranges::any_of(options.screenshots,
+                               [frameNumber](const Options::Screenshot& shot) { return shot.frame == frameNumber; });
+}
+
 int App::run(const std::function<void(Engine&)>& afterFrame) {
     std::unique_ptr<Display> display;
     if (!options.headless || options.draw) {
@@ -137,7 +144,7 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
         }
     }
     Engine engine;
-    engine.ownedSystem<RenderSystem>();
+    RenderSystem& renderer = engine.ownedSystem<RenderSystem>();
     engine.ownedSystem<Services>(); // chosen from the settings, before any scene asks
     Input::setScreenSize(display ? display->pixelSize()
                                  : Vec2{static_cast<float>(options.width), static_cast<float>(options.height)});
@@ -160,11 +167,15 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
             delta = static_cast<double>(now - last) / static_cast<double>(frequency);
             last = now;
         }
+        // Headless, a frame is drawn only to be pictured: the software renderer is slow.
+        if (options.headless) renderer.setDrawing(isPictured(frame + 1));
         engine.frame(delta);
         // Read back after every system has drawn and before the picture is presented.
         if (!options.screenshot.empty() && frame == options.frames - 1 &&
             !RenderSystem::saveScreenshot(options.screenshot))
             return 1;
+        for (const Options::Screenshot& shot : options.screenshots)
+            if (shot.frame == frame + 1 && !RenderSystem::saveScreenshot(shot.file)) return 1;
         if (display) display->present();
         if (afterFrame) afterFrame(engine);
         if (engine.quitRequested()) break;

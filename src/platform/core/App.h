@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace updraft {
 
@@ -20,6 +21,12 @@ public:
         int height = 960;
         bool draw = true;          // headless: open an offscreen display anyway (screenshots)
         std::string screenshot;    // write a PNG of the last frame (needs frames) to this file
+        // PNGs written during the run: the picture of frame `frame` (counted from 1) to `file`.
+        struct Screenshot {
+            int64_t frame;
+            std::string file;
+        };
+        std::vector<Screenshot> screenshots;
     };
 
     static constexpr double frameSeconds = 1.0 / 60.0;
@@ -32,6 +39,9 @@ public:
     std::function<void()> beforeFirstScene;
 
 private:
+    // Will frame `frameNumber` (from 1) be written to a picture?
+    bool isPictured(int64_t frameNumber) const;
+
     Options options;
 };
 

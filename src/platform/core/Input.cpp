@@ -80,6 +80,10 @@ void InputScript::moveAtFrame(uint64_t frame, Vec2 position) {
     actions.push_back({true, frame, 0, {InputEvent::Type::PointerMove, PointerSource::Script, position}});
 }
 
+void InputScript::eventAtFrame(uint64_t frame, InputEvent event) {
+    actions.push_back({true, frame, 0, std::move(event)});
+}
+
 void InputScript::pressAtTime(double realSeconds, Vec2 position) {
     actions.push_back({false, 0, realSeconds, {InputEvent::Type::PointerDown, PointerSource::Script, position}});
 }

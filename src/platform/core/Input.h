@@ -85,6 +85,8 @@ public:
     void pressAtFrame(uint64_t frame, Vec2 position = {270, 480});
     void releaseAtFrame(uint64_t frame);
     void moveAtFrame(uint64_t frame, Vec2 position);
+    // Any event (a key, typed text, the space bar) at a frame.
+    void eventAtFrame(uint64_t frame, InputEvent event);
     void pressAtTime(double realSeconds, Vec2 position = {270, 480});
     void releaseAtTime(double realSeconds);
     // Presses now (taking effect at the next frame) and releases after `frames` frames.

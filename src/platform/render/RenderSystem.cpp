@@ -140,7 +140,7 @@ void RenderSystem::updateVisibility() {
 void RenderSystem::render() {
     updateVisibility();
     Display* display = Display::current();
-    if (!display) return;
+    if (!display || !drawing) return;
     DrawContext context(display->renderer());
     for (size_t i = 0; i < passes().size(); ++i) {
         PassEntry& entry = passes()[i];

@@ -43,6 +43,8 @@ public:
 
     // Frames drawn into a display.
     uint64_t framesDrawn() const { return drawn; }
+    // Off: frames keep visibility but draw nothing (a headless run draws only what it pictures).
+    void setDrawing(bool on) { drawing = on; }
 
     void render() override;
     int renderOrder() const override { return worldPassOrder; }
@@ -55,6 +57,7 @@ private:
 
     static inline RenderSystem* instance = nullptr;
     uint64_t drawn = 0;
+    bool drawing = true;
 };
 
 } // namespace updraft

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace updraft;
 using updraft::test::LogCapture;
 using updraft::test::ScopedEnv;
@@ -61,7 +63,11 @@ TEST_F(DesktopLinks, onlyHttpAndHttpsLinksReachTheOpener) {
         if (c.opens) expected.push_back({c.url});
     }
     launcher.waitAll();
-    EXPECT_EQ(stub.calls(), expected) << "each link is the opener's one argument, as it is";
+    // The openers run side by side, so they may finish in either order.
+    std::vector<std::vector<std::string>> calls = stub.calls();
+    std::sort(calls.begin(), calls.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(calls, expected) << "each link is the opener's one argument, as it is";
 }
 
 TEST_F(DesktopLinks, reviewPromptOpensTheStorePageOfTheSettings) {

@@ -45,10 +45,12 @@ public:
         : record(folder / (program + ".calls")) {
         std::filesystem::path script = folder / program;
         std::ofstream out(script);
-        // One line a call, the arguments separated by the unit separator (0x1f).
+        // One line a call, the arguments separated by the unit separator (0x1f), written in one
+        // append so that calls running at the same time never interleave their lines.
         out << "#!/bin/sh\n"
-            << "for a in \"$@\"; do printf '%s\\037' \"$a\" >> '" << record.string() << "'; done\n"
-            << "printf '\\n' >> '" << record.string() << "'\n"
+            << "line=''\n"
+            << "for a in \"$@\"; do line=\"$line$(printf '%s\\037' \"$a\")\"; done\n"
+            << "printf '%s\\n' \"$line\" >> '" << record.string() << "'\n"
             << "exit " << exitStatus << "\n";
         out.close();
         ::chmod(script.c_str(), 0755);

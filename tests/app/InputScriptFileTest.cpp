@@ -1,0 +1,214 @@
+#include "app/InputScriptFile.h"
+
+#include "support/EngineHarness.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace updraft;
+using Action = ScriptStep::Action;
+
+namespace {
+
+std::vector<ScriptStep> parsed(const std::string& text) {
+    std::string error;
+    auto steps = parseInputScript(text, "run.script", error);
+    EXPECT_TRUE(steps.has_value()) << error;
+    return steps.value_or(std::vector<ScriptStep>{});
+}
+
+TEST(InputScriptFile, readsEveryKindOfStep) {
+    struct Case {
+        std::string line;
+        uint64_t frame;
+        Action action;
+        Vec2 point;
+        bool inPixels;
+        std::string text;
+        Key key;
+        const char* why;
+    } cases[] = {
+        {"10 press 540 450", 10, Action::Press, {540, 450}, false, "", Key::Other, "a press in canvas units"},
+        {"10 press 270.5 225 px", 10, Action::Press, {270.5f, 225}, true, "", Key::Other, "a press in pixels"},
+        {"  7\tmove -20 2000  ",
+         7,
+         Action::Move,
+         {-20, 2000},
+         false,
+         "",
+         Key::Other,
+         "tabs and spaces, and points off the screen (a drag may leave it)"},
+        {"3 release", 3, Action::Release, {}, false, "", Key::Other, "a release takes no point"},
+        {"3 space down", 3, Action::SpaceDown, {}, false, "", Key::Other, "the space bar"},
+        {"3 space up", 3, Action::SpaceUp, {}, false, "", Key::Other, "and its release"},
+        {"3 text \"Ana Lee\"", 3, Action::Text, {}, false, "Ana Lee", Key::Other, "a text with a space"},
+        {"3 text \"say \\\"hi\\\" \\u00e9\"",
+         3,
+         Action::Text,
+         {},
+         false,
+         "say \"hi\" \xc3\xa9",
+         Key::Other,
+         "quotes and other characters escaped as in JSON"},
+        {"3 text \"# not a comment\"",
+         3,
+         Action::Text,
+         {},
+         false,
+         "# not a comment",
+         Key::Other,
+         "a hash inside a text is text"},
+        {"3 key backspace", 3, Action::Key, {}, false, "", Key::Backspace, "a key by name"},
+        {"3 key return\r", 3, Action::Key, {}, false, "", Key::Return, "a file with Windows line ends"},
+        {"+4 release", 4, Action::Release, {}, false, "", Key::Other, "relative to the start: frame 4"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptStep> steps = parsed(c.line);
+        ASSERT_EQ(steps.size(), 1u) << c.why;
+        const ScriptStep& step = steps[0];
+        EXPECT_EQ(step.frame, c.frame) << c.why;
+        EXPECT_EQ(step.action, c.action) << c.why;
+        EXPECT_EQ(step.point, c.point) << c.why;
+        EXPECT_EQ(step.inPixels, c.inPixels) << c.why;
+        EXPECT_EQ(step.text, c.text) << c.why;
+        EXPECT_EQ(step.key, c.key) << c.why;
+    }
+}
+
+TEST(InputScriptFile, relativeFramesCountFromThePreviousStepAndCommentsAreSkipped) {
+    std::vector<ScriptStep> steps = parsed("# press PLAY\n"
+                                           "\n"
+                                           "10 press 540 450\n"
+                                           "+3 release\n"
+                                           "   # held for a second\n"
+                                           "+0 press 540 900\n"
+                                           "+60 release\n"
+                                           "200 key tab");
+    ASSERT_EQ(steps.size(), 5u);
+    std::vector<uint64_t> frames, lines;
+    for (const ScriptStep& step : steps) {
+        frames.push_back(step.frame);
+        lines.push_back(static_cast<uint64_t>(step.line));
+    }
+    EXPECT_EQ(frames, (std::vector<uint64_t>{10, 13, 13, 73, 200}));
+    EXPECT_EQ(lines, (std::vector<uint64_t>{3, 4, 6, 7, 8})) << "lines are counted as in the file";
+}
+
+TEST(InputScriptFile, badLinesNameTheLineAndWhatWasExpected) {
+    struct Case {
+        std::string text;
+        std::string error;
+        const char* why;
+    } cases[] = {
+        {"press 540 450",
+         "run.script:1: expected a frame (a whole number from 1 up, or +N for N frames after the "
+         "previous step), got \"press\"",
+         "the frame left out"},
+        {"0 release", "run.script:1: expected a frame", "frames count from 1"},
+        {"-5 release", "run.script:1: expected a frame", "a negative frame"},
+        {"+x release", "run.script:1: expected a frame", "a relative frame that is no number"},
+        {"10 release\n5 release", "run.script:2: expected a frame from 10 up (steps go in frame order), got \"5\"",
+         "a step before the previous one"},
+        {"10 prss 1 2", "run.script:1: expected an action (press, move, release, space, text or key), got \"prss\"",
+         "a misspelt action"},
+        {"10", "run.script:1: expected an action (press, move, release, space, text or key), got the end of the line",
+         "a frame alone"},
+        {"10 press", "run.script:1: expected the point's x (a number), got the end of the line", "no point"},
+        {"10 press 540", "run.script:1: expected the point's y (a number), got the end of the line", "half a point"},
+        {"10 press 540 abc", "run.script:1: expected the point's y (a number), got \"abc\"", "a word for a number"},
+        {"10 press 540 450 pixels",
+         "run.script:1: expected \"px\" or the end of the line after the point, got "
+         "\"pixels\"",
+         "an unknown unit"},
+        {"10 release 540 450", "run.script:1: expected the end of the line, got \"540 450\"",
+         "a release takes no point"},
+        {"10 space", "run.script:1: expected \"down\" or \"up\" after space, got the end of the line",
+         "the space bar's edge left out"},
+        {"10 text Ana", "run.script:1: expected a text in double quotes, got \"Ana\"", "an unquoted text"},
+        {"10 text \"Ana", "run.script:1: expected a text in double quotes", "an unclosed quote"},
+        {"10 text \"Ana\" \"Lee\"", "run.script:1: expected a text in double quotes", "two texts on one line"},
+        {"10 text \"\"", "run.script:1: expected a text of at least one character", "an empty text types nothing"},
+        {"10 key enter",
+         "run.script:1: expected a key (return, backspace, delete, escape, left, right, home, end, "
+         "tab), got \"enter\"",
+         "an unknown key lists the known ones"},
+        {"# fine\n10 release\n\n11 press 1 2 3", "run.script:4: expected \"px\" or the end of the line",
+         "the line number counts comments and blank lines"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseInputScript(c.text, "run.script", error).has_value()) << c.why;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.why << ":\n  " << error;
+    }
+}
+
+TEST(InputScriptFile, aFileThatCannotBeReadIsNamed) {
+    test::TempDir dir;
+    std::string error;
+    EXPECT_FALSE(readInputScript(dir / "missing.script", error).has_value());
+    EXPECT_EQ(error, (dir / "missing.script").string() + ": cannot be read");
+    std::ofstream(dir / "run.script") << "5 press 1 2\n5 bogus\n";
+    EXPECT_FALSE(readInputScript(dir / "run.script", error).has_value());
+    EXPECT_EQ(error.rfind((dir / "run.script").string() + ":2: expected an action", 0), 0u) << error;
+}
+
+TEST(InputScriptFile, canvasUnitsLandWhereTheInterfacePlacesThem) {
+    struct Case {
+        Vec2 screen;
+        Vec2 units;
+        Vec2 pixels;
+        const char* why;
+    } cases[] = {
+        {{1080, 1920}, {540, 450}, {540, 450}, "the reference screen: one unit a pixel"},
+        {{540, 960}, {540, 450}, {270, 225}, "the desktop window: half size"},
+        {{540, 960}, {0, 0}, {0, 0}, "the corner of a 9:16 screen is the corner of the reference"},
+        {{1080, 2340}, {540, 960}, {540, 1170}, "the centre stays the centre on a taller phone"},
+        {{1080, 1440}, {540, 960}, {540, 720}, "and on a wider one"},
+    };
+    for (const Case& c : cases) {
+        Vec2 at = canvasPointToScreen(c.units, c.screen);
+        EXPECT_NEAR(at.x, c.pixels.x, 0.01f) << c.why;
+        EXPECT_NEAR(at.y, c.pixels.y, 0.01f) << c.why;
+    }
+}
+
+TEST(InputScriptFile, scheduledStepsReachInputInTheirFrames) {
+    test::EngineHarness h;
+    Input::setScreenSize({540, 960});
+    uint64_t start = h.frame();
+    std::vector<ScriptStep> steps = parsed("1 press 540 450\n"
+                                           "+2 move 100 200 px\n"
+                                           "+1 release\n"
+                                           "+1 space down\n"
+                                           "+1 space up\n"
+                                           "+1 text \"Ana\"\n"
+                                           "+1 key backspace");
+    for (ScriptStep& step : steps) step.frame += start;
+    scheduleInputScript(steps, h.engine().inputScript(), Input::screenSize());
+
+    h.step();
+    EXPECT_TRUE(Input::pointerDown());
+    EXPECT_EQ(Input::pointerPosition(), (Vec2{270, 225})) << "canvas units placed on the 540 × 960 screen";
+    h.step(2);
+    EXPECT_TRUE(Input::pointerHeld());
+    EXPECT_EQ(Input::pointerPosition(), (Vec2{100, 200})) << "pixels as given";
+    h.step();
+    EXPECT_TRUE(Input::pointerUp());
+    h.step();
+    EXPECT_TRUE(Input::pointerDown()) << "the space bar is the one touch";
+    EXPECT_TRUE(Input::keyDown(Key::Space));
+    EXPECT_EQ(Input::pointerPosition(), (Vec2{100, 200})) << "it acts where the pointer is";
+    h.step();
+    EXPECT_TRUE(Input::pointerUp());
+    h.step();
+    EXPECT_EQ(Input::typedText(), "Ana");
+    h.step();
+    EXPECT_TRUE(Input::keyDown(Key::Backspace));
+    EXPECT_TRUE(h.engine().inputScript().empty());
+}
+
+} // namespace
