@@ -3,6 +3,7 @@
 #include "server/api/FieldRules.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace updraft::server {
 
@@ -38,6 +39,10 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
   --no-access-log        no line per request on standard output
   --durability MODE      normal: an answered write survives the server being killed (default);
                          full: it also survives a power cut, at one disk flush per write
+  --batch-size N         SQLite: writes committed together at most (group commit; default 256,
+                         1 commits each write alone)
+  --batch-wait-us N      SQLite: microseconds the writer holds a batch open for more writes once
+                         one waits (default 0: only the writes queued meanwhile join it)
   --failed-auth-limit N  failed authentications (unknown tokens, bad identity proofs) per address,
                          and bad signatures per account, in a minute before 429 (default 30)
   --signup-limit N       anonymous accounts per address and hour (default 60)
@@ -209,6 +214,17 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &argu
                 }
                 line.storeKind = *text == "postgres" ? StoreKind::Postgres : StoreKind::Sqlite;
             }
+        } else if (flag == "--batch-size") {
+            auto n = number(100000);
+            if (!n || *n == 0) {
+                error = flag + " needs a number from 1 to 100000";
+                return std::nullopt;
+            }
+            line.store.batchSize = static_cast<size_t>(*n);
+        } else if (flag == "--batch-wait-us") {
+            auto n = number(1000000);
+            if (!n) return std::nullopt;
+            line.store.batchWait = std::chrono::microseconds(*n);
         } else if (flag == "--database-connections") {
             auto n = number(1000);
             if (!n || *n == 0) {
