@@ -10,8 +10,10 @@ namespace {
 
 PostgresError errorOf(PGconn *connection, PGresult *result) {
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
-    if (message.empty()) message = PQerrorMessage(connection);
+    // The primary message only: the detail can quote the values of a row (token digests,
+    // signatures), and these messages reach the log.
+    const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string message = primary ? primary : PQerrorMessage(connection);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
     return PostgresError("PostgreSQL: " + message, state ? state : "");

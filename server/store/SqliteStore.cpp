@@ -227,6 +227,9 @@ std::unique_ptr<SqliteConnection> SqliteStore::openConnection(bool readOnly) con
         connection->exec(options.durability == Durability::Full ? "PRAGMA synchronous=FULL"
                                                                 : "PRAGMA synchronous=NORMAL");
         connection->exec("PRAGMA foreign_keys=ON");
+        // The writer touches index pages all over a large store: keep the hot ones in memory
+        // rather than read them back from the operating system on every write.
+        connection->exec("PRAGMA cache_size=-65536");
     } else {
         connection->exec("PRAGMA query_only=1");
     }

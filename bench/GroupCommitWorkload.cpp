@@ -1,0 +1,142 @@
+// updraft-server on loopback, release build, one process, SQLite with group commit: a store of
+// 100,000 players and 1,000,000 scores; signed score submissions flat out and at 10,000 a
+// second, top-25 boards alone and while submissions run flat out, then submissions without
+// group commit (a batch of one) and with --durability full, for comparison.
+#include "ServerLoadDriver.h"
+#include "Workload.h"
+
+#include "server/http/HttpServer.h"
+
+namespace updraft::bench {
+namespace {
+
+using namespace serverload;
+
+// One server on `store` for the length of a few phases.
+class LoadServer {
+public:
+    explicit LoadServer(Store &store) : api(store, loadApiOptions()) {
+        HttpServer::Options options;
+        options.port = 0;
+        options.threads = 8;
+        options.maxConnectionsPerAddress = 5000;
+        server = std::make_unique<HttpServer>(api, options);
+        std::string error;
+        if (!server->bind(error)) throw std::runtime_error(error);
+        serving = std::thread([this] { server->run(); });
+    }
+    ~LoadServer() {
+        server->stop();
+        serving.join();
+    }
+    int port() const { return server->port(); }
+
+private:
+    GameApi api;
+    std::unique_ptr<HttpServer> server;
+    std::thread serving;
+};
+
+auto submitRequest(const std::vector<std::string> &tokens, long offset) {
+    return [&tokens, offset](int t, httplib::Client &client, long i) {
+        // Each thread owns several accounts so that signatures never repeat; `offset` keeps the
+        // values of one phase apart from the next.
+        size_t account =
+            static_cast<size_t>(t) + connections * static_cast<size_t>(i % (tokenAccounts / connections));
+        httplib::Headers headers{{"Authorization", "Bearer " + tokens[account]}};
+        std::string value = std::to_string(offset + i), time = std::to_string(unixNow());
+        std::string hash = md5Hex(std::string(signingKey) + "single" + time + value);
+        std::string body = "hash=" + hash + "&mode=single&time=" + time + "&value=" + value;
+        return succeeded(client.Post("/api/v1/user/score", headers, body, "application/x-www-form-urlencoded"));
+    };
+}
+
+// Submissions straight into the store from `connections` threads, without HTTP: what the
+// store itself takes.
+Results storeAlone(Store &store, long offset) {
+    std::vector<Results> perThread(connections);
+    std::vector<std::thread> threads;
+    auto start = Clock::now();
+    auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(phaseSeconds));
+    ScoreRule rule{1e12, 1};
+    for (int t = 0; t < connections; ++t)
+        threads.emplace_back([&, t] {
+            Results &mine = perThread[static_cast<size_t>(t)];
+            for (long i = 0; Clock::now() < end; ++i) {
+                auto begin = Clock::now();
+                int64_t account = 1 + t + connections * (i % (tokenAccounts / connections));
+                std::string signature = std::to_string(offset) + "-" + std::to_string(t) + "-" + std::to_string(i);
+                ScoreWrite write = store.submitScore(account, "single", offset + i, weekStart(unixNow()), signature,
+                                                     unixNow(), rule);
+                if (write.outcome != SignedWrite::Stored) ++mine.failures;
+                mine.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+            }
+        });
+    for (auto &thread : threads)
+        thread.join();
+    Results all;
+    all.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (auto &r : perThread) {
+        all.latenciesMs.insert(all.latenciesMs.end(), r.latenciesMs.begin(), r.latenciesMs.end());
+        all.failures += r.failures;
+    }
+    return all;
+}
+
+int runGroupCommit() {
+    raiseDescriptorLimit();
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    SeededStore seeded;
+    const auto &tokens = seeded.tokens;
+    std::filesystem::path file = seeded.folder / "server.sqlite";
+    long failures = 0;
+    auto phase = [&](const char *what, Results results) {
+        report(what, results);
+        failures += results.failures;
+    };
+    phase("store alone: submissions from 32 threads, no HTTP", storeAlone(*seeded.store, 7000000));
+    {
+        LoadServer server(*seeded.store);
+        auto board = boardRequest(tokens);
+        drive(server.port(), 0, board); // warm-up: caches, connections
+        phase("top-25 boards, flat out, alone", drive(server.port(), 0, board));
+        phase("signed submissions, flat out (batches of up to 256)",
+              drive(server.port(), 0, submitRequest(tokens, 1000000)));
+        phase("signed submissions at 10,000 req/s", drive(server.port(), 10000, submitRequest(tokens, 2000000)));
+        Results boardsDuringWrites, writes;
+        std::thread writer([&] { writes = drive(server.port(), 0, submitRequest(tokens, 3000000)); });
+        boardsDuringWrites = drive(server.port(), 0, board);
+        writer.join();
+        phase("top-25 boards, flat out, while writes run flat out", boardsDuringWrites);
+        phase("signed submissions, flat out, while boards run flat out", writes);
+    }
+    auto reopen = [&](SqliteStore::Options options) {
+        seeded.store.reset();
+        options.file = file;
+        seeded.store = std::make_unique<SqliteStore>(options);
+    };
+    reopen({.batchSize = 1});
+    phase("store alone, a commit per write", storeAlone(*seeded.store, 8000000));
+    {
+        LoadServer server(*seeded.store);
+        phase("signed submissions, flat out, a commit per write",
+              drive(server.port(), 0, submitRequest(tokens, 4000000)));
+    }
+    reopen({.durability = SqliteStore::Durability::Full});
+    {
+        LoadServer server(*seeded.store);
+        phase("signed submissions, flat out, --durability full",
+              drive(server.port(), 0, submitRequest(tokens, 5000000)));
+        phase("signed submissions at 10,000 req/s, --durability full",
+              drive(server.port(), 10000, submitRequest(tokens, 6000000)));
+    }
+    return failures > 0 ? 1 : 0;
+}
+
+RegisterWorkload groupCommit("group-commit",
+                             "updraft-server on SQLite with group commit, 100,000 players: submissions flat out "
+                             "and at 10,000 a second, boards while writes run flat out",
+                             runGroupCommit);
+
+} // namespace
+} // namespace updraft::bench
