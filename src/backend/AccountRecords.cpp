@@ -20,6 +20,8 @@ void fromJson(const nlohmann::json& json, UserData& record) {
     read(json, "continent", record.continent);
     read(json, "country", record.country);
     read(json, "currencies", record.currencies);
+    if (const nlohmann::json* changed = records::member(json, "changedName"); changed && changed->is_number_integer())
+        record.changedName = changed->get<int32_t>();
 }
 
 void fromJson(const nlohmann::json& json, LoginData& record) {

@@ -2,6 +2,7 @@
 
 #include "backend/ServerResponse.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct UserData {
     std::string continent;
     std::string country;
     std::optional<std::vector<Currency>> currencies;
+    std::optional<int32_t> changedName; // 1 once the account has used its one rename
 };
 
 struct LoginData {

@@ -22,6 +22,22 @@ LoadingItemPtr request(const char* endpoint, const char* verb, Parameters fields
                                                std::move(onFailure), isSecure);
 }
 
+// Shows the answer's user record to GameService::onUserRecord first.
+GameService::Success<LoginResponse> seeingUser(GameService::Success<LoginResponse> onSuccess) {
+    return [onSuccess = std::move(onSuccess)](const LoginResponse& answer) {
+        if (GameService::onUserRecord && answer.result == "success" && answer.data && answer.data->user)
+            GameService::onUserRecord(*answer.data->user);
+        if (onSuccess) onSuccess(answer);
+    };
+}
+GameService::Success<PlayerInfo> seeingUser(GameService::Success<PlayerInfo> onSuccess) {
+    return [onSuccess = std::move(onSuccess)](const PlayerInfo& answer) {
+        if (GameService::onUserRecord && answer.result == "success" && answer.data)
+            GameService::onUserRecord(*answer.data);
+        if (onSuccess) onSuccess(answer);
+    };
+}
+
 // Adds the identity proof when there is one; without it the field is left out.
 Parameters withProof(Parameters fields, const std::string& identityProof) {
     if (!identityProof.empty()) fields["identity_proof"] = identityProof;
@@ -37,7 +53,7 @@ std::string GameService::path() {
 }
 
 void GameService::anonymousLogin(Success<LoginResponse> onSuccess, Failure onFailure) {
-    request("/api/v1/anonymous", "POST", {}, std::move(onSuccess), std::move(onFailure));
+    request("/api/v1/anonymous", "POST", {}, seeingUser(std::move(onSuccess)), std::move(onFailure));
 }
 
 LoadingItemPtr GameService::retrieveAccount(const std::string& platform, const std::string& platform_id,
@@ -45,7 +61,7 @@ LoadingItemPtr GameService::retrieveAccount(const std::string& platform, const s
                                             const std::string& identityProof) {
     return request("/api/v1/retrieveAccount", "POST",
                    withProof({{"platform", platform}, {"platform_id", platform_id}}, identityProof),
-                   std::move(onSuccess), std::move(onFailure));
+                   seeingUser(std::move(onSuccess)), std::move(onFailure));
 }
 
 LoadingItemPtr GameService::associateAccount(const std::string& platform, const std::string& platform_id,
@@ -56,21 +72,21 @@ LoadingItemPtr GameService::associateAccount(const std::string& platform, const 
                    withToken(withProof(
                        {{"platform", platform}, {"platform_id", platform_id}, {"name", name}, {"replace", replace}},
                        identityProof)),
-                   std::move(onSuccess), std::move(onFailure));
+                   seeingUser(std::move(onSuccess)), std::move(onFailure));
 }
 
 void GameService::facebookLogin(const std::string& facebookAccessToken, const std::string& replace,
                                 Success<LoginResponse> onSuccess, Failure onFailure) {
     request("/api/v1/facebook", "POST", {{"facebook_token", facebookAccessToken}, {"replace", replace}},
-            std::move(onSuccess), std::move(onFailure));
+            seeingUser(std::move(onSuccess)), std::move(onFailure));
 }
 
 void GameService::setPlayerName(const std::string& name, Success<PlayerInfo> onSuccess, Failure onFailure) {
-    request("/api/v1/user/name", "POST", withToken({{"name", name}}), std::move(onSuccess), std::move(onFailure));
+    request("/api/v1/user/name", "POST", withToken({{"name", name}}), seeingUser(std::move(onSuccess)), std::move(onFailure));
 }
 
 void GameService::getPlayerProfile(Success<PlayerInfo> onSuccess, Failure onFailure) {
-    request("/api/v1/user/profile", "POST", withToken({}), std::move(onSuccess), std::move(onFailure));
+    request("/api/v1/user/profile", "POST", withToken({}), seeingUser(std::move(onSuccess)), std::move(onFailure));
 }
 
 void GameService::setPlayerPushId(const std::string& pushId, Success<ServerResponse> onSuccess, Failure onFailure) {

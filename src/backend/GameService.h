@@ -10,6 +10,7 @@
 #include "backend/ProgressResponse.h"
 #include "backend/ServerComponent.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ public:
     template <class T>
     using Success = ServerComponent::Callback<T>;
     using Failure = ServerComponent::ErrorCallback;
+
+    // Sees the user record of every successful answer that carries one (the logins, the
+    // association, the name change and the profile) before the caller's onSuccess does.
+    static inline std::function<void(const UserData& user)> onUserRecord;
 
     // The backend base URL (the "backend_url" setting), without a trailing slash.
     static std::string path();

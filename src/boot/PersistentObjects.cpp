@@ -3,6 +3,7 @@
 #include "ads/AdNetworkManager.h"
 #include "backend/ServerComponent.h"
 #include "boot/PopUpManager.h"
+#include "boot/SocialAuth.h"
 #include "boot/VeloraGame.h"
 #include "platform/core/GameObject.h"
 #include "player/CurrencyManager.h"
@@ -17,6 +18,7 @@ void PersistentObjects::ensure() {
     SoundManager::create();
     PopUpManager::create();
     AdNetworkManager::ensure("AdNetworkManager");
+    SocialAuth::create();
 }
 
 } // namespace updraft

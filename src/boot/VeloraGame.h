@@ -1,16 +1,46 @@
 #pragma once
 
+#include "backend/LoadingItem.h"
 #include "platform/core/Singleton.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace updraft {
 
+struct UserData;
+
+// What the app keeps of the player's account: the one-rename flag (from the backend's user
+// record, kept across launches) and the balance and date of the last progress backup.
+struct UserInfo {
+    int32_t changedName = 0; // greater than 0 once the account has used its one rename
+    int32_t currency = 0;
+    std::string dailyRewardDate;
+};
+
 // The app singleton on the persistent object "Game": the values that must outlive a load of a
-// scene (interstitial pacing, the carry-over of a revived run) and the progress backup that
-// every change of the player data asks for.
+// scene (interstitial pacing, the carry-over of a revived run, the loading flag), the
+// readiness notification and the progress backup that every change of the player data asks for.
+//
+// Backups go only to an account: without a player token, or while the server's progress is
+// being restored onto the device, a backup is held (the hold is kept across launches) and the
+// whole file is sent once both have cleared.
 class VeloraGame : public PersistentSingleton<VeloraGame> {
 public:
+    static constexpr const char* Ready = "Game.Ready";
+    // Preferences of the app's own: the account's rename flag, a backup waiting for a token or
+    // a restore, and a restore of the server's progress that has not succeeded yet.
+    static constexpr const char* changedNameKey = "userChangedName";
+    static constexpr const char* backupHeldKey = "progressBackupHeld";
+    static constexpr const char* restorePendingKey = "progressRestorePending";
+
+    // Set when setReady starts loading "Game3"; never cleared, so the game scene is requested
+    // at most once per process.
+    bool isGameLoading = false;
+    bool performInitializationInSequence = false;
+    UserInfo user;
+
     // Interstitial pacing from the remote configuration; 0 or less switches a rule off.
     int32_t showAds = 0;               // restarts per interstitial
     int32_t show_ads_time_seconds = 0; // seconds of play per interstitial
@@ -28,16 +58,46 @@ public:
     // The one instance, created on an object named "Game" on first use.
     static VeloraGame& instance() { return ensure("Game"); }
 
+    ~VeloraGame() override;
     void awake() override;
+    // Sends a held backup once a token exists and no restore is pending.
+    void update() override;
 
-    // Sends the player data's JSON form to the backend as the progress backup. Until the
-    // backend client is wired in, a request is only counted.
+    // Posts "Game.Ready" with this object as sender; with `loadScene`, outside sequence mode,
+    // the first call of the process also starts loading "Game3" in the background (unless it
+    // is already the active scene).
+    void setReady(bool loadScene);
+
+    // Sends the player data file's JSON form to the backend as the progress backup, signed and
+    // not stoppable; held instead while there is no token or a restore is pending.
     virtual void saveProgressToServer();
+    // Downloads the server's backup and writes it over the local file, then reports through
+    // `callback`: true when the answer came and the file now holds the server's progress (or
+    // the server holds none), false on a failed request or a backup that is not a player
+    // data record. Backups are held from this call until an answer has come; a failed
+    // request keeps them held and the next backup asks again.
+    LoadingItemPtr loadProgressFromServer(std::function<void(bool)> callback);
+    // Writes a progress JSON text into the player data file; empty text changes nothing.
+    // False (and the file untouched) when the text is not a player data record.
+    bool parseProgress(const std::string& data);
+
+    // Takes the rename flag from a user record of a backend answer and keeps it.
+    void keepUserRecord(const UserData& record);
+
+    bool isRestorePending() const;
+    bool isBackupHeld() const;
     // How many backups were asked for since this instance was created.
     int progressBackupsRequested() const { return backupsRequested; }
 
 private:
+    static bool hasPlayerToken();
+    void holdBackup(const char* reason);
+    void sendBackup();
+    void startRestore(std::function<void(bool)> callback);
+    void keepChangedName();
+
     int backupsRequested = 0;
+    LoadingItemPtr restoreItem;
 };
 
 } // namespace updraft

@@ -134,7 +134,11 @@ float GameManager::getGlowMaxSize() const {
 }
 
 void GameManager::highScoreData() {
-    if (score > 0) {
+    // Without an account's token the backend can only refuse the score, and every refusal
+    // counts against the device's address; the best score stays on the device either way.
+    bool hasAccount = !Preferences::device().getString("playerToken").empty();
+    if (score > 0 && !hasAccount) logLine("score not submitted: no player token yet");
+    if (score > 0 && hasAccount) {
         // No handlers: the best score is kept on the device whatever the backend answers, and
         // leaving the scene must not cancel the submission.
         if (LoadingItemPtr request =

@@ -1,16 +1,17 @@
 #include "Scenes.h"
 
 #include "AdsDemo.h"
+#include "Boot.h"
 #include "EffectsDemo.h"
+#include "FirstEntry.h"
 #include "Game3.h"
 #include "PopUpDemo.h"
+#include "Tutorial.h"
 #include "UiGallery.h"
 
-#include "boot/BootHandOver.h"
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpPrefab.h"
 #include "course/ObstaclePrefabs.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
 namespace updraft {
@@ -30,14 +31,12 @@ void registerGameContent() {
     registerObstaclePrefabs();
     // The pop-up that PopUpManager copies into whichever scene is active.
     registerPopUpPrefab();
-    // The boot scene: the splash and the sign-in live here once the boot flow exists; for now
-    // it hands straight over to the game scene.
-    SceneManager::registerScene("Boot", onPersistentObjects([](Scene&) {
-                                    GameObject::create("Boot").addComponent<BootHandOver>();
-                                }));
+    SceneManager::registerScene("Boot", onPersistentObjects(buildBoot));
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
     SceneManager::registerScene("AdsDemo", buildAdsDemo);
+    SceneManager::registerScene("FirstEntry", onPersistentObjects(buildFirstEntry));
+    SceneManager::registerScene("Tutorial", onPersistentObjects(buildTutorial));
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));
     SceneManager::registerScene("PopUpDemo", onPersistentObjects(buildPopUpDemo));
 }

@@ -4,6 +4,7 @@
 #include "backend/ServerComponent.h"
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpManager.h"
+#include "boot/SocialAuth.h"
 #include "boot/VeloraGame.h"
 #include "player/CurrencyManager.h"
 #include "run/SoundManager.h"
@@ -29,12 +30,13 @@ std::vector<std::string> persistentKindsInOrder(Engine& engine) {
         else if (dynamic_cast<SoundManager*>(c)) kinds.push_back("SoundManager");
         else if (dynamic_cast<PopUpManager*>(c)) kinds.push_back("PopUpManager");
         else if (dynamic_cast<AdNetworkManager*>(c)) kinds.push_back("AdNetworkManager");
+        else if (dynamic_cast<SocialAuth*>(c)) kinds.push_back("SocialAuth");
     }
     return kinds;
 }
 
 const std::vector<std::string> bootOrder = {"VeloraGame", "ServerComponent", "CurrencyManager", "SoundManager",
-                                            "PopUpManager", "AdNetworkManager"};
+                                            "PopUpManager", "AdNetworkManager", "SocialAuth"};
 
 class PersistentObjectsFromScene : public ::testing::TestWithParam<const char*> {
 protected:

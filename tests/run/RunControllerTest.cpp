@@ -1,8 +1,10 @@
 #include "RunFixture.h"
 
+#include "backend/ServerComponent.h"
 #include "platform/core/Time.h"
 #include "platform/io/Preferences.h"
 #include "run/CanvasScript.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,20 @@ TEST_F(RunController, theBestScoreIsCreatedAtZeroAndKeptAsTheCeiling) {
     game.score = 10;
     game.highScoreData();
     EXPECT_FLOAT_EQ(game.highScore, 153) << "a lower score keeps the best";
+}
+
+TEST_F(RunController, aScoreGoesToTheBackendOnlyWithAnAccountsToken) {
+    h.step(1);
+    test::LogCapture log;
+    HttpClient& client = ServerComponent::Instance().client();
+    game.score = 40;
+    game.highScoreData();
+    EXPECT_EQ(client.inFlight(), 0u);
+    EXPECT_TRUE(log.contains("score not submitted: no player token yet"));
+    Preferences::device().setString("playerToken", "a-token");
+    game.highScoreData();
+    EXPECT_EQ(client.inFlight(), 1u);
+    ServerComponent::Instance().stopAll();
 }
 
 TEST_F(RunController, focusFreezesTheRunningGameOnly) {

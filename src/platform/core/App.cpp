@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/FramePacing.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/render/Display.h"
@@ -157,7 +158,6 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
     }
 
     const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const auto targetTicks = static_cast<Uint64>(static_cast<double>(frequency) * frameSeconds);
     Uint64 last = SDL_GetPerformanceCounter();
     for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         double delta = frameSeconds;
@@ -180,7 +180,10 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
         if (afterFrame) afterFrame(engine);
         if (engine.quitRequested()) break;
         if (!options.headless) {
-            // Hold 60 frames per second: sleep most of what is left, then yield the rest.
+            // Hold the target frame rate (the boot asks for 60): sleep most of what is left,
+            // then yield the rest.
+            int rate = FramePacing::targetFrameRate();
+            Uint64 targetTicks = rate > 0 ? frequency / static_cast<Uint64>(rate) : 0;
             Uint64 spent = SDL_GetPerformanceCounter() - last;
             if (spent < targetTicks) {
                 auto remainingMs = static_cast<Uint32>((targetTicks - spent) * 1000 / frequency);

@@ -1,5 +1,6 @@
 #include "Display.h"
 
+#include "platform/core/FramePacing.h"
 #include "platform/core/QuietStandardError.h"
 
 #include <SDL.h>
@@ -57,6 +58,7 @@ Display::Display(const Options& options) : offscreen(options.offscreen) {
     SDL_SetRenderDrawBlendMode(sdlRenderer, SDL_BLENDMODE_BLEND);
     number = ++opened;
     open = this;
+    FramePacing::applyToDisplay();
 }
 
 Display::~Display() {

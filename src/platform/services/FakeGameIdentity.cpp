@@ -1,6 +1,21 @@
 #include "FakeGameIdentity.h"
 
+#include "platform/services/IdentityKey.h"
+
+#include <chrono>
+#include <map>
+
 namespace updraft {
+
+std::optional<std::string> FakeGameIdentity::proofFor(std::string_view platform, const std::string& playerId) {
+    static std::map<std::string, IdentityKey> keys;
+    auto it = keys.find(playerId);
+    if (it == keys.end()) it = keys.emplace(playerId, IdentityKey::generate()).first;
+    long long now = std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    return makeIdentityCredential(it->second, platform, playerId, now);
+}
 
 void FakeGameIdentity::activate() { calls.emplace_back("activate"); }
 
@@ -22,7 +37,10 @@ void FakeGameIdentity::fetchCredential(std::string_view platform,
         return;
     }
     credentials.push_front(std::move(onCredential));
-    answerCredential(credentialReply == FakeReply::Answer && signedIn ? std::optional(credential) : std::nullopt);
+    std::optional<std::string> answer;
+    if (credentialReply == FakeReply::Answer && signedIn)
+        answer = credential.empty() ? proofFor(platform, id) : std::optional(credential);
+    answerCredential(answer);
 }
 
 bool FakeGameIdentity::answerSignIn(bool success) {

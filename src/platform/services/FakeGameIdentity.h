@@ -18,7 +18,10 @@ public:
     std::string name = "Fake Player";
     FakeReply signInReply = FakeReply::Answer;     // Answer: signed in, true; Fail: false
     FakeReply credentialReply = FakeReply::Answer; // Answer: `credential`; Fail: none
-    std::string credential = "v1.ed25519.fake-key.0.fake-signature";
+    // The credential answered; empty: a real proof of `id`, signed now with a key this process
+    // keeps for that id (so a second install of the same identity proves it with the same key,
+    // as a phone's game-services account would).
+    std::string credential;
 
     // "activate", "signIn", "fetchCredential <platform>", in call order.
     std::vector<std::string> calls;
@@ -30,6 +33,10 @@ public:
     std::string displayName() const override { return signedIn ? name : std::string(); }
     void fetchCredential(std::string_view platform,
                          std::function<void(std::optional<std::string> credential)> onCredential) override;
+
+    // The proof this process's fakes give for `playerId` on `platform`, signed now: what a test
+    // that ties an identity by hand sends, so the server pins the key the game's fake uses.
+    static std::optional<std::string> proofFor(std::string_view platform, const std::string& playerId);
 
     size_t pendingSignIns() const { return signIns.size(); }
     size_t pendingCredentials() const { return credentials.size(); }

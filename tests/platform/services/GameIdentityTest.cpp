@@ -207,8 +207,13 @@ TEST(FakeIdentity, recordsCallsAndAnswersWaitingSignInsWhenTold) {
     EXPECT_EQ(results, (std::vector<bool>{true, false}));
     std::optional<std::string> credential;
     fake.fetchCredential("apple", [&](std::optional<std::string> c) { credential = c; });
+    ASSERT_TRUE(credential.has_value());
+    EXPECT_EQ(credential->rfind("v1.ed25519.", 0), 0u) << "a real proof when none was set";
+    fake.credential = "v1.ed25519.set-by-the-test";
+    fake.fetchCredential("apple", [&](std::optional<std::string> c) { credential = c; });
     EXPECT_EQ(credential, fake.credential);
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"activate", "signIn", "signIn", "fetchCredential apple"}));
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"activate", "signIn", "signIn", "fetchCredential apple",
+                                                    "fetchCredential apple"}));
     EXPECT_FALSE(fake.answerSignIn(true)) << "nothing waits any more";
 }
 

@@ -1,0 +1,212 @@
+#include "FirstEntryManager.h"
+
+#include "backend/GameService.h"
+#include "boot/IdentityRequests.h"
+#include "boot/PlayerName.h"
+#include "boot/PopUpManager.h"
+#include "boot/SocialAuth.h"
+#include "boot/VeloraGame.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/io/Preferences.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+
+namespace updraft {
+
+namespace {
+
+constexpr const char* connectionPrompt = "An internet connection is required.\n Please check your connection and retry.";
+constexpr const char* question = "You have another progress on the server.\nDo you want to use the progress saved "
+                                 "on the server or your local progress?";
+
+PopUpManager* popUps() { return PopUpManager::Instance; }
+
+void hidePopUp() {
+    if (popUps()) popUps()->hide();
+}
+
+void showLoading() {
+    if (popUps()) popUps()->show("LOADING", false, "YES", "NO", {}, {});
+}
+
+void showPrompt(const std::string& text, const char* button, PopUpManager::Action action) {
+    if (popUps()) popUps()->showPrompt(text, button, std::move(action));
+}
+
+} // namespace
+
+// A callback of this component that does nothing once the component is gone.
+template <class Method>
+auto FirstEntryManager::bound(Method method) {
+    return [this, alive = std::weak_ptr<int>(lifetime), method](const auto& answer) {
+        if (!alive.expired()) (this->*method)(answer);
+    };
+}
+
+void FirstEntryManager::start() {
+    ready = false;
+    if (Preferences::device().hasKey(SocialAuth::tokenKey)) return;
+    showLoading();
+    login();
+}
+
+void FirstEntryManager::login() {
+    GameService::anonymousLogin(bound(&FirstEntryManager::anonymousLoginSuccess),
+                                bound(&FirstEntryManager::anonymousLoginFailure));
+}
+
+void FirstEntryManager::anonymousLoginSuccess(const LoginResponse& response) {
+    hidePopUp();
+    if (!response.data || !response.data->user) {
+        anonymousLoginFailure("error");
+        return;
+    }
+    Preferences& prefs = Preferences::device();
+    SocialAuth::storeAccount(*response.data);
+    ready = true;
+    if (inputName) inputName->setText(PlayerName::fitted(response.data->user->name));
+    prefs.setString(SocialAuth::nameKey, inputName ? inputName->text() : response.data->user->name);
+    prefs.save();
+    VeloraGame::instance().setReady(false);
+
+    GameIdentity& identity = Services::current().identity();
+    if (!saveButton) return;
+    saveButton->onClick.removeAllListeners();
+    if (identity.isSignedIn()) {
+        if (inputName) inputName->setText(PlayerName::fitted(identity.displayName()));
+        saveButton->onClick.addListener([this] { tryAssociate(); });
+    } else {
+        saveButton->onClick.addListener([this] { saveName(); });
+    }
+}
+
+void FirstEntryManager::anonymousLoginFailure(const std::string& /*response*/) {
+    hidePopUp();
+    showPrompt(connectionPrompt, "RETRY", [this] { retryAnonymousLogin(); });
+}
+
+void FirstEntryManager::retryAnonymousLogin() {
+    hidePopUp();
+    showLoading();
+    login();
+}
+
+bool FirstEntryManager::refuseName(const std::string& name) {
+    std::string fault = PlayerName::fault(name);
+    if (fault.empty()) return false;
+    hidePopUp();
+    showPrompt(fault, "OK", [] { hidePopUp(); });
+    return true;
+}
+
+void FirstEntryManager::saveName() {
+    if (!inputName || inputName->text().empty() || !ready) return;
+    if (refuseName(inputName->text())) return;
+    Preferences& prefs = Preferences::device();
+    prefs.setString(SocialAuth::nameKey, inputName->text());
+    hidePopUp();
+    showLoading();
+    sendName();
+    prefs.save();
+}
+
+void FirstEntryManager::sendName() {
+    GameService::setPlayerName(inputName ? inputName->text() : std::string(),
+                               bound(&FirstEntryManager::changeNameSuccess),
+                               bound(&FirstEntryManager::changeNameFailure));
+}
+
+void FirstEntryManager::changeNameSuccess(const PlayerInfo& /*response*/) {
+    hidePopUp();
+    Services::current().eventAnalytics().logEvent("ftue_entered_name");
+    SceneManager::loadScene("Tutorial");
+}
+
+void FirstEntryManager::changeNameFailure(const std::string& response) {
+    hidePopUp();
+    // The server refused the name itself: retrying the same name cannot help.
+    if (PlayerName::isRefusal(response)) {
+        showPrompt(response, "OK", [] { hidePopUp(); });
+        return;
+    }
+    showPrompt(connectionPrompt, "RETRY", [this] { retryChangeNameFailure(); });
+}
+
+void FirstEntryManager::retryChangeNameFailure() {
+    hidePopUp();
+    showLoading();
+    sendName();
+}
+
+void FirstEntryManager::tryAssociate() {
+    std::string name = inputName ? inputName->text() : std::string();
+    if (!name.empty() && refuseName(name)) return;
+    Preferences::device().setString(SocialAuth::nameKey, name);
+    Preferences::device().save();
+    showLoading();
+    choseServer = false;
+    associate("from_backend");
+}
+
+void FirstEntryManager::associate(const std::string& replace) {
+    std::string platform = SocialAuth::Instance ? SocialAuth::Instance->currentPlatform : "google";
+    IdentityRequests::associateAccount(platform, Services::current().identity().playerId(),
+                                       inputName ? inputName->text() : std::string(), replace,
+                                       bound(&FirstEntryManager::onAssociateAccountSuccess),
+                                       bound(&FirstEntryManager::onAssociateAccountFailure), true);
+}
+
+void FirstEntryManager::onAssociateAccountSuccess(const LoginResponse& response) {
+    hidePopUp();
+    if (response.result != "success" || !response.data || !response.data->user) {
+        logLine("could not associate account");
+        onAssociateAccountFailure("error");
+        return;
+    }
+    bool moved = SocialAuth::storeAccount(*response.data);
+    Preferences::device().setString(SocialAuth::platformIdKey, Services::current().identity().playerId());
+    Preferences::device().save();
+    logLine("associate succeeded");
+    // The device plays the identity's account from now on: the server's progress replaces the
+    // local file before any backup could overwrite it.
+    if (moved || choseServer) SocialAuth::restoreServerProgress();
+    if (SocialAuth::Instance)
+        SocialAuth::Instance->loadTutorial();
+    else
+        SceneManager::loadScene("Tutorial");
+}
+
+void FirstEntryManager::onAssociateAccountFailure(const std::string& response) {
+    hidePopUp();
+    logLine("associate failed");
+    logLine("response:" + response);
+    if (response == "401 Unauthorized") {
+        showLoading();
+        login();
+        return;
+    }
+    if (PlayerName::isRefusal(response)) {
+        showPrompt(response, "OK", [] { hidePopUp(); });
+        return;
+    }
+    if (popUps())
+        popUps()->show(question, true, "SERVER", "LOCAL", [this] { useServer(); }, [this] { useLocal(); });
+}
+
+void FirstEntryManager::useServer() {
+    hidePopUp();
+    showLoading();
+    choseServer = true;
+    associate("from_backend");
+}
+
+void FirstEntryManager::useLocal() {
+    hidePopUp();
+    showLoading();
+    choseServer = false;
+    associate("from_local");
+}
+
+} // namespace updraft

@@ -1,0 +1,210 @@
+#include "SocialAuth.h"
+
+#include "boot/ApplicationUtil.h"
+#include "boot/IdentityRequests.h"
+#include "boot/Platform.h"
+#include "boot/PlayerName.h"
+#include "boot/PopUpManager.h"
+#include "boot/VeloraGame.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/io/Preferences.h"
+#include "platform/services/Services.h"
+
+namespace updraft {
+
+namespace {
+
+constexpr const char* question = "You have another progress on the server.\nDo you want to use the progress saved "
+                                 "on the server or your local progress?";
+
+bool inSequence() { return VeloraGame::instance().performInitializationInSequence; }
+
+} // namespace
+
+SocialAuth& SocialAuth::create() { return ensure("SocialAuth"); }
+
+void SocialAuth::awake() {
+    if (!claimInstance()) return;
+    currentPlatform = ApplicationUtil::platform == PlatformId::IPhone ? Platform::Apple : Platform::Google;
+}
+
+bool SocialAuth::hasToken() { return Preferences::device().hasKey(tokenKey); }
+
+void SocialAuth::InitSocialLogin() {
+    if (inSequence() && PopUpManager::Instance)
+        PopUpManager::Instance->show("Loading User Information", false, "YES", "NO", {}, {});
+    GameIdentity& identity = Services::current().identity();
+    if (!isInitialized) {
+        identity.activate();
+        isInitialized = true;
+    }
+    if (!inSequence() && hasToken()) loadMenu();
+    if (identity.isSignedIn()) {
+        logLine("previously authenticated");
+        handleAuthenticated();
+    } else {
+        identity.signIn([this](bool success) { result(success); });
+    }
+}
+
+void SocialAuth::result(bool success) {
+    if (success) {
+        logLine("Authenticated");
+        handleAuthenticated();
+        return;
+    }
+    logLine("Not Authenticated");
+    if (hasToken()) {
+        loadMenu();
+        if (inSequence()) VeloraGame::instance().setReady(true);
+    } else {
+        loadFirstEntry();
+    }
+}
+
+void SocialAuth::handleAuthenticated() {
+    Preferences& prefs = Preferences::device();
+    identityId = Services::current().identity().playerId();
+    if (hasToken()) {
+        if (prefs.hasKey(platformIdKey) && prefs.getString(platformIdKey) == identityId) {
+            if (inSequence()) VeloraGame::instance().setReady(true);
+            return;
+        }
+        logLine("trying to associate: " + identityId);
+        tryAssociatingSocialAccount(nameForIdentity());
+        return;
+    }
+    logLine("no player token");
+    logLine("Retrieveing account: " + identityId);
+    IdentityRequests::retrieveAccount(
+        currentPlatform, identityId, [this](const LoginResponse& r) { onRetrieveSuccess(r); },
+        [this](const std::string& text) { onRetrieveFailure(text); }, false);
+}
+
+void SocialAuth::tryAssociatingSocialAccount(const std::string& nameToSend) {
+    choseServer = false;
+    associate(nameToSend, "from_backend", false);
+}
+
+void SocialAuth::associate(const std::string& name, const std::string& replace, bool stoppable) {
+    IdentityRequests::associateAccount(
+        currentPlatform, identityId, name, replace, [this](const LoginResponse& r) { onAssociateAccountSuccess(r); },
+        [this](const std::string& text) { onAssociateAccountFailure(text); }, stoppable);
+}
+
+void SocialAuth::onAssociateAccountSuccess(const LoginResponse& response) {
+    logLine("Associate result: " + response.result);
+    if (response.result != "success" || !response.data || !response.data->user) {
+        logLine("could not associate account");
+        onAssociateAccountFailure("error");
+        return;
+    }
+    bool moved = storeAccount(*response.data);
+    Preferences::device().setString(platformIdKey, identityId);
+    Preferences::device().save();
+    // The device now plays the identity's account: its progress is the server's, and the next
+    // backup must not overwrite it with the local file.
+    if (moved || choseServer) restoreServerProgress();
+    if (inSequence()) VeloraGame::instance().setReady(true);
+}
+
+void SocialAuth::onAssociateAccountFailure(const std::string& response) {
+    logLine("associate failed");
+    logLine("response:" + response);
+    questionWaiting = true;
+    update();
+}
+
+void SocialAuth::update() {
+    if (!questionWaiting) return;
+    // A question shown while the game scene is still loading would vanish with the old scene.
+    VeloraGame& game = VeloraGame::instance();
+    if (game.isGameLoading && SceneManager::activeScene().name() != "Game3") return;
+    questionWaiting = false;
+    if (!PopUpManager::Instance || PopUpManager::Instance->isShowing()) return;
+    PopUpManager::Instance->show(question, true, "Use Server", "Use Local", [this] { useServer(); },
+                                 [this] { useLocal(); });
+}
+
+void SocialAuth::useServer() {
+    if (PopUpManager::Instance) PopUpManager::Instance->hide();
+    choseServer = true;
+    associate(nameForIdentity(), "from_backend", true);
+}
+
+void SocialAuth::useLocal() {
+    if (PopUpManager::Instance) PopUpManager::Instance->hide();
+    choseServer = false;
+    associate(nameForIdentity(), "from_local", true);
+}
+
+void SocialAuth::onRetrieveSuccess(const LoginResponse& response) {
+    logLine("onRetrieveSuccess result: " + response.result);
+    if (response.result != "success" || !response.data || !response.data->user) {
+        logLine("could not retrieve account");
+        onRetrieveFailure("error");
+        return;
+    }
+    logLine("retrieving account succeeded");
+    storeAccount(*response.data);
+    Preferences::device().setString(platformIdKey, identityId);
+    Preferences::device().save();
+    LoadingItemPtr item =
+        VeloraGame::instance().loadProgressFromServer([this](bool success) { gotPlayerProgress(success); });
+    if (item) item->stoppable = false;
+}
+
+void SocialAuth::onRetrieveFailure(const std::string& response) {
+    logLine("retrieving account failed");
+    loadFirstEntry();
+    logLine(response);
+}
+
+void SocialAuth::gotPlayerProgress(bool /*success*/) {
+    if (inSequence())
+        VeloraGame::instance().setReady(true);
+    else
+        loadMenu();
+}
+
+void SocialAuth::loadTutorial() { SceneManager::loadScene(tutorialScene); }
+
+void SocialAuth::loadFirstEntry() {
+    if (PopUpManager::Instance) PopUpManager::Instance->hide();
+    SceneManager::loadScene(firstEntryScene);
+}
+
+void SocialAuth::loadMenu() {
+    if (inSequence()) return;
+    VeloraGame::instance().setReady(true);
+}
+
+bool SocialAuth::storeAccount(const LoginData& data) {
+    Preferences& prefs = Preferences::device();
+    bool moved = false;
+    prefs.setString(tokenKey, data.token);
+    if (data.user) {
+        moved = prefs.hasKey(accountIdKey) && prefs.getString(accountIdKey) != data.user->id;
+        prefs.setString(nameKey, data.user->name);
+        prefs.setString(accountIdKey, data.user->id);
+    }
+    prefs.save();
+    return moved;
+}
+
+void SocialAuth::restoreServerProgress() {
+    logLine("restoring the progress of the account from the server");
+    LoadingItemPtr item = VeloraGame::instance().loadProgressFromServer([](bool success) {
+        logLine(success ? "the server's progress is on the device" : "the server's progress could not be restored");
+    });
+    if (item) item->stoppable = false;
+}
+
+std::string SocialAuth::nameForIdentity() {
+    Preferences& prefs = Preferences::device();
+    std::string name = prefs.hasKey(nameKey) ? prefs.getString(nameKey) : Services::current().identity().displayName();
+    return PlayerName::fitted(name);
+}
+
+} // namespace updraft

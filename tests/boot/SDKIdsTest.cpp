@@ -1,0 +1,34 @@
+#include "boot/SDKIds.h"
+
+#include "platform/core/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace updraft {
+namespace {
+
+struct NotInTheResource : SingletonScriptableObject<NotInTheResource> {
+    static constexpr const char* assetType = "NoSuchAsset";
+    static NotInTheResource fromAsset(const ContentNode&) { return {}; }
+};
+
+TEST(SDKIds, tokensComeFromTheAssetAndLinksFromTheSettings) {
+    const std::string before = Settings::instance().get("link_terms");
+    Settings::instance().set("link_terms", "https://example.org/our-terms");
+    SDKIds::reload();
+    const SDKIds* ids = SDKIds::Instance();
+    ASSERT_NE(ids, nullptr);
+    EXPECT_EQ(ids->attributionAppToken, "");
+    EXPECT_EQ(ids->terms, "https://example.org/our-terms");
+    EXPECT_EQ(ids->policy, Settings::instance().get("link_policy"));
+    EXPECT_EQ(SDKIds::Instance(), ids); // read once, then kept
+    Settings::instance().set("link_terms", before);
+    SDKIds::reload();
+}
+
+TEST(SDKIds, aTypeTheResourceDoesNotHoldIsNone) { EXPECT_EQ(NotInTheResource::Instance(), nullptr); }
+
+} // namespace
+} // namespace updraft
