@@ -51,20 +51,20 @@ auto submitRequest(const std::vector<std::string> &tokens, long offset) {
     };
 }
 
-// Submissions straight into the store from `connections` threads, without HTTP: what the
-// store itself takes.
-Results storeAlone(Store &store, long offset) {
-    std::vector<Results> perThread(connections);
+// Submissions straight into the store from `threadCount` threads, without HTTP: what the
+// store itself takes, and whether more writers waiting at once make bigger batches.
+Results storeAlone(Store &store, long offset, int threadCount) {
+    std::vector<Results> perThread(static_cast<size_t>(threadCount));
     std::vector<std::thread> threads;
     auto start = Clock::now();
     auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(phaseSeconds));
     ScoreRule rule{1e12, 1};
-    for (int t = 0; t < connections; ++t)
+    for (int t = 0; t < threadCount; ++t)
         threads.emplace_back([&, t] {
             Results &mine = perThread[static_cast<size_t>(t)];
             for (long i = 0; Clock::now() < end; ++i) {
                 auto begin = Clock::now();
-                int64_t account = 1 + t + connections * (i % (tokenAccounts / connections));
+                int64_t account = 1 + (t + threadCount * i) % tokenAccounts;
                 std::string signature = std::to_string(offset) + "-" + std::to_string(t) + "-" + std::to_string(i);
                 ScoreWrite write = store.submitScore(account, "single", offset + i, weekStart(unixNow()), signature,
                                                      unixNow(), rule);
@@ -94,7 +94,8 @@ int runGroupCommit() {
         report(what, results);
         failures += results.failures;
     };
-    phase("store alone: submissions from 32 threads, no HTTP", storeAlone(*seeded.store, 7000000));
+    phase("store alone: submissions from 32 threads, no HTTP", storeAlone(*seeded.store, 7000000, 32));
+    phase("store alone: submissions from 128 threads, no HTTP", storeAlone(*seeded.store, 7500000, 128));
     {
         LoadServer server(*seeded.store);
         auto board = boardRequest(tokens);
@@ -116,7 +117,7 @@ int runGroupCommit() {
         seeded.store = std::make_unique<SqliteStore>(options);
     };
     reopen({.batchSize = 1});
-    phase("store alone, a commit per write", storeAlone(*seeded.store, 8000000));
+    phase("store alone, 32 threads, a commit per write", storeAlone(*seeded.store, 8000000, 32));
     {
         LoadServer server(*seeded.store);
         phase("signed submissions, flat out, a commit per write",

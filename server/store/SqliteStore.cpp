@@ -131,6 +131,25 @@ SqliteStore::SqliteStore(Options opts) : options(std::move(opts)) {
     checkIntegrity();
     createSchema();
     writerThread = std::thread([this] { writeBatches(); });
+    checkpointThread = std::thread([this] { checkpointPeriodically(); });
+}
+
+void SqliteStore::checkpointPeriodically() {
+    // A passive checkpoint copies what the log holds back into the file without blocking the
+    // writer or the readers; the log then starts over once the copy is complete.
+    std::unique_ptr<SqliteConnection> connection = openConnection(false);
+    std::unique_lock guard(queueLock);
+    while (!stopping) {
+        checkpointWake.wait_for(guard, std::chrono::milliseconds(100));
+        if (stopping) break;
+        guard.unlock();
+        try {
+            connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const std::exception &) {
+            // A busy or failing checkpoint is tried again next time; writes do not depend on it.
+        }
+        guard.lock();
+    }
 }
 
 SqliteStore::~SqliteStore() {
@@ -139,7 +158,15 @@ SqliteStore::~SqliteStore() {
         stopping = true;
     }
     queued.notify_all();
+    checkpointWake.notify_all();
     writerThread.join();
+    checkpointThread.join();
+    // What the log still holds goes into the file before the store closes.
+    try {
+        writer->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const std::exception &) {
+        // The log stays; the next start reads it, nothing is lost.
+    }
 }
 
 void SqliteStore::enqueue(const std::function<void(SqliteConnection &)> &work) {
@@ -151,7 +178,7 @@ void SqliteStore::enqueue(const std::function<void(SqliteConnection &)> &work) {
     }
     queued.notify_one();
     std::unique_lock guard(queueLock);
-    finished.wait(guard, [&] { return pending.done; });
+    pending.finished.wait(guard, [&] { return pending.done; });
     if (pending.failure) std::rethrow_exception(pending.failure);
 }
 
@@ -173,12 +200,13 @@ void SqliteStore::writeBatches() {
         }
         commitBatch(batch);
         ++boardGeneration;
-        {
-            std::lock_guard guard(queueLock);
-            for (PendingWrite *pending : batch)
-                pending->done = true;
+        // Each caller is woken alone: a wake-up for every waiting thread per batch would cost
+        // more than the commit.
+        std::lock_guard guard(queueLock);
+        for (PendingWrite *pending : batch) {
+            pending->done = true;
+            pending->finished.notify_one();
         }
-        finished.notify_all();
     }
 }
 
@@ -230,6 +258,9 @@ std::unique_ptr<SqliteConnection> SqliteStore::openConnection(bool readOnly) con
         // The writer touches index pages all over a large store: keep the hot ones in memory
         // rather than read them back from the operating system on every write.
         connection->exec("PRAGMA cache_size=-65536");
+        // Checkpoints run on a thread of their own (see checkpointPeriodically), not inside
+        // the writer's commits.
+        connection->exec("PRAGMA wal_autocheckpoint=0");
     } else {
         connection->exec("PRAGMA query_only=1");
     }

@@ -97,6 +97,7 @@ private:
         const std::function<void(SqliteConnection &)> &work;
         std::exception_ptr failure;
         bool done = false;
+        std::condition_variable finished;
     };
 
     // Runs `work` on the writer's connection in the next batch and returns its result once
@@ -114,6 +115,7 @@ private:
     void enqueue(const std::function<void(SqliteConnection &)> &work);
     void writeBatches();
     void commitBatch(const std::vector<PendingWrite *> &batch);
+    void checkpointPeriodically();
 
     std::unique_ptr<SqliteConnection> openConnection(bool readOnly) const;
     void checkIntegrity();
@@ -139,11 +141,12 @@ private:
     int64_t lastSignaturePrune = 0;
     std::mutex queueLock;
     std::condition_variable queued;
-    std::condition_variable finished;
+    std::condition_variable checkpointWake;
     std::vector<PendingWrite *> queue;
     bool stopping = false;
     std::atomic<uint64_t> batches{0};
     std::thread writerThread;
+    std::thread checkpointThread;
 
     std::mutex poolLock;
     std::vector<std::unique_ptr<SqliteConnection>> idleReaders;

@@ -72,7 +72,9 @@ TestPostgres::TestPostgres(std::filesystem::path b, std::filesystem::path f)
 
 int TestPostgres::runAsOwner(const std::vector<std::string> &command, const std::filesystem::path &log) {
     std::vector<std::string> arguments;
-    if (geteuid() == 0) arguments = {"runuser", "-u", "nobody", "--"};
+    if (geteuid() == 0)
+        arguments = {std::filesystem::exists("/usr/sbin/runuser") ? "/usr/sbin/runuser" : "/sbin/runuser", "-u",
+                     "nobody", "--"};
     arguments.insert(arguments.end(), command.begin(), command.end());
     std::vector<char *> argv;
     for (auto &a : arguments)
