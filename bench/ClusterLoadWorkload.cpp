@@ -75,7 +75,8 @@ int runClusterLoad() {
     phase("top-25 boards, flat out, one server alone", drive(port + 1, 0, board));
     phase("top-25 boards, flat out, through HAProxy", drive(port, 0, board));
     phase("signed submissions, flat out, through HAProxy", drive(port, 0, submit(1000)));
-    phase("signed submissions at 5,000 req/s, through HAProxy", drive(port, 5000, submit(3000)));
+    // The same values again: a jump above what a balloon climbs in the time would be refused.
+    phase("signed submissions at 5,000 req/s, through HAProxy", drive(port, 5000, submit(1000)));
     return failures > 0 ? 1 : 0;
 }
 
