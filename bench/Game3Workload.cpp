@@ -1,6 +1,7 @@
 #include "Workload.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/render/RenderSystem.h"
@@ -40,6 +41,8 @@ int runGame3() {
     std::filesystem::remove_all(data);
     Settings::instance().set("data_dir", data.string());
     registerGameContent();
+    // One seed, so that runs before and after a change play the same course.
+    Random::seed(22);
     Engine engine;
     engine.ownedSystem<RenderSystem>();
     int runs = 0;

@@ -17,7 +17,8 @@ namespace updraft {
 
 namespace {
 
-constexpr const char* connectionPrompt = "An internet connection is required.\n Please check your connection and retry.";
+constexpr const char* connectionPrompt =
+    "An internet connection is required.\n Please check your connection and retry.";
 constexpr const char* question = "You have another progress on the server.\nDo you want to use the progress saved "
                                  "on the server or your local progress?";
 
@@ -192,7 +193,8 @@ void FirstEntryManager::onAssociateAccountFailure(const std::string& response) {
         return;
     }
     if (popUps())
-        popUps()->show(question, true, "SERVER", "LOCAL", [this] { useServer(); }, [this] { useLocal(); });
+        popUps()->show(
+            question, true, "SERVER", "LOCAL", [this] { useServer(); }, [this] { useLocal(); });
 }
 
 void FirstEntryManager::useServer() {

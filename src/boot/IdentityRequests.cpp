@@ -7,25 +7,23 @@
 namespace updraft {
 
 void IdentityRequests::retrieveAccount(const std::string& platform, const std::string& platformId,
-                                       GameService::Success<LoginResponse> onSuccess,
-                                       GameService::Failure onFailure, bool stoppable) {
-    Services::current().identity().fetchCredential(
-        platform, [=](std::optional<std::string> credential) {
-            LoadingItemPtr item = sendRetrieve(platform, platformId, credential.value_or(""), onSuccess, onFailure);
-            if (item) item->stoppable = stoppable;
-        });
+                                       GameService::Success<LoginResponse> onSuccess, GameService::Failure onFailure,
+                                       bool stoppable) {
+    Services::current().identity().fetchCredential(platform, [=](std::optional<std::string> credential) {
+        LoadingItemPtr item = sendRetrieve(platform, platformId, credential.value_or(""), onSuccess, onFailure);
+        if (item) item->stoppable = stoppable;
+    });
 }
 
 void IdentityRequests::associateAccount(const std::string& platform, const std::string& platformId,
                                         const std::string& name, const std::string& replace,
-                                        GameService::Success<LoginResponse> onSuccess,
-                                        GameService::Failure onFailure, bool stoppable) {
-    Services::current().identity().fetchCredential(
-        platform, [=](std::optional<std::string> credential) {
-            LoadingItemPtr item =
-                sendAssociate(platform, platformId, name, replace, credential.value_or(""), onSuccess, onFailure);
-            if (item) item->stoppable = stoppable;
-        });
+                                        GameService::Success<LoginResponse> onSuccess, GameService::Failure onFailure,
+                                        bool stoppable) {
+    Services::current().identity().fetchCredential(platform, [=](std::optional<std::string> credential) {
+        LoadingItemPtr item =
+            sendAssociate(platform, platformId, name, replace, credential.value_or(""), onSuccess, onFailure);
+        if (item) item->stoppable = stoppable;
+    });
 }
 
 // A signed-out identity has no credential: the request goes without one and the server decides.

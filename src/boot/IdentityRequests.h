@@ -15,20 +15,19 @@ public:
     static void retrieveAccount(const std::string& platform, const std::string& platformId,
                                 GameService::Success<LoginResponse> onSuccess, GameService::Failure onFailure,
                                 bool stoppable);
-    static void associateAccount(const std::string& platform, const std::string& platformId,
-                                 const std::string& name, const std::string& replace,
-                                 GameService::Success<LoginResponse> onSuccess, GameService::Failure onFailure,
-                                 bool stoppable);
+    static void associateAccount(const std::string& platform, const std::string& platformId, const std::string& name,
+                                 const std::string& replace, GameService::Success<LoginResponse> onSuccess,
+                                 GameService::Failure onFailure, bool stoppable);
 
 private:
     // The one place where a request of the identity leaves with its proof.
     static LoadingItemPtr sendRetrieve(const std::string& platform, const std::string& platformId,
-                                       const std::string& identityProof,
-                                       GameService::Success<LoginResponse> onSuccess, GameService::Failure onFailure);
+                                       const std::string& identityProof, GameService::Success<LoginResponse> onSuccess,
+                                       GameService::Failure onFailure);
     static LoadingItemPtr sendAssociate(const std::string& platform, const std::string& platformId,
                                         const std::string& name, const std::string& replace,
-                                        const std::string& identityProof,
-                                        GameService::Success<LoginResponse> onSuccess, GameService::Failure onFailure);
+                                        const std::string& identityProof, GameService::Success<LoginResponse> onSuccess,
+                                        GameService::Failure onFailure);
 };
 
 } // namespace updraft

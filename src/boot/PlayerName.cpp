@@ -17,7 +17,11 @@ constexpr const char* tooLong = "the name is longer than 24 characters";
 std::optional<std::pair<uint32_t, size_t>> codePointAt(std::string_view text, size_t at) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(at);
-    size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    size_t length = lead < 0x80             ? 1
+                    : (lead & 0xE0) == 0xC0 ? 2
+                    : (lead & 0xF0) == 0xE0 ? 3
+                    : (lead & 0xF8) == 0xF0 ? 4
+                                            : 0;
     if (length == 0 || at + length > text.size()) return std::nullopt;
     if (length == 1) return std::pair<uint32_t, size_t>{lead, 1};
     uint32_t value = lead & (0x7F >> length);

@@ -123,8 +123,8 @@ void SocialAuth::update() {
     if (game.isGameLoading && SceneManager::activeScene().name() != "Game3") return;
     questionWaiting = false;
     if (!PopUpManager::Instance || PopUpManager::Instance->isShowing()) return;
-    PopUpManager::Instance->show(question, true, "Use Server", "Use Local", [this] { useServer(); },
-                                 [this] { useLocal(); });
+    PopUpManager::Instance->show(
+        question, true, "Use Server", "Use Local", [this] { useServer(); }, [this] { useLocal(); });
 }
 
 void SocialAuth::useServer() {

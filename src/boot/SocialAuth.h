@@ -22,10 +22,10 @@ public:
     // moved the device to another account from one that tied the identity to this account.
     static constexpr const char* accountIdKey = "playerAccountId";
 
-    std::string currentPlatform;              // "google", or "apple" on an iPhone; sent as "platform"
+    std::string currentPlatform;                // "google", or "apple" on an iPhone; sent as "platform"
     std::string firstEntryScene = "FirstEntry"; // for players without an account
     std::string tutorialScene = "Tutorial";     // after a first entry
-    bool isInitialized = false;               // the game-services platform was activated
+    bool isInitialized = false;                 // the game-services platform was activated
 
     // The one instance on its persistent object.
     static SocialAuth& create();
@@ -66,9 +66,9 @@ private:
     void tryAssociatingSocialAccount(const std::string& nameToSend);
     void associate(const std::string& name, const std::string& replace, bool stoppable);
 
-    std::string identityId;    // the identity the sign-in works for
+    std::string identityId;       // the identity the sign-in works for
     bool questionWaiting = false; // a refused association waits to ask the player
-    bool choseServer = false;  // the association in flight answers the player's "Use Server"
+    bool choseServer = false;     // the association in flight answers the player's "Use Server"
 };
 
 } // namespace updraft

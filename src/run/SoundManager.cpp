@@ -40,13 +40,13 @@ SoundManager& SoundManager::create() {
         added.setLoop(loop);
         return &added;
     };
-    const SynthSounds::Clips& clips = SynthSounds::clips();
-    manager.crash = source(clips.crash, effectVolume, false);
-    manager.passedLine = source(clips.passedLine, effectVolume, false);
-    manager.inGameBackground = source(clips.inGameBackground, backgroundVolume, true);
-    manager.menuBackground = source(clips.menuBackground, backgroundVolume, true);
-    manager.hotAir = source(clips.hotAir, hotAirVolume, true);
-    manager.menu = source(clips.menu, effectVolume, false);
+    // Made by the build from the recipes in SynthSounds; decoded once a process and shared.
+    manager.crash = source(AudioClip::load("sounds/crash.wav"), effectVolume, false);
+    manager.passedLine = source(AudioClip::load("sounds/passedLine.wav"), effectVolume, false);
+    manager.inGameBackground = source(AudioClip::load("sounds/inGameBackground.wav"), backgroundVolume, true);
+    manager.menuBackground = source(AudioClip::load("sounds/menuBackground.wav"), backgroundVolume, true);
+    manager.hotAir = source(AudioClip::load("sounds/hotAir.wav"), hotAirVolume, true);
+    manager.menu = source(AudioClip::load("sounds/menu.wav"), effectVolume, false);
     return manager;
 }
 

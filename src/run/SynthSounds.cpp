@@ -1,7 +1,5 @@
 #include "SynthSounds.h"
 
-#include "platform/audio/AudioClip.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -375,26 +373,23 @@ std::vector<float> SynthSounds::inGameBackground() {
     return out;
 }
 
-const SynthSounds::Clips& SynthSounds::clips() {
-    static const Clips made = [] {
-        // Made at the clip rate already: straight to 16-bit stereo, no resampling.
-        static_assert(rate == AudioClip::sampleRate && AudioClip::channels == 2);
-        auto clip = [](const std::vector<float>& samples, const char* name) {
-            std::vector<int16_t> pcm(samples.size() * 2);
-            for (size_t i = 0; i < samples.size(); ++i) {
-                const float v = std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f;
-                pcm[2 * i] = pcm[2 * i + 1] = static_cast<int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
-            }
-            return std::make_shared<AudioClip>(std::move(pcm), name);
-        };
-        return Clips{clip(crash(), "crash"),
-                     clip(passedLine(), "passedLine"),
-                     clip(inGameBackground(), "inGameBackground"),
-                     clip(menuBackground(), "menuBackground"),
-                     clip(hotAir(), "hotAir"),
-                     clip(menuClick(), "menu")};
-    }();
-    return made;
+std::span<const SynthSounds::Recipe> SynthSounds::recipes() {
+    static constexpr Recipe all[] = {{"sounds/crash.wav", &crash},
+                                     {"sounds/passedLine.wav", &passedLine},
+                                     {"sounds/inGameBackground.wav", &inGameBackground},
+                                     {"sounds/menuBackground.wav", &menuBackground},
+                                     {"sounds/hotAir.wav", &hotAir},
+                                     {"sounds/menu.wav", &menuClick}};
+    return all;
+}
+
+std::vector<int16_t> SynthSounds::toPcm16(const std::vector<float>& samples) {
+    std::vector<int16_t> pcm(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float v = std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f;
+        pcm[i] = static_cast<int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
+    }
+    return pcm;
 }
 
 } // namespace updraft

@@ -1,33 +1,21 @@
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace updraft {
 
-class AudioClip;
-
 // The game's six sounds, made in code from fixed recipes: the same samples on every run and
 // every machine, mono from -1 to 1 at SynthSounds::rate. The loops (the burner and both
 // background tracks) join end to start without a click; the one-shots start and end silent.
+// The build runs them once (tools/makesounds) into mono WAVs under the assets' "sounds/",
+// which the game loads; nothing is synthesised while the game runs.
 class SynthSounds {
 public:
     static constexpr int rate = 44100;
     // Where the game starts the menu track; the track is made to begin cleanly there.
     static constexpr float menuBackgroundStartSeconds = 18;
-
-    struct Clips {
-        std::shared_ptr<AudioClip> crash;
-        std::shared_ptr<AudioClip> passedLine;
-        std::shared_ptr<AudioClip> inGameBackground;
-        std::shared_ptr<AudioClip> menuBackground;
-        std::shared_ptr<AudioClip> hotAir;
-        std::shared_ptr<AudioClip> menu;
-    };
-
-    // All six as clips, made on the first call (about 0.15 s in a release build) and shared
-    // after: the first load of the game scene pays for it once.
-    static const Clips& clips();
 
     // A pop over a low thud with a short burst of noise.
     static std::vector<float> crash();
@@ -41,6 +29,15 @@ public:
     static std::vector<float> menuBackground();
     // A bright pulsing loop, 32 s (120 beats a minute, sixteen bars).
     static std::vector<float> inGameBackground();
+
+    // Each recipe with the asset it is written to ("sounds/crash.wav"), in a fixed order.
+    struct Recipe {
+        const char* asset;
+        std::vector<float> (*make)();
+    };
+    static std::span<const Recipe> recipes();
+    // Samples as they are stored: clamped to -1..1, scaled to 16 bits and rounded half away from zero.
+    static std::vector<int16_t> toPcm16(const std::vector<float>& samples);
 };
 
 } // namespace updraft

@@ -75,8 +75,7 @@ Button& linkButton(Transform& parent, const char* name, Vec2 position, std::stri
     hit.color = Color{0, 0, 0, 0};
     auto& button = object.addComponent<Button>();
     button.targetGraphic = &hit;
-    label(stretched("Label", object.transform()), text, 38,
-          Color::fromHex(0x1F6FD1), FontFace::TextBold);
+    label(stretched("Label", object.transform()), text, 38, Color::fromHex(0x1F6FD1), FontFace::TextBold);
     return button;
 }
 
@@ -122,8 +121,8 @@ GameObject& registerPanel(Transform& canvas, FirstEntryUiManager& ui, FirstEntry
     Transform& root = panel.transform();
     cardText(root, "Title", -90, 110, "Who is flying?", 76, navy, FontFace::TitleHeavy);
     ui.username = &cardText(root, "Hint", -220, 160,
-                            "Your name shows on the leaderboards. Up to 24 letters; you can change it once later.",
-                            38, mutedNavy);
+                            "Your name shows on the leaderboards. Up to 24 letters; you can change it once later.", 38,
+                            mutedNavy);
     auto& field = element("NameField", root, {0.5f, 1}, {0, -470}, {cardSize.x - 140, 130});
     auto& frame = roundedPanel(field, Color::fromHex(0xE3EAF7), 36);
     auto& input = field.addComponent<InputField>();

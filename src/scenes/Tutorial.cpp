@@ -77,8 +77,7 @@ GameObject& balloon(Transform& parent, bool burning) {
                 Color{1, 0.8f, 0.45f, 0.55f});
     picture(element("Envelope", object.transform(), {0.5f, 1}, {0, 0}, {240, 288}), "art/balloon/envelope.png");
     picture(element("Basket", object.transform(), {0.5f, 0}, {0, 0}, {72, 72}), "art/balloon/basket.png");
-    if (burning)
-        picture(element("Flame", object.transform(), {0.5f, 0}, {0, 56}, {56, 56}), "art/balloon/flame.png");
+    if (burning) picture(element("Flame", object.transform(), {0.5f, 0}, {0, 56}, {56, 56}), "art/balloon/flame.png");
     return object;
 }
 
@@ -114,7 +113,8 @@ Animator& releaseLesson(Transform& canvas) {
     AnimationClip fall;
     fall.name = "Release";
     fall.loop = true;
-    fall.track("Balloon", heightSetter(), {{0, highY}, {0.25f, highY + 20}, {fallSeconds, lowY}, {fallSeconds + 0.5f, lowY}});
+    fall.track("Balloon", heightSetter(),
+               {{0, highY}, {0.25f, highY + 20}, {fallSeconds, lowY}, {fallSeconds + 0.5f, lowY}});
     animator.addState("Release", fall);
     lesson.setActive(false);
     return animator;
@@ -130,7 +130,8 @@ Animator& target(Transform& parent, const char* name, Vec2 position) {
     auto& animator = gem.addComponent<Animator>();
     AnimationClip rest;
     rest.name = "Idle";
-    rest.track("", AnimatedProperty::ScaleX, {{0, 0.8f}, {0.01f, 0.8f}}).track("", AnimatedProperty::ScaleY, {{0, 0.8f}, {0.01f, 0.8f}});
+    rest.track("", AnimatedProperty::ScaleX, {{0, 0.8f}, {0.01f, 0.8f}})
+        .track("", AnimatedProperty::ScaleY, {{0, 0.8f}, {0.01f, 0.8f}});
     AnimationClip pulse;
     pulse.name = "Pulse";
     pulse.loop = true;

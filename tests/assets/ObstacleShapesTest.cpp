@@ -1,3 +1,4 @@
+#include "platform/physics/PolygonCollider2D.h"
 #include "platform/render/Assets.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
@@ -133,6 +134,30 @@ TEST(ObstacleShapes, polygonsFollowTheSilhouetteFromJustInside) {
         ASSERT_GT(insidePolygon, 0);
         EXPECT_GT(static_cast<float>(insideAndOpaque) / static_cast<float>(insidePolygon), 0.96f) << "over the art";
         EXPECT_GT(static_cast<float>(insideAndOpaque) / static_cast<float>(opaque), 0.8f) << "of the art covered";
+    }
+}
+
+// Each outline becomes a few convex fixtures that cover it exactly: fewer fixtures than a
+// triangle fan would make, each within Box2D's corner limit and free of collinear corners
+// (Box2D would drop those and change the piece).
+TEST(ObstacleShapes, collidersCutOutlinesIntoFewConvexPiecesThatCoverThemExactly) {
+    for (const auto& [name, art, size, polygon] : loadShapes()) {
+        SCOPED_TRACE(name);
+        const auto pieces = PolygonCollider2D(polygon).convexPieces();
+        ASSERT_FALSE(pieces.empty());
+        float covered = 0;
+        for (const Polygon& piece : pieces) {
+            EXPECT_GE(piece.size(), 3u);
+            EXPECT_LE(piece.size(), 8u);
+            for (size_t i = 0; i < piece.size(); ++i)
+                EXPECT_GT(cross(piece[i], piece[(i + 1) % piece.size()], piece[(i + 2) % piece.size()]), 0)
+                    << "a convex counter-clockwise piece";
+            covered += signedArea(piece);
+        }
+        EXPECT_NEAR(covered, signedArea(polygon), 1e-4f) << "the pieces tile the outline";
+        if (polygon.size() > 3) {
+            EXPECT_LT(pieces.size(), polygon.size() - 2) << "fewer than a triangle each";
+        }
     }
 }
 

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "backend/ClientHarness.h"
-#include "server/ServerFixture.h"
-#include "support/EngineHarness.h"
-
 #include "boot/PersistentObjects.h"
 #include "boot/SocialAuth.h"
 #include "boot/VeloraGame.h"
@@ -14,6 +11,8 @@
 #include "player/DataManager.h"
 #include "player/PlayerData.h"
 #include "scenes/Scenes.h"
+#include "server/ServerFixture.h"
+#include "support/EngineHarness.h"
 
 #include <ctime>
 #include <string>

@@ -16,7 +16,8 @@
 namespace updraft::test {
 namespace {
 
-constexpr const char* connectionPrompt = "An internet connection is required.\n Please check your connection and retry.";
+constexpr const char* connectionPrompt =
+    "An internet connection is required.\n Please check your connection and retry.";
 
 // The first-entry scene as a player meets it, against a real server.
 class FirstEntryAgainstServer : public ::testing::Test {
@@ -43,7 +44,8 @@ protected:
         world.harness.loadScene("FirstEntry");
         world.harness.step();
         EXPECT_EQ(popUpText(), "LOADING");
-        ASSERT_TRUE(world.pump([&] { return manager().ready || (popUp() && popUp()->yes->gameObject().activeSelf()); }));
+        ASSERT_TRUE(
+            world.pump([&] { return manager().ready || (popUp() && popUp()->yes->gameObject().activeSelf()); }));
     }
     void save() { manager().saveButton->onClick.invoke(); }
     int localGems() { return DataManager::Deserialize().currency; }
@@ -125,9 +127,8 @@ TEST_F(FirstEntryAgainstServer, anExpiredTokenLogsInAgainAndTheSaveButtonKeepsOn
     world.prefs().save();
 
     save();
-    ASSERT_TRUE(world.pump([&] {
-        return manager().ready && world.prefs().getString("playerToken") != std::string(64, '0');
-    }));
+    ASSERT_TRUE(
+        world.pump([&] { return manager().ready && world.prefs().getString("playerToken") != std::string(64, '0'); }));
     world.settle();
     EXPECT_NE(world.prefs().getString("playerToken"), firstToken);
     EXPECT_EQ(manager().saveButton->onClick.listenerCount(), 1u) << "one click, one request";

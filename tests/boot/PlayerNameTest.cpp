@@ -20,11 +20,13 @@ TEST(PlayerName, followsTheServersRuleCountingCharactersNotBytes) {
         {"one character is enough", "A", ""},
         {"24 letters is the most", std::string(24, 'x'), ""},
         {"25 letters is one too many", std::string(25, 'x'), "the name is longer than 24 characters"},
-        {"24 two-byte letters are 48 bytes but 24 characters", [] {
+        {"24 two-byte letters are 48 bytes but 24 characters",
+         [] {
              std::string s;
              for (int i = 0; i < 24; ++i) s += "\xC3\xA9";
              return s;
-         }(), ""},
+         }(),
+         ""},
         {"nothing", "", "the name is empty"},
         {"blanks only, an ideographic space among them", " \xE3\x80\x80 ", "the name is empty"},
         {"a tab", "Ann\tLee", "the name holds control characters"},

@@ -1,10 +1,10 @@
 #include "AccountServer.h"
-#include "support/LogCapture.h"
 
 #include "boot/PopUpManager.h"
 #include "boot/PopupProps.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@ struct Outcome {
     bool token;
     Identity identity;
     StoredId storedId;
-    bool knownToServer;     // the identity is tied to another device's account with progress
-    const char* scene;      // where the boot ends
-    bool identityTiedHere;  // afterwards the server ties the identity to the device's token
+    bool knownToServer;    // the identity is tied to another device's account with progress
+    const char* scene;     // where the boot ends
+    bool identityTiedHere; // afterwards the server ties the identity to the device's token
 };
 
 class SocialAuthOutcomes : public ::testing::TestWithParam<Outcome> {
@@ -57,9 +57,9 @@ TEST_P(SocialAuthOutcomes, endInTheirSceneWithTheirAccount) {
     EXPECT_EQ(world.sceneName(), row.scene) << row.why;
 
     if (row.storedId == StoredId::Same) {
-        EXPECT_TRUE(std::none_of(identity.calls.begin(), identity.calls.end(),
-                                 [](const std::string& c) { return c.starts_with("fetchCredential"); }))
-            << "an identity already tied to the account asks the backend nothing";
+        EXPECT_TRUE(std::none_of(identity.calls.begin(), identity.calls.end(), [](const std::string& c) {
+            return c.starts_with("fetchCredential");
+        })) << "an identity already tied to the account asks the backend nothing";
     }
     if (row.identityTiedHere) {
         nlohmann::json tied = world.accountOf("g-row");
@@ -73,21 +73,21 @@ TEST_P(SocialAuthOutcomes, endInTheirSceneWithTheirAccount) {
 // Every row of the sign-in's outcomes in normal mode.
 INSTANTIATE_TEST_SUITE_P(
     EveryRow, SocialAuthOutcomes,
-    ::testing::Values(
-        Outcome{"returning player, identity already tied: the game at once, nothing else", true, Identity::SignedIn,
-                StoredId::Same, false, "Game3", false},
-        Outcome{"returning player with another identity: the game, the new identity tied in the background", true,
-                Identity::SignedIn, StoredId::Other, false, "Game3", true},
-        Outcome{"returning player whose account has no identity yet: tied after signing in", true, Identity::SignsIn,
-                StoredId::None, false, "Game3", true},
-        Outcome{"returning player whose sign-in is refused: the game all the same", true, Identity::Refuses,
-                StoredId::None, false, "Game3", false},
-        Outcome{"new install, identity known: the account comes back and the game opens", false, Identity::SignsIn,
-                StoredId::None, true, "Game3", true},
-        Outcome{"new install, identity unknown: the first entry", false, Identity::SignedIn, StoredId::None, false,
-                "FirstEntry", false},
-        Outcome{"new install, sign-in refused: the first entry", false, Identity::Refuses, StoredId::None, false,
-                "FirstEntry", false}),
+    ::testing::Values(Outcome{"returning player, identity already tied: the game at once, nothing else", true,
+                              Identity::SignedIn, StoredId::Same, false, "Game3", false},
+                      Outcome{
+                          "returning player with another identity: the game, the new identity tied in the background",
+                          true, Identity::SignedIn, StoredId::Other, false, "Game3", true},
+                      Outcome{"returning player whose account has no identity yet: tied after signing in", true,
+                              Identity::SignsIn, StoredId::None, false, "Game3", true},
+                      Outcome{"returning player whose sign-in is refused: the game all the same", true,
+                              Identity::Refuses, StoredId::None, false, "Game3", false},
+                      Outcome{"new install, identity known: the account comes back and the game opens", false,
+                              Identity::SignsIn, StoredId::None, true, "Game3", true},
+                      Outcome{"new install, identity unknown: the first entry", false, Identity::SignedIn,
+                              StoredId::None, false, "FirstEntry", false},
+                      Outcome{"new install, sign-in refused: the first entry", false, Identity::Refuses, StoredId::None,
+                              false, "FirstEntry", false}),
     [](const auto& info) { return "row" + std::to_string(info.index + 1); });
 
 class SocialAuthAgainstServer : public ::testing::Test {
@@ -162,8 +162,7 @@ TEST_F(SocialAuthAgainstServer, useServerPutsTheServersProgressOnTheDeviceBefore
     // A change of the player data afterwards backs up the server's progress, not the old file's.
     VeloraGame::instance().saveProgressToServer();
     world.settle();
-    nlohmann::json saved =
-        world.backend.get("/api/v1/user/progress", {}, world.prefs().getString("playerToken")).body;
+    nlohmann::json saved = world.backend.get("/api/v1/user/progress", {}, world.prefs().getString("playerToken")).body;
     EXPECT_EQ(nlohmann::json::parse(saved["progress"].get<std::string>())["currency"], 900);
 }
 

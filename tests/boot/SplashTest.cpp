@@ -54,6 +54,9 @@ protected:
 
     void SetUp() override {
         holdTheGameScene();
+        // The splash stays in this scene whatever the sign-in decides (other tests of this
+        // process may have registered the first entry).
+        SocialAuth::create().firstEntryScene = "";
         backend.clock = std::time(nullptr);
         pointAt(backend.url());
         Settings::instance().set("enc_str", server::test::testSigningKey);

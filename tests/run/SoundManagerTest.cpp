@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 using namespace updraft;
@@ -233,11 +234,11 @@ TEST(SoundManagerInTheGame, theSceneAndTheRunSwitchTracksAndOnePlayerOutlivesRel
     EXPECT_FALSE(sound->inGameBackground->isPlaying());
 }
 
-// The left channel of a clip, from -1 to 1.
-std::vector<float> channel(const AudioClip& clip) {
+// A clip's samples from -1 to 1.
+std::vector<float> levels(const AudioClip& clip) {
     const auto& pcm = clip.samples();
-    std::vector<float> out(pcm.size() / AudioClip::channels);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = pcm[i * AudioClip::channels] / 32768.0f;
+    std::vector<float> out(pcm.size());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = pcm[i] / 32768.0f;
     return out;
 }
 
@@ -247,30 +248,31 @@ float largestStep(const std::vector<float>& s) {
     return largest;
 }
 
+// The clips the game plays are the files the build made from the recipes.
 TEST(SynthSoundClips, lengthsLevelsAndJoins) {
-    const SynthSounds::Clips& clips = SynthSounds::clips();
     struct Case {
         const char* name;
-        const AudioClip* clip;
+        const char* asset;
         float minSeconds, maxSeconds;
         bool loops;
         float playsFromSeconds;
     };
     const Case cases[] = {
-        {"crash", clips.crash.get(), 0.3f, 1.0f, false, 0},
-        {"passedLine", clips.passedLine.get(), 0.15f, 0.6f, false, 0},
-        {"menu", clips.menu.get(), 0.02f, 0.15f, false, 0},
-        {"hotAir", clips.hotAir.get(), 1.0f, 4.0f, true, 0},
-        {"menuBackground: played from 18 s, so well past it", clips.menuBackground.get(), 30.0f, 60.0f, true,
+        {"crash", "sounds/crash.wav", 0.3f, 1.0f, false, 0},
+        {"passedLine", "sounds/passedLine.wav", 0.15f, 0.6f, false, 0},
+        {"menu", "sounds/menu.wav", 0.02f, 0.15f, false, 0},
+        {"hotAir", "sounds/hotAir.wav", 1.0f, 4.0f, true, 0},
+        {"menuBackground: played from 18 s, so well past it", "sounds/menuBackground.wav", 30.0f, 60.0f, true,
          SynthSounds::menuBackgroundStartSeconds},
-        {"inGameBackground", clips.inGameBackground.get(), 20.0f, 40.0f, true, 0},
+        {"inGameBackground", "sounds/inGameBackground.wav", 20.0f, 40.0f, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NE(c.clip, nullptr);
-        EXPECT_GE(c.clip->length(), c.minSeconds);
-        EXPECT_LE(c.clip->length(), c.maxSeconds);
-        const std::vector<float> s = channel(*c.clip);
+        const std::shared_ptr<AudioClip> clip = AudioClip::load(c.asset);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_GE(clip->length(), c.minSeconds);
+        EXPECT_LE(clip->length(), c.maxSeconds);
+        const std::vector<float> s = levels(*clip);
         float peak = 0;
         for (float v : s) peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 0.2f) << "audible";
@@ -290,10 +292,22 @@ TEST(SynthSoundClips, lengthsLevelsAndJoins) {
 TEST(SynthSoundClips, theRecipesGiveTheSameSamplesEveryTimeAndLoopOnWholeBars) {
     EXPECT_EQ(SynthSounds::crash(), SynthSounds::crash());
     EXPECT_EQ(SynthSounds::hotAir(), SynthSounds::hotAir());
-    const SynthSounds::Clips& clips = SynthSounds::clips();
-    auto frames = [](const AudioClip& clip) { return clip.samples().size() / AudioClip::channels; };
-    EXPECT_EQ(frames(*clips.inGameBackground), static_cast<size_t>(32 * SynthSounds::rate)) << "16 bars at 120";
-    EXPECT_EQ(frames(*clips.menuBackground), static_cast<size_t>(36 * SynthSounds::rate)) << "12 bars at 80";
+    EXPECT_EQ(AudioClip::load("sounds/inGameBackground.wav")->samples().size(),
+              static_cast<size_t>(32 * SynthSounds::rate))
+        << "16 bars at 120";
+    EXPECT_EQ(AudioClip::load("sounds/menuBackground.wav")->samples().size(),
+              static_cast<size_t>(36 * SynthSounds::rate))
+        << "12 bars at 80";
+}
+
+// A recipe changed without the files being made again would play the old sound.
+TEST(SynthSoundClips, theBuiltFilesHoldWhatTheRecipesMake) {
+    static_assert(SynthSounds::rate == AudioClip::sampleRate, "the files are loaded without resampling");
+    for (const SynthSounds::Recipe& recipe : SynthSounds::recipes()) {
+        if (std::string_view(recipe.asset).find("Background") != std::string_view::npos) continue; // long to make
+        SCOPED_TRACE(recipe.asset);
+        EXPECT_EQ(AudioClip::load(recipe.asset)->samples(), SynthSounds::toPcm16(recipe.make()));
+    }
 }
 
 } // namespace

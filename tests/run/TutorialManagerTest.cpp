@@ -1,4 +1,4 @@
-#include "support/EngineHarness.h"
+#include "run/TutorialManager.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/render/Animator.h"
@@ -6,8 +6,8 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "run/TutorialManager.h"
 #include "scenes/Scenes.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -28,30 +28,35 @@ std::shared_ptr<AudioClip> AudioClip::fromFile(const std::filesystem::path& file
         SDL_FreeWAV(buffer);
         throw std::runtime_error("cannot convert sound \"" + file.string() + "\": " + SDL_GetError());
     }
+    if (!cvt.needed) {
+        // Already in the clip format, as the game's own sounds are: one copy straight out.
+        std::vector<int16_t> pcm(bytes / sizeof(int16_t));
+        std::memcpy(pcm.data(), buffer, pcm.size() * sizeof(int16_t));
+        SDL_FreeWAV(buffer);
+        return std::make_shared<AudioClip>(std::move(pcm), file.stem().string());
+    }
     std::vector<Uint8> work(static_cast<size_t>(bytes) * static_cast<size_t>(std::max(1, cvt.len_mult)));
     std::memcpy(work.data(), buffer, bytes);
     SDL_FreeWAV(buffer);
     cvt.buf = work.data();
     cvt.len = static_cast<int>(bytes);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0)
+    if (SDL_ConvertAudio(&cvt) < 0)
         throw std::runtime_error("cannot convert sound \"" + file.string() + "\": " + SDL_GetError());
-    size_t outBytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes;
-    std::vector<int16_t> pcm(outBytes / sizeof(int16_t));
+    std::vector<int16_t> pcm(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
     std::memcpy(pcm.data(), work.data(), pcm.size() * sizeof(int16_t));
-    return std::make_shared<AudioClip>(std::move(pcm), file.filename().string());
+    return std::make_shared<AudioClip>(std::move(pcm), file.stem().string());
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromSamples(const std::vector<float>& mono, int rate, std::string name) {
     // Linear resampling to the clip rate is plenty for the short effects made in code.
     size_t frames = rate > 0 ? static_cast<size_t>(static_cast<double>(mono.size()) * sampleRate / rate) : 0;
-    std::vector<int16_t> pcm(frames * channels);
+    std::vector<int16_t> pcm(frames);
     for (size_t i = 0; i < frames; ++i) {
         double at = static_cast<double>(i) * rate / sampleRate;
         auto k = static_cast<size_t>(at);
         float a = mono[std::min(k, mono.size() - 1)], b = mono[std::min(k + 1, mono.size() - 1)];
         float v = std::clamp(a + (b - a) * static_cast<float>(at - static_cast<double>(k)), -1.0f, 1.0f);
-        auto sample = static_cast<int16_t>(std::lround(v * 32767.0f));
-        pcm[i * 2] = pcm[i * 2 + 1] = sample;
+        pcm[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
     }
     return std::make_shared<AudioClip>(std::move(pcm), std::move(name));
 }

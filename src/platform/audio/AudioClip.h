@@ -9,14 +9,17 @@
 
 namespace updraft {
 
-// A sound held in memory as 16-bit stereo samples at 44.1 kHz. Clips are shared: sources that
+// A sound held in memory as 16-bit mono samples at 44.1 kHz (every sound of the game is mono;
+// the device is opened mono and spreads it to the speakers). Clips are shared: sources that
 // play the same sound hold the same clip.
 class AudioClip {
 public:
     static constexpr int sampleRate = 44100;
-    static constexpr int channels = 2;
+    static constexpr int channels = 1;
 
-    // Decodes a WAV file (any rate, depth or channel count); throws std::runtime_error naming it.
+    // Decodes a WAV file (any rate, depth or channel count; several channels are mixed down),
+    // named after the file without its extension ("crash.wav" gives "crash");
+    // throws std::runtime_error naming it.
     static std::shared_ptr<AudioClip> fromFile(const std::filesystem::path& file);
     // A sound made in code: mono samples from -1 to 1 at `rate` samples a second.
     static std::shared_ptr<AudioClip> fromSamples(const std::vector<float>& mono, int rate, std::string name = {});
@@ -26,7 +29,7 @@ public:
     const std::string& name() const { return clipName; }
     // Seconds.
     float length() const;
-    // Interleaved left/right samples.
+    // One sample a frame.
     const std::vector<int16_t>& samples() const { return pcm; }
 
     AudioClip(std::vector<int16_t> interleaved, std::string name);

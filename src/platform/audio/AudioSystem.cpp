@@ -23,9 +23,13 @@ AudioSystem::AudioSystem() {
     std::string missing;
     {
         QuietStandardError quiet("sound device search");
+        // No format changes allowed: SDL converts to whatever the hardware takes, so the mixer
+        // runs in the clips' own format (mono) and plays them as they are.
+        constexpr int noChanges = 0;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             missing = SDL_GetError();
-        } else if (Mix_OpenAudio(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024) != 0) {
+        } else if (Mix_OpenAudioDevice(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024, nullptr,
+                                       noChanges) != 0) {
             missing = Mix_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }

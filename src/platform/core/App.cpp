@@ -131,6 +131,9 @@ bool App::isPictured(int64_t frameNumber) const {
 }
 
 int App::run(const std::function<void(Engine&)>& afterFrame) {
+    // Headless runs never open the real sound device: without one, SDL's device thread would
+    // hold up the first sound for a tenth of a second.
+    if (options.headless) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     std::unique_ptr<Display> display;
     if (!options.headless || options.draw) {
         Display::Options displayOptions;
@@ -170,6 +173,7 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
         // Headless, a frame is drawn only to be pictured: the software renderer is slow.
         if (options.headless) renderer.setDrawing(isPictured(frame + 1));
         engine.frame(delta);
+        if (frame == 0) logLine("first frame done"); // the start-up benchmark waits for this line
         // Read back after every system has drawn and before the picture is presented.
         if (!options.screenshot.empty() && frame == options.frames - 1 &&
             !RenderSystem::saveScreenshot(options.screenshot))

@@ -18,6 +18,10 @@ bool Component::isActiveAndEnabled() const { return isEnabled && owner && owner-
 void Component::setEnabled(bool value) {
     if (isEnabled == value) return;
     isEnabled = value;
+    if (owner && Engine::exists()) {
+        Engine::current().queueStart(*this);
+        Engine::current().refreshLive(*this);
+    }
     if (!awoken || !owner->activeInHierarchy() || beingDestroyed) return;
     if (value)
         Engine::safeCall(*this, "onEnable", [&] { onEnable(); });

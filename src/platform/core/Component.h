@@ -89,6 +89,7 @@ private:
     bool started = false;
     bool beingDestroyed = false;
     bool startQueued = false;
+    bool inLivePasses = false; // in the engine's list of components that get their steps
     int routineCount = 0;
     size_t listIndex = 0; // place in the engine's component list
 };

@@ -74,8 +74,65 @@ void Engine::registerComponent(Component& component) {
         runAwake(component);
     if (!component.startQueued) {
         component.startQueued = true;
-        pendingStart.push_back(&component);
+        insertInOrder(pendingStart, component);
     }
+}
+
+void Engine::insertInOrder(WalkedList& list, Component& c) {
+    auto byIndex = [](const Component* x, size_t index) { return x->listIndex < index; };
+    auto& items = list.items;
+    auto first = items.begin(), last = items.end();
+    if (list.walking) {
+        // Behind the component being visited: among the kept ones, waiting for the next walk;
+        // else ahead, among the ones still to visit.
+        if (c.listIndex < list.current) {
+            last = first + static_cast<std::ptrdiff_t>(list.kept);
+            ++list.kept;
+            ++list.next;
+        } else {
+            first += static_cast<std::ptrdiff_t>(list.next);
+        }
+    }
+    items.insert(std::lower_bound(first, last, c.listIndex, byIndex), &c);
+}
+
+void Engine::eraseFrom(WalkedList& list, Component& c) {
+    auto byIndex = [](const Component* x, size_t index) { return x->listIndex < index; };
+    auto& items = list.items;
+    auto kept = items.begin() + static_cast<std::ptrdiff_t>(list.walking ? list.kept : items.size());
+    if (auto at = std::lower_bound(items.begin(), kept, c.listIndex, byIndex); at != kept && *at == &c) {
+        items.erase(at);
+        if (list.walking) --list.kept, --list.next;
+        return;
+    }
+    if (!list.walking) return;
+    auto ahead = items.begin() + static_cast<std::ptrdiff_t>(list.next);
+    if (auto at = std::lower_bound(ahead, items.end(), c.listIndex, byIndex); at != items.end() && *at == &c)
+        items.erase(at);
+}
+
+void Engine::refreshLive(Component& c) {
+    bool steps = c.started && c.isEnabled && !c.beingDestroyed && c.owner->hierarchyActive;
+    if (steps == c.inLivePasses) return;
+    c.inLivePasses = steps;
+    if (steps)
+        insertInOrder(live, c);
+    else
+        eraseFrom(live, c);
+}
+
+void Engine::queueStart(Component& c) {
+    if (c.started || c.startQueued || c.beingDestroyed || !c.awoken || !c.isActiveAndEnabled()) return;
+    c.startQueued = true;
+    insertInOrder(pendingStart, c);
+}
+
+void Engine::refreshSubtree(const std::vector<GameObject*>& subtree) {
+    for (GameObject* o : subtree)
+        for (auto& c : o->componentList) {
+            queueStart(*c);
+            refreshLive(*c);
+        }
 }
 
 void Engine::runAwake(Component& c) {
@@ -84,6 +141,7 @@ void Engine::runAwake(Component& c) {
     safeCall(c, "awake", [&] { c.awake(); });
     if (c.isEnabled && c.owner->activeInHierarchy() && !c.beingDestroyed)
         safeCall(c, "onEnable", [&] { c.onEnable(); });
+    queueStart(c);
 }
 
 void Engine::endBuild() {
@@ -97,29 +155,41 @@ void Engine::endBuild() {
 }
 
 void Engine::runStarts() {
-    // Starts may add components; those are started in the same pass.
-    size_t kept = 0;
-    for (size_t i = 0; i < pendingStart.size(); ++i) {
-        Component* c = pendingStart[i];
+    // Starts may add components or wake others; those ahead of the place reached are started
+    // in the same pass. Visited entries leave the queue: a component that cannot start yet
+    // (inactive, disabled) joins again when it can, so parked objects cost nothing here.
+    pendingStart.walking = true;
+    pendingStart.kept = 0;
+    for (pendingStart.next = 0; pendingStart.next < pendingStart.items.size();) {
+        Component* c = pendingStart.items[pendingStart.next++];
+        pendingStart.current = c->listIndex;
         if (c->beingDestroyed) continue;
         if (!c->awoken || !c->isActiveAndEnabled()) {
-            pendingStart[kept++] = c; // starts when first enabled
+            c->startQueued = false;
             continue;
         }
         c->started = true;
         safeCall(*c, "start", [&] { c->start(); });
+        refreshLive(*c);
     }
-    pendingStart.resize(kept);
+    pendingStart.items.resize(pendingStart.kept);
+    pendingStart.walking = false;
 }
 
 template <class Step>
 void Engine::forEachUpdatable(const char* stepName, Step step) {
-    // Components added during the pass wait for their start and are skipped by `started`.
-    for (size_t i = 0; i < components.size(); ++i) {
-        Component* c = components[i];
-        if (!c || !c->started || !c->isEnabled || c->beingDestroyed || !c->owner->hierarchyActive) continue;
+    // Only components that get their steps are listed; ones that join during the pass are
+    // visited if they come later in creation order. Destroyed ones stay listed until the end
+    // of the frame and are skipped.
+    live.walking = true;
+    for (live.next = 0; live.next < live.items.size();) {
+        Component* c = live.items[live.next];
+        live.kept = ++live.next;
+        live.current = c->listIndex;
+        if (c->beingDestroyed) continue;
         safeCall(*c, stepName, [&] { step(*c); });
     }
+    live.walking = false;
 }
 
 void Engine::runFixedSteps(int steps) {
@@ -183,7 +253,10 @@ void Engine::activate(GameObject& root) {
     std::vector<bool> wasActive(subtree.size());
     for (size_t i = 0; i < subtree.size(); ++i) wasActive[i] = subtree[i]->hierarchyActive;
     root.refreshHierarchyActive();
-    if (buildDepth > 0) return; // awake and onEnable follow when the build is done
+    if (buildDepth > 0) { // awake and onEnable follow when the build is done
+        refreshSubtree(subtree);
+        return;
+    }
     for (size_t i = 0; i < subtree.size(); ++i) {
         GameObject* o = subtree[i];
         if (wasActive[i] || !o->hierarchyActive) continue;
@@ -196,6 +269,7 @@ void Engine::activate(GameObject& root) {
                 safeCall(c, "onEnable", [&] { c.onEnable(); });
         }
     }
+    refreshSubtree(subtree);
 }
 
 void Engine::deactivate(GameObject& root) {
@@ -213,6 +287,7 @@ void Engine::deactivate(GameObject& root) {
             if (c.awoken && c.isEnabled && !c.beingDestroyed) safeCall(c, "onDisable", [&] { c.onDisable(); });
         }
     }
+    refreshSubtree(subtree);
 }
 
 // ---- destruction ----
@@ -258,7 +333,8 @@ void Engine::destroyComponentNow(Component& c) {
     scheduler.stopAll(c);
     scheduler.sweep();
     components[c.listIndex] = nullptr;
-    std::erase(pendingStart, &c);
+    std::erase(pendingStart.items, &c);
+    std::erase(live.items, &c);
     std::erase(pendingAwake, &c);
     auto& list = c.owner->componentList;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }), list.end());
@@ -286,7 +362,8 @@ void Engine::destroyObjectNow(GameObject& root) {
     if (Transform* parent = root.transform().parent()) parent->removeChild(root.transform());
     // Components that never started (inactive objects) must leave the start and wake lists
     // before their memory goes.
-    std::erase_if(pendingStart, [](Component* c) { return c->beingDestroyed; });
+    std::erase_if(pendingStart.items, [](Component* c) { return c->beingDestroyed; });
+    std::erase_if(live.items, [](Component* c) { return c->beingDestroyed; });
     std::erase_if(pendingAwake, [](Component* c) { return c->beingDestroyed; });
     for (GameObject* o : subtree)
         for (auto& c : o->componentList) components[c->listIndex] = nullptr;

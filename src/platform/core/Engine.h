@@ -114,6 +114,24 @@ private:
 
     static void reportFailure(Component& component, const char* step, std::exception_ptr error);
 
+    // Components in creation order that a pass walks while it may change: one that joins behind
+    // the pass's place waits for the next pass, one ahead of it is visited in this one, just as
+    // if the pass walked every component and skipped the rest.
+    struct WalkedList {
+        std::vector<Component*> items;
+        size_t kept = 0;    // while walking: entries before this place stay listed after the walk
+        size_t next = 0;    // while walking: the next place to visit
+        size_t current = 0; // while walking: the creation index of the component being visited
+        bool walking = false;
+    };
+    static void insertInOrder(WalkedList& list, Component& component);
+    static void eraseFrom(WalkedList& list, Component& component);
+    // Puts the component in or out of the per-pass list as its state now says.
+    void refreshLive(Component& component);
+    // Queues a component that is ready to start and has not (it left the queue while inactive).
+    void queueStart(Component& component);
+    void refreshSubtree(const std::vector<GameObject*>& subtree);
+
     GameObject& createObject(std::string name, Transform* parent);
     void registerComponent(Component& component);
     void runAwake(Component& component);
@@ -140,7 +158,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<Component*> components;      // creation order; null where destroyed until compaction
     std::vector<Component*> pendingAwake;
-    std::vector<Component*> pendingStart;
+    WalkedList pendingStart; // awoken, or waking in this build, and ready to start: creation order
+    WalkedList live;         // started, enabled and active: the ones the passes step
     std::vector<GameObject*> destroyObjects;
     std::vector<Component*> destroyComponents;
     std::vector<EngineSystem*> systems;

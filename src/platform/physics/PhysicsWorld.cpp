@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace updraft {
 namespace {
@@ -68,17 +69,32 @@ RigidBody2D* nearestBody(const GameObject& object) {
     return nullptr;
 }
 
-class NonDynamicQuery : public b2QueryCallback {
+// A kinematic RigidBody2D's body (a collider's own body, also kinematic, carries no user data).
+bool isKinematicRigidBody(b2Body& body) {
+    auto* rb = reinterpret_cast<const RigidBody2D*>(body.GetUserData().pointer);
+    return rb && rb->bodyType() == BodyType::Kinematic;
+}
+
+bool overlaps(const b2Fixture& a, const b2Fixture& b) {
+    return b2TestOverlap(a.GetShape(), 0, b.GetShape(), 0, a.GetBody()->GetTransform(), b.GetBody()->GetTransform());
+}
+
+// The trigger pairs that Box2D leaves out: a sensor and another fixture, both on non-dynamic
+// bodies, one of them a kinematic RigidBody2D. Queried from sensors only (every such pair has
+// one), each pair once: two sensors meet in the query of the lower one. The overlap is tested
+// from the kinematic body's side, and from both sides when both are kinematic.
+class NonDynamicTriggerQuery : public b2QueryCallback {
 public:
-    b2Fixture* self = nullptr;
-    std::vector<b2Fixture*> found;
+    b2Fixture* sensor = nullptr;
+    std::vector<b2Fixture*>* found = nullptr;
     bool ReportFixture(b2Fixture* other) override {
-        b2Body* otherBody = other->GetBody();
-        if (otherBody == self->GetBody() || otherBody->GetType() == b2_dynamicBody) return true;
-        if (!self->IsSensor() && !other->IsSensor()) return true;
-        if (b2TestOverlap(self->GetShape(), 0, other->GetShape(), 0, self->GetBody()->GetTransform(),
-                          otherBody->GetTransform()))
-            found.push_back(other);
+        b2Body& otherBody = *other->GetBody();
+        b2Body& sensorBody = *sensor->GetBody();
+        if (&otherBody == &sensorBody || otherBody.GetType() == b2_dynamicBody) return true;
+        if (other->IsSensor() && std::less<b2Fixture*>{}(other, sensor)) return true;
+        if ((isKinematicRigidBody(sensorBody) && overlaps(*sensor, *other)) ||
+            (isKinematicRigidBody(otherBody) && overlaps(*other, *sensor)))
+            found->push_back(other);
         return true;
     }
 };
@@ -175,6 +191,7 @@ void PhysicsWorld::addBody(RigidBody2D& rb) {
     def.fixedRotation = (rb.frozen & FreezeRotation) != 0;
     def.allowSleep = false; // a body whose velocity is set every step must keep falling
     def.linearVelocity = {rb.pendingVelocity.x, rb.pendingVelocity.y};
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
     def.angularVelocity = rb.pendingAngular * degToRad;
     rb.body = world->CreateBody(&def);
     rb.world = this;
@@ -333,15 +350,17 @@ void PhysicsWorld::collectTouching(std::vector<Pair>& out) {
 }
 
 void PhysicsWorld::collectNonDynamicTriggers(std::vector<Pair>& out) {
-    NonDynamicQuery query;
-    for (RigidBody2D* rb : bodies) {
-        if (rb->type != BodyType::Kinematic) continue;
-        for (b2Fixture* f = rb->body->GetFixtureList(); f; f = f->GetNext()) {
-            query.self = f;
-            query.found.clear();
+    NonDynamicTriggerQuery query;
+    query.found = &foundFixtures;
+    for (Collider2D* collider : colliders) {
+        if (!collider->trigger) continue;
+        for (b2Fixture* f : collider->fixtures) {
+            if (f->GetBody()->GetType() == b2_dynamicBody) continue;
+            query.sensor = f;
+            foundFixtures.clear();
             world->QueryAABB(&query, f->GetAABB(0));
-            for (b2Fixture* other : query.found) {
-                Collider2D* a = colliderOf(f);
+            for (b2Fixture* other : foundFixtures) {
+                Collider2D* a = collider;
                 Collider2D* b = colliderOf(other);
                 if (a->serial() > b->serial()) std::swap(a, b);
                 out.push_back({a->serial(), b->serial(), a, b, true});

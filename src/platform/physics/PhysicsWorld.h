@@ -10,6 +10,7 @@
 
 class b2World;
 class b2Body;
+class b2Fixture;
 
 namespace updraft {
 
@@ -80,6 +81,7 @@ private:
     std::vector<RigidBody2D*> bodies;
     std::vector<Pair> touching;         // sorted
     std::vector<Pair> scratch;
+    std::vector<b2Fixture*> foundFixtures; // reused by the trigger pass
     bool reattach = false;
 };
 

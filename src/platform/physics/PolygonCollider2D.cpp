@@ -1,5 +1,6 @@
 #include "PolygonCollider2D.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace updraft {
@@ -53,6 +54,48 @@ void triangulate(std::vector<Vec2> p, std::vector<std::vector<Vec2>>& out) {
     out.push_back(p);
 }
 
+bool isStrictlyConvex(const std::vector<Vec2>& p) {
+    for (size_t i = 0; i < p.size(); ++i)
+        if (cross(p[i], p[(i + 1) % p.size()], p[(i + 2) % p.size()]) <= 0) return false;
+    return true;
+}
+
+// The two pieces joined along their shared edge when that gives a strictly convex polygon
+// within Box2D's corner limit; empty otherwise. Both are counter-clockwise.
+std::vector<Vec2> joined(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+    if (a.size() + b.size() - 2 > maxConvexCorners) return {};
+    for (size_t i = 0; i < a.size(); ++i) {
+        const Vec2 from = a[i], to = a[(i + 1) % a.size()];
+        for (size_t k = 0; k < b.size(); ++k) {
+            if (!(b[k] == to && b[(k + 1) % b.size()] == from)) continue;
+            // All of a from `to` round to `from`, then b's corners between `from` and `to`.
+            std::vector<Vec2> out;
+            out.reserve(a.size() + b.size() - 2);
+            for (size_t n = 0; n < a.size(); ++n) out.push_back(a[(i + 1 + n) % a.size()]);
+            for (size_t n = 2; n < b.size(); ++n) out.push_back(b[(k + n) % b.size()]);
+            return isStrictlyConvex(out) ? out : std::vector<Vec2>{};
+        }
+    }
+    return {};
+}
+
+// Joins neighbouring triangles into convex pieces of up to Box2D's corner limit: the same
+// outline in far fewer fixtures.
+void mergeConvex(std::vector<std::vector<Vec2>>& pieces) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < pieces.size() && !merged; ++i) {
+            for (size_t k = i + 1; k < pieces.size() && !merged; ++k) {
+                std::vector<Vec2> both = joined(pieces[i], pieces[k]);
+                if (both.empty()) continue;
+                pieces[i] = std::move(both);
+                pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(k));
+                merged = true;
+            }
+        }
+    }
+}
+
 } // namespace
 
 void PolygonCollider2D::setPoints(std::vector<Vec2> value) {
@@ -60,19 +103,24 @@ void PolygonCollider2D::setPoints(std::vector<Vec2> value) {
     shapeChanged();
 }
 
-void PolygonCollider2D::buildShapes(std::vector<Shape>& out) const {
-    if (outline.size() < 3) return;
+std::vector<std::vector<Vec2>> PolygonCollider2D::convexPieces() const {
+    std::vector<std::vector<Vec2>> pieces;
+    if (outline.size() < 3) return pieces;
     std::vector<Vec2> p;
     p.reserve(outline.size());
     for (Vec2 corner : outline) p.push_back(corner + offset());
     if (signedArea(p) < 0) std::reverse(p.begin(), p.end());
     if (p.size() <= maxConvexCorners && isConvex(p)) {
-        out.push_back({std::move(p), {}, 0});
-        return;
+        pieces.push_back(std::move(p));
+        return pieces;
     }
-    std::vector<std::vector<Vec2>> triangles;
-    triangulate(std::move(p), triangles);
-    for (auto& t : triangles) out.push_back({std::move(t), {}, 0});
+    triangulate(std::move(p), pieces);
+    mergeConvex(pieces);
+    return pieces;
+}
+
+void PolygonCollider2D::buildShapes(std::vector<Shape>& out) const {
+    for (auto& piece : convexPieces()) out.push_back({std::move(piece), {}, 0});
 }
 
 } // namespace updraft

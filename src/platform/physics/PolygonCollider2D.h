@@ -7,13 +7,16 @@
 namespace updraft {
 
 // A simple polygon (convex or not, corners in either winding) shifted by the offset. A concave
-// outline or one with more than 8 corners is split into triangles.
+// outline or one with more than 8 corners is split into convex pieces of up to 8 corners
+// (Box2D's limit), each one fixture.
 class PolygonCollider2D : public Collider2D {
 public:
     PolygonCollider2D() = default;
     explicit PolygonCollider2D(std::vector<Vec2> points) : outline(std::move(points)) {}
     const std::vector<Vec2>& points() const { return outline; }
     void setPoints(std::vector<Vec2> value);
+    // The counter-clockwise convex pieces the physics world builds from the shifted outline.
+    std::vector<std::vector<Vec2>> convexPieces() const;
 
 protected:
     void buildShapes(std::vector<Shape>& out) const override;

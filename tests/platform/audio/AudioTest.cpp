@@ -113,7 +113,6 @@ TEST(AudioClips, wavFilesAreConvertedToTheClipFormat) {
     out.close();
     auto clip = AudioClip::fromFile(file);
     EXPECT_NEAR(clip->length(), 0.25f, 0.005f);
-    EXPECT_EQ(clip->samples().size() % 2, 0u) << "stereo";
     EXPECT_THROW(AudioClip::fromFile(dir / "missing.wav"), std::runtime_error);
 }
 

@@ -237,6 +237,58 @@ TEST_F(Contacts, staticCollidersMovedByTheirTransformNeverMeetEachOther) {
     EXPECT_EQ(PhysicsWorld::of(*a.scene()).touchingPairCount(), 0u);
 }
 
+// Box2D makes no contacts between two non-dynamic bodies; the world finds the trigger pairs
+// among them itself. Each side is a body type (or none: moved by its transform) and a trigger flag.
+struct NonDynamicSide {
+    bool hasBody;
+    BodyType type;
+    bool trigger;
+};
+struct NonDynamicCase {
+    const char* why;
+    NonDynamicSide first, second;
+    bool meet;
+};
+
+TEST(NonDynamicTriggers, meetWhenOneSideIsAKinematicBody) {
+    const NonDynamicSide kinematicSolid{true, BodyType::Kinematic, false};
+    const NonDynamicSide kinematicTrigger{true, BodyType::Kinematic, true};
+    const NonDynamicSide staticSolid{true, BodyType::Static, false};
+    const NonDynamicSide staticTrigger{true, BodyType::Static, true};
+    const NonDynamicSide movedSolid{false, BodyType::Static, false};
+    const NonDynamicSide movedTrigger{false, BodyType::Static, true};
+    const NonDynamicCase cases[] = {
+        {"an obstacle body passing a trigger moved by its transform (the death zone)", kinematicSolid, movedTrigger,
+         true},
+        {"the same pair made the other way round", movedTrigger, kinematicSolid, true},
+        {"a kinematic trigger over a collider moved by its transform", kinematicTrigger, movedSolid, true},
+        {"two kinematic triggers: met once, from one side", kinematicTrigger, kinematicTrigger, true},
+        {"a kinematic trigger over a static trigger", kinematicTrigger, staticTrigger, true},
+        {"a kinematic trigger over a static body", kinematicTrigger, staticSolid, true},
+        {"no trigger: solids never meet without a dynamic body", kinematicSolid, kinematicSolid, false},
+        {"no kinematic body: a static trigger over a static body", staticTrigger, staticSolid, false},
+        {"no kinematic body: two triggers moved by their transforms", movedTrigger, movedTrigger, false},
+    };
+    for (const NonDynamicCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        EngineHarness fresh;
+        auto make = [&fresh](const char* name, const NonDynamicSide& side, Vec2 at) -> ContactLog& {
+            auto& object = fresh.object(name);
+            object.setTag(name);
+            object.transform().setPosition(Vec3(at));
+            if (side.hasBody) object.addComponent<RigidBody2D>(side.type);
+            object.addComponent<BoxCollider2D>(Vec2{1, 1}).setTrigger(side.trigger);
+            return object.addComponent<ContactLog>();
+        };
+        ContactLog& first = make("First", c.first, {0, 0});
+        ContactLog& second = make("Second", c.second, {0.5f, 0.2f});
+        fresh.step(3);
+        using Events = std::vector<std::string>;
+        EXPECT_EQ(first.events, c.meet ? Events{"enter Second"} : Events{});
+        EXPECT_EQ(second.events, c.meet ? Events{"enter First"} : Events{});
+    }
+}
+
 TEST_F(Contacts, concavePolygonsCollideWhereTheyHaveArea) {
     // An L: the notch at the upper right is empty.
     auto& l = h.object("L");

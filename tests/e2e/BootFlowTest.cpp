@@ -1,0 +1,253 @@
+#include "Programs.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace updraft::test {
+namespace {
+
+using nlohmann::json;
+
+// The privacy panel, the name and the tutorial. The points are the scenes' controls on the
+// 1080 x 1920 reference. The splash hands over at about frame 200, and every step that waits
+// for the server leaves it a few hundred frames: a headless game runs its frames as fast as it
+// can, so a busy machine's slower answers cost frames.
+constexpr const char* firstEntry = R"(# accept the privacy policy and the terms, continue
+450 press 540 755
++3 release
++50 press 540 575
++3 release
+# the name field offers a name: clear it, type one, save
++50 press 540 935
++3 release
++2 key end
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++1 key backspace
++5 text "Ann Lee"
+700 press 540 575
++3 release
+# the tutorial's continue button shows 8 s (480 frames) after the tutorial starts
+1500 press 540 360
++3 release
+)";
+constexpr int throughTutorial = 1600;
+
+// One run from the game scene's menu. PLAY is pressed from frame 410, just before the
+// configuration's 7 s are over, and a few times more in case the scene came later (a touch
+// during a run is only the burner); then the burner is held until the balloon crashes.
+constexpr const char* oneRun = R"(410 press 540 450
++3 release
++60 press 540 450
++3 release
++60 press 540 450
++3 release
++60 press 540 450
++3 release
++20 press 540 900
+1200 release
+)";
+constexpr int oneRunFrames = 1400;
+
+std::vector<std::string> scenesOf(const std::string& output) {
+    std::vector<std::string> scenes;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("scene ")) scenes.push_back(line.substr(6));
+    return scenes;
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A player's device: its data folder and its game-services identity.
+struct Device {
+    std::filesystem::path folder;
+    std::string identity; // "" : signed out
+
+    json preferences() const { return json::parse(readFile(folder / "preferences.json"), nullptr, false); }
+    std::string preference(const std::string& key) const {
+        json prefs = preferences();
+        if (!prefs.is_object()) return {};
+        // Each value is kept under its kind: {"name": {"string": "Ann Lee"}}.
+        auto entry = prefs.find(key);
+        if (entry == prefs.end() || !entry->contains("string")) return {};
+        return (*entry)["string"].get<std::string>();
+    }
+    json record() const {
+        Finished shown = runProgram(PLAYERDATA_TOOL, {"show", (folder / "DataFile.dat").string()});
+        return json::parse(shown.output, nullptr, false);
+    }
+    int gems() const {
+        json data = record();
+        return data.is_object() ? data.value("currency", -1) : -1;
+    }
+    // Writes the player data file with `gems`, the rest as it is.
+    void setGems(int gems) const {
+        json data = record();
+        data["currency"] = gems;
+        std::filesystem::path input = folder.string() + ".record.json";
+        std::ofstream(input) << data.dump();
+        Finished written =
+            runProgram("/bin/sh", {"-c", std::string(PLAYERDATA_TOOL) + " write '" +
+                                             (folder / "DataFile.dat").string() + "' < '" + input.string() + "'"});
+        EXPECT_EQ(written.status, 0) << written.output;
+    }
+    // The best score the game keeps; 0 before any run.
+    int64_t bestScore() const {
+        json prefs = preferences();
+        if (!prefs.is_object() || !prefs.contains("score")) return 0;
+        return static_cast<int64_t>(prefs["score"].value("float", 0.0));
+    }
+};
+
+// The real game and the real server, one server for the whole group. The game's draws are
+// seeded, so its runs play the same every time (seed 5: a held burner pays a few gems).
+class BootFlow : public ::testing::Test {
+protected:
+    static inline std::unique_ptr<TempDir> folder;
+    static inline std::unique_ptr<ServerProgram> server;
+    static inline int port = 0;
+
+    static void SetUpTestSuite() {
+        folder = std::make_unique<TempDir>();
+        port = freeLoopbackPort();
+        server = std::make_unique<ServerProgram>(folder->path() / "server.sqlite", port);
+    }
+    static void TearDownTestSuite() {
+        server.reset();
+        folder.reset();
+    }
+
+    static std::string url() { return "http://127.0.0.1:" + std::to_string(port); }
+
+    Device device(const std::string& name, const std::string& identity) { return {folder->path() / name, identity}; }
+    Finished play(const Device& on, const std::string& script, int frames) {
+        std::filesystem::create_directories(on.folder);
+        std::filesystem::path scriptFile = on.folder.string() + ".script";
+        std::ofstream(scriptFile) << script;
+        return runProgram(UPDRAFT_GAME_BINARY,
+                          {"--headless", "--seed", "5", "--frames", std::to_string(frames), "--print-scenes",
+                           "--data-dir", on.folder.string(), "--script", scriptFile.string()},
+                          {{"UPDRAFT_BACKEND_URL", url()},
+                           {"UPDRAFT_LOCAL_IDENTITY", on.identity},
+                           {"UPDRAFT_LOCAL_IDENTITY_NAME", "Sky Pilot"},
+                           {"HOME", folder->path().string()},
+                           {"XDG_CONFIG_HOME", folder->path().string()},
+                           {"UPDRAFT_SETTINGS", ""}});
+    }
+    static json post(const std::string& path, httplib::Params fields, const std::string& token) {
+        httplib::Client client("127.0.0.1", port);
+        fields.emplace("time", std::to_string(std::time(nullptr)));
+        httplib::Headers headers;
+        if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+        auto answer = client.Post(path, headers, fields);
+        return answer ? json::parse(answer->body, nullptr, false) : json();
+    }
+    static json get(const std::string& path, const std::string& token) {
+        httplib::Client client("127.0.0.1", port);
+        auto answer = client.Get(path + "?time=" + std::to_string(std::time(nullptr)),
+                                 httplib::Headers{{"Authorization", "Bearer " + token}});
+        return answer ? json::parse(answer->body, nullptr, false) : json();
+    }
+};
+
+// A fresh install meets the first entry and the tutorial once; the server then holds the
+// account and its name, and after a run the backup and the score; the next launch and a new
+// install with the same identity go straight to the game, the new one with the account back.
+TEST_F(BootFlow, aPlayerJoinsOnceAndIsKnownEverAfter) {
+    Device phone = device("phone", "e2e-pilot");
+    Finished first = play(phone, firstEntry, throughTutorial);
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_EQ(scenesOf(first.output), (std::vector<std::string>{"Boot", "FirstEntry", "Tutorial", "Game3"}));
+    std::string token = phone.preference("playerToken");
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(post("/api/v1/user/profile", {}, token)["data"]["name"], "Ann Lee");
+    EXPECT_EQ(phone.preference("Platform_id"), "e2e-pilot");
+
+    // Gems from earlier play, so that the restore below has something to bring back.
+    phone.setGems(77);
+    Finished second = play(phone, oneRun, oneRunFrames);
+    EXPECT_EQ(scenesOf(second.output), (std::vector<std::string>{"Boot", "Game3"}));
+    EXPECT_GT(phone.bestScore(), 0) << "a run was played";
+    json backup = get("/api/v1/user/progress", token);
+    ASSERT_EQ(backup["result"], "success") << backup.dump();
+    EXPECT_EQ(json::parse(backup["progress"].get<std::string>()), phone.record());
+    json board = post("/api/v1/score/getTopByMode",
+                      {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "10"}}, token);
+    ASSERT_TRUE(board["data"]["users"].is_array()) << board.dump();
+    ASSERT_EQ(board["data"]["users"].size(), 1u);
+    EXPECT_EQ(board["data"]["users"][0]["name"], "Ann Lee");
+    EXPECT_EQ(board["data"]["users"][0]["score"], std::to_string(phone.bestScore()));
+
+    // The same game-services account on a new phone: on the desktop its key file moves along,
+    // as a phone's account goes with its owner, so the server's pinned key still matches.
+    Device newPhone = device("new-phone", "e2e-pilot");
+    std::filesystem::create_directories(newPhone.folder);
+    std::filesystem::copy_file(phone.folder / "identity.json", newPhone.folder / "identity.json");
+    Finished restored = play(newPhone, "", 600);
+    EXPECT_EQ(scenesOf(restored.output), (std::vector<std::string>{"Boot", "Game3"})) << "no first entry";
+    EXPECT_FALSE(newPhone.preference("playerToken").empty());
+    EXPECT_EQ(newPhone.preference("name"), "Ann Lee");
+    EXPECT_GE(newPhone.gems(), 77);
+    EXPECT_EQ(newPhone.record(), phone.record()) << "the gems and cosmetics came back";
+}
+
+// Without the server a returning player still plays, and the first backup once the server is
+// back carries what changed meanwhile.
+TEST_F(BootFlow, withTheServerDownTheGameStillPlaysAndCatchesUpLater) {
+    Device phone = device("offline-phone", "");
+    Finished joined = play(phone, firstEntry, throughTutorial);
+    ASSERT_EQ(joined.status, 0) << joined.output;
+    ASSERT_EQ(scenesOf(joined.output), (std::vector<std::string>{"Boot", "FirstEntry", "Tutorial", "Game3"}));
+    std::string token = phone.preference("playerToken");
+    ASSERT_FALSE(token.empty());
+
+    server->stop();
+    phone.setGems(50); // gems the server has not seen
+    Finished offline = play(phone, oneRun, oneRunFrames);
+    server = std::make_unique<ServerProgram>(folder->path() / "server.sqlite", port);
+    ASSERT_EQ(offline.status, 0) << offline.output;
+    EXPECT_EQ(scenesOf(offline.output), (std::vector<std::string>{"Boot", "Game3"}));
+    EXPECT_GT(phone.bestScore(), 0) << "the run was played";
+
+    Finished back = play(phone, oneRun, oneRunFrames);
+    EXPECT_EQ(back.status, 0);
+    json backup = get("/api/v1/user/progress", token);
+    ASSERT_EQ(backup["result"], "success") << backup.dump();
+    EXPECT_EQ(json::parse(backup["progress"].get<std::string>()), phone.record());
+    EXPECT_GE(phone.gems(), 50);
+}
+
+} // namespace
+} // namespace updraft::test
