@@ -339,24 +339,19 @@ void PostgresStore::setPushId(int64_t accountId, const std::string &pushId) {
     c->run("UPDATE accounts SET push_id = $2 WHERE id = $1", {accountId, pushId});
 }
 
-bool PostgresStore::rememberSignature(PostgresConnection &c, int64_t accountId, const std::string &signature,
-                                      int64_t now) {
+void PostgresStore::pruneSignatures(PostgresConnection &c, int64_t now) {
     int64_t pruned = lastSignaturePrune.load();
     if (now - pruned >= 60 && lastSignaturePrune.compare_exchange_strong(pruned, now))
         c.run("DELETE FROM used_signatures WHERE seen_at < $1", {now - options.signatureRetentionSeconds});
+}
+
+bool PostgresStore::rememberSignature(PostgresConnection &c, int64_t accountId, const std::string &signature,
+                                      int64_t now) {
+    pruneSignatures(c, now);
     return c.run("INSERT INTO used_signatures(account_id, signature, seen_at) VALUES ($1, $2, $3) "
                  "ON CONFLICT DO NOTHING",
                  {accountId, signature, now})
                .affected() == 1;
-}
-
-void PostgresStore::raiseBest(PostgresConnection &c, const std::string &mode, int64_t period, int64_t accountId,
-                              int64_t value, int64_t reached) {
-    // An equal score keeps its earlier place: only a higher one replaces the best.
-    c.run("INSERT INTO best_scores(mode, period, account_id, value, reached) VALUES ($1, $2, $3, $4, $5) "
-          "ON CONFLICT (mode, period, account_id) DO UPDATE SET value = excluded.value, "
-          "reached = excluded.reached WHERE excluded.value > best_scores.value",
-          {mode, period, accountId, value, reached});
 }
 
 ScoreWrite PostgresStore::submitScore(int64_t accountId, const std::string &mode, int64_t value,
@@ -385,16 +380,27 @@ ScoreWrite PostgresStore::submitScore(int64_t accountId, const std::string &mode
             return write;
         }
     }
-    if (!rememberSignature(*c, accountId, signature, now)) {
+    pruneSignatures(*c, now);
+    // One round trip for the rest: the signature is taken, and only if it was new is the score
+    // recorded and each board's best raised (an equal score keeps its earlier place).
+    PostgresResult stored = c->run(
+        "WITH signature AS (INSERT INTO used_signatures(account_id, signature, seen_at) "
+        "VALUES ($1::bigint, $4::text, $5::bigint) "
+        "ON CONFLICT DO NOTHING RETURNING account_id), "
+        "score AS (INSERT INTO scores(account_id, mode, value, submitted_at) "
+        "SELECT $1::bigint, $2::text, $3::bigint, $5::bigint FROM signature "
+        "RETURNING id), "
+        "best AS (INSERT INTO best_scores(mode, period, account_id, value, reached) "
+        "SELECT $2::text, period, $1::bigint, $3::bigint, score.id FROM score "
+        "CROSS JOIN (SELECT DISTINCT unnest(ARRAY[0, $6::bigint]) AS period) AS periods "
+        "ON CONFLICT (mode, period, account_id) DO UPDATE SET value = excluded.value, reached = excluded.reached "
+        "WHERE excluded.value > best_scores.value) "
+        "SELECT count(*) FROM signature",
+        {accountId, mode, value, signature, now, weekStart});
+    if (stored.integer(0, 0) == 0) {
         write.outcome = SignedWrite::Replayed;
         return write;
     }
-    int64_t reached = c->run("INSERT INTO scores(account_id, mode, value, submitted_at) VALUES ($1, $2, $3, $4) "
-                             "RETURNING id",
-                             {accountId, mode, value, now})
-                          .integer(0, 0);
-    for (int64_t period : {allTimePeriod, weekStart})
-        raiseBest(*c, mode, period, accountId, value, reached);
     transaction.commit();
     return write;
 }

@@ -77,10 +77,9 @@ private:
                 const IdentityKey &key, int64_t now);
     std::optional<Account> loadAccount(PostgresConnection &c, int64_t accountId);
     void addToken(PostgresConnection &c, int64_t accountId, const TokenHash &token, int64_t now);
+    void pruneSignatures(PostgresConnection &c, int64_t now);
     bool rememberSignature(PostgresConnection &c, int64_t accountId, const std::string &signature, int64_t now);
     void tieIdentity(PostgresConnection &c, const AssociationRequest &request);
-    void raiseBest(PostgresConnection &c, const std::string &mode, int64_t period, int64_t accountId,
-                   int64_t value, int64_t reached);
 
     Options options;
     PostgresPool pool;
