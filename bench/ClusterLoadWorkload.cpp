@@ -20,8 +20,8 @@ using namespace serverload;
 
 constexpr int loadAccounts = 4096;
 
-std::string environmentOr(const char *name, const std::string &fallback) {
-    const char *value = std::getenv(name);
+std::string environmentOr(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
     return value && *value ? value : fallback;
 }
 
@@ -48,14 +48,14 @@ int runClusterLoad() {
         std::printf("seeded %d players and %d scores in %.1f s\n", players, scores,
                     std::chrono::duration<double>(Clock::now() - seedStart).count());
     }
-    auto board = [&](int t, httplib::Client &client, long) {
+    auto board = [&](int t, httplib::Client& client, long) {
         httplib::Headers headers{{"Authorization", "Bearer " + tokens[static_cast<size_t>(t)]}};
-        std::string body = std::string("mode=single&type=") + (t % 2 == 0 ? "weekly" : "total") +
-                           "&location=world&limit=25&time=1";
+        std::string body =
+            std::string("mode=single&type=") + (t % 2 == 0 ? "weekly" : "total") + "&location=world&limit=25&time=1";
         return succeeded(client.Post("/api/v1/score/getTopByMode", headers, body, "application/x-www-form-urlencoded"));
     };
     auto submit = [&](long offset) {
-        return [&tokens, offset](int t, httplib::Client &client, long i) {
+        return [&tokens, offset](int t, httplib::Client& client, long i) {
             // Spread over many accounts: each sends a few a second, every one with its own value.
             size_t account = (static_cast<size_t>(t) + connections * static_cast<size_t>(i)) % loadAccounts;
             std::string value = std::to_string(offset + (i / (loadAccounts / connections)) % 1000);
@@ -67,7 +67,7 @@ int runClusterLoad() {
         };
     };
     long failures = 0;
-    auto phase = [&](const char *what, Results results) {
+    auto phase = [&](const char* what, Results results) {
         report(what, results);
         failures += results.failures;
     };

@@ -15,7 +15,7 @@ using namespace serverload;
 // One server on `store` for the length of a few phases.
 class LoadServer {
 public:
-    explicit LoadServer(Store &store) : api(store, loadApiOptions()) {
+    explicit LoadServer(Store& store) : api(store, loadApiOptions()) {
         HttpServer::Options options;
         options.port = 0;
         options.threads = 8;
@@ -37,12 +37,11 @@ private:
     std::thread serving;
 };
 
-auto submitRequest(const std::vector<std::string> &tokens, long offset) {
-    return [&tokens, offset](int t, httplib::Client &client, long i) {
+auto submitRequest(const std::vector<std::string>& tokens, long offset) {
+    return [&tokens, offset](int t, httplib::Client& client, long i) {
         // Each thread owns several accounts so that signatures never repeat; `offset` keeps the
         // values of one phase apart from the next.
-        size_t account =
-            static_cast<size_t>(t) + connections * static_cast<size_t>(i % (tokenAccounts / connections));
+        size_t account = static_cast<size_t>(t) + connections * static_cast<size_t>(i % (tokenAccounts / connections));
         httplib::Headers headers{{"Authorization", "Bearer " + tokens[account]}};
         std::string value = std::to_string(offset + i), time = std::to_string(unixNow());
         std::string hash = md5Hex(std::string(signingKey) + "single" + time + value);
@@ -53,7 +52,7 @@ auto submitRequest(const std::vector<std::string> &tokens, long offset) {
 
 // Submissions straight into the store from `threadCount` threads, without HTTP: what the
 // store itself takes, and whether more writers waiting at once make bigger batches.
-Results storeAlone(Store &store, long offset, int threadCount) {
+Results storeAlone(Store& store, long offset, int threadCount) {
     std::vector<Results> perThread(static_cast<size_t>(threadCount));
     std::vector<std::thread> threads;
     auto start = Clock::now();
@@ -61,22 +60,21 @@ Results storeAlone(Store &store, long offset, int threadCount) {
     ScoreRule rule{1e12, 1};
     for (int t = 0; t < threadCount; ++t)
         threads.emplace_back([&, t] {
-            Results &mine = perThread[static_cast<size_t>(t)];
+            Results& mine = perThread[static_cast<size_t>(t)];
             for (long i = 0; Clock::now() < end; ++i) {
                 auto begin = Clock::now();
                 int64_t account = 1 + (t + threadCount * i) % tokenAccounts;
                 std::string signature = std::to_string(offset) + "-" + std::to_string(t) + "-" + std::to_string(i);
-                ScoreWrite write = store.submitScore(account, "single", offset + i, weekStart(unixNow()), signature,
-                                                     unixNow(), rule);
+                ScoreWrite write =
+                    store.submitScore(account, "single", offset + i, weekStart(unixNow()), signature, unixNow(), rule);
                 if (write.outcome != SignedWrite::Stored) ++mine.failures;
                 mine.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
             }
         });
-    for (auto &thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     Results all;
     all.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    for (auto &r : perThread) {
+    for (auto& r : perThread) {
         all.latenciesMs.insert(all.latenciesMs.end(), r.latenciesMs.begin(), r.latenciesMs.end());
         all.failures += r.failures;
     }
@@ -87,10 +85,10 @@ int runGroupCommit() {
     raiseDescriptorLimit();
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     SeededStore seeded;
-    const auto &tokens = seeded.tokens;
+    const auto& tokens = seeded.tokens;
     std::filesystem::path file = seeded.folder / "server.sqlite";
     long failures = 0;
-    auto phase = [&](const char *what, Results results) {
+    auto phase = [&](const char* what, Results results) {
         report(what, results);
         failures += results.failures;
     };

@@ -18,8 +18,8 @@ PlayerData typicalRecord() {
     PlayerData data = PlayerData::defaultRecord();
     data.currency = 18450;
     data.dailyRewardDate = "23/12/2026";
-    for (const char* skin : {"Zeppelin", "Striped", "Moon", "Candy", "Rocket", "Pumpkin", "Cloud", "Golden",
-                             "Ufo", "Heart", "Panda"})
+    for (const char* skin :
+         {"Zeppelin", "Striped", "Moon", "Candy", "Rocket", "Pumpkin", "Cloud", "Golden", "Ufo", "Heart", "Panda"})
         data.skinOwned.add(skin);
     for (const char* trail : {"Stars", "Bubbles", "Rainbow"}) data.trailOwned.add(trail);
     for (const char* color : {"Dusk", "Night", "Candy", "Ocean", "Forest"}) data.colorOwned.add(color);

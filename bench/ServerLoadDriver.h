@@ -35,11 +35,10 @@ inline constexpr int scores = 1000000;
 inline constexpr int tokenAccounts = 256;
 inline constexpr int connections = 32;
 inline constexpr double phaseSeconds = 5.0;
-inline constexpr const char *signingKey = "load-signing-key";
+inline constexpr const char* signingKey = "load-signing-key";
 
 inline int64_t unixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -49,15 +48,15 @@ struct Results {
     double seconds = 0;
 };
 
-inline double percentile(std::vector<double> &sorted, double q) {
+inline double percentile(std::vector<double>& sorted, double q) {
     if (sorted.empty()) return 0.0;
     return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * static_cast<double>(sorted.size())))];
 }
 
-inline void report(const char *what, Results &r) {
+inline void report(const char* what, Results& r) {
     std::sort(r.latenciesMs.begin(), r.latenciesMs.end());
-    std::printf("%-44s %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  max %7.2f ms  requests %zu  failed %ld\n",
-                what, static_cast<double>(r.latenciesMs.size()) / r.seconds, percentile(r.latenciesMs, 0.50),
+    std::printf("%-44s %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  max %7.2f ms  requests %zu  failed %ld\n", what,
+                static_cast<double>(r.latenciesMs.size()) / r.seconds, percentile(r.latenciesMs, 0.50),
                 percentile(r.latenciesMs, 0.99), r.latenciesMs.empty() ? 0.0 : r.latenciesMs.back(),
                 r.latenciesMs.size(), r.failures);
     std::fflush(stdout);
@@ -66,51 +65,47 @@ inline void report(const char *what, Results &r) {
 // Runs `send(thread, client, i)` on `connections` threads, each with its own kept-alive
 // connection. With `rate` > 0 the requests follow a fixed schedule: latency is counted from the
 // moment a request was due, so a stalled server cannot hide its queue.
-template <class Send> Results drive(int port, double rate, Send send) {
+template <class Send>
+Results drive(int port, double rate, Send send) {
     std::vector<Results> perThread(connections);
     std::vector<std::thread> threads;
     auto start = Clock::now() + std::chrono::milliseconds(50);
-    auto end =
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(phaseSeconds));
+    auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(phaseSeconds));
     for (int t = 0; t < connections; ++t) {
         threads.emplace_back([&, t] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
-            Results &mine = perThread[static_cast<size_t>(t)];
+            Results& mine = perThread[static_cast<size_t>(t)];
             std::this_thread::sleep_until(start);
             for (long i = 0;; ++i) {
                 Clock::time_point due = Clock::now();
                 if (rate > 0) {
                     double offset = (static_cast<double>(i) * connections + t) / rate;
-                    due = start +
-                          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(offset));
+                    due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(offset));
                     if (due >= end) break;
                     std::this_thread::sleep_until(due);
                 } else if (due >= end) {
                     break;
                 }
                 bool ok = send(t, client, i);
-                mine.latenciesMs.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+                mine.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
                 if (!ok) ++mine.failures;
             }
         });
     }
-    for (auto &thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     Results all;
     all.seconds = std::chrono::duration<double>(std::max(Clock::now(), end) - start).count();
-    for (auto &r : perThread) {
+    for (auto& r : perThread) {
         all.latenciesMs.insert(all.latenciesMs.end(), r.latenciesMs.begin(), r.latenciesMs.end());
         all.failures += r.failures;
     }
     return all;
 }
 
-inline bool succeeded(const httplib::Result &result) {
-    return result && result->status == 200 &&
-           result->body.find("\"result\":\"success\"") != std::string::npos;
+inline bool succeeded(const httplib::Result& result) {
+    return result && result->status == 200 && result->body.find("\"result\":\"success\"") != std::string::npos;
 }
 
 // A seeded store and the tokens of its first accounts, in a folder of its own.
@@ -149,13 +144,12 @@ inline GameApi::Options loadApiOptions() {
     return options;
 }
 
-inline auto boardRequest(const std::vector<std::string> &tokens) {
-    return [&tokens](int t, httplib::Client &client, long) {
+inline auto boardRequest(const std::vector<std::string>& tokens) {
+    return [&tokens](int t, httplib::Client& client, long) {
         httplib::Headers headers{{"Authorization", "Bearer " + tokens[static_cast<size_t>(t)]}};
         auto type = t % 2 == 0 ? "weekly" : "total";
         std::string body = std::string("mode=single&type=") + type + "&location=world&limit=25&time=1";
-        return succeeded(
-            client.Post("/api/v1/score/getTopByMode", headers, body, "application/x-www-form-urlencoded"));
+        return succeeded(client.Post("/api/v1/score/getTopByMode", headers, body, "application/x-www-form-urlencoded"));
     };
 }
 
@@ -165,7 +159,7 @@ inline int connectLoopback(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(fd);
         return -1;
     }
@@ -216,18 +210,15 @@ public:
             for (int line = 0; line < 100 && !done; ++line) {
                 for (int fd : slowFds)
                     if (write(fd, "X-Slow: 1\r\n", 11) < 0) ++lost;
-                for (int i = 0; i < 20 && !done; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                for (int i = 0; i < 20 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
     }
     ~HeldConnections() {
         done = true;
         trickler.join();
-        for (int fd : slowFds)
-            close(fd);
-        for (int fd : idleFds)
-            close(fd);
+        for (int fd : slowFds) close(fd);
+        for (int fd : idleFds) close(fd);
     }
     size_t slowCount() const { return slowFds.size(); }
     size_t idleCount() const { return idleFds.size(); }
@@ -250,10 +241,8 @@ inline Results newClientWaits(int port, int probes) {
         httplib::Client client("127.0.0.1", port);
         client.set_connection_timeout(2, 0);
         client.set_read_timeout(2, 0);
-        bool ok =
-            succeeded(client.Post("/api/v1/user/config", "time=1", "application/x-www-form-urlencoded"));
-        results.latenciesMs.push_back(
-            std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        bool ok = succeeded(client.Post("/api/v1/user/config", "time=1", "application/x-www-form-urlencoded"));
+        results.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
         if (!ok) ++results.failures;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

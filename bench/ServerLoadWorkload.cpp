@@ -32,18 +32,16 @@ int runServerLoad() {
     }
     std::thread serving([&] { server.run(); });
     int port = server.port();
-    const auto &tokens = seeded.tokens;
+    const auto& tokens = seeded.tokens;
     auto board = boardRequest(tokens);
-    auto submit = [&](int t, httplib::Client &client, long i) {
+    auto submit = [&](int t, httplib::Client& client, long i) {
         // Each thread owns several accounts so that signatures never repeat.
-        size_t account =
-            static_cast<size_t>(t) + connections * static_cast<size_t>(i % (tokenAccounts / connections));
+        size_t account = static_cast<size_t>(t) + connections * static_cast<size_t>(i % (tokenAccounts / connections));
         httplib::Headers headers{{"Authorization", "Bearer " + tokens[account]}};
         std::string value = std::to_string(1000 + i), time = std::to_string(unixNow());
         std::string hash = md5Hex(std::string(signingKey) + "single" + time + value);
         std::string body = "hash=" + hash + "&mode=single&time=" + time + "&value=" + value;
-        return succeeded(
-            client.Post("/api/v1/user/score", headers, body, "application/x-www-form-urlencoded"));
+        return succeeded(client.Post("/api/v1/user/score", headers, body, "application/x-www-form-urlencoded"));
     };
 
     long failures = 0;

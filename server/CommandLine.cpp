@@ -70,11 +70,11 @@ On start the server prints "updraft-server listening on URL" on standard output.
 )";
 }
 
-std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &arguments, std::string &error) {
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments, std::string& error) {
     CommandLine line;
     line.store.file = "server.sqlite";
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string &flag = arguments[i];
+        const std::string& flag = arguments[i];
         auto value = [&]() -> std::optional<std::string> {
             if (i + 1 >= arguments.size()) {
                 error = flag + " needs a value";
@@ -97,8 +97,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &argu
             line.store.createIfEmpty = true;
         } else if (flag == "--accept-unproved-identities") {
             line.acceptUnprovedIdentities = true;
-        } else if (flag == "--remove-scores" || flag == "--ban" || flag == "--unban" ||
-                   flag == "--revoke-tokens") {
+        } else if (flag == "--remove-scores" || flag == "--ban" || flag == "--unban" || flag == "--revoke-tokens") {
             auto n = number(INT64_C(1) << 53);
             if (!n) return std::nullopt;
             (flag == "--remove-scores" ? line.removeScores

@@ -41,16 +41,16 @@ struct CommandLine {
 
     bool isAdminCommand() const {
         return !setConfig.empty() || !removeConfig.empty() || !configFile.empty() || listConfig ||
-               !removeScores.empty() || !ban.empty() || !unban.empty() || !revokeTokens.empty() ||
-               !unlink.empty() || !backupFile.empty();
+               !removeScores.empty() || !ban.empty() || !unban.empty() || !revokeTokens.empty() || !unlink.empty() ||
+               !backupFile.empty();
     }
 };
 
 // The signing key the game's default "enc_str" setting holds; a deployment sets its own.
-inline constexpr const char *localSigningKey = "updraft-local-sign-0001";
+inline constexpr const char* localSigningKey = "updraft-local-sign-0001";
 
 // Parses argv; nullopt with `error` set on a bad flag or value.
-std::optional<CommandLine> parseCommandLine(const std::vector<std::string> &arguments, std::string &error);
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments, std::string& error);
 std::string usage();
 
 } // namespace updraft::server

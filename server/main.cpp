@@ -24,7 +24,7 @@ using namespace updraft::server;
 
 namespace {
 
-bool readSigningKey(const CommandLine &line, std::string &key, std::string &error) {
+bool readSigningKey(const CommandLine& line, std::string& key, std::string& error) {
     bool secure = !line.http.certificateFile.empty();
     if (!line.signingKeyFile.empty()) {
         std::ifstream in(line.signingKeyFile);
@@ -34,26 +34,25 @@ bool readSigningKey(const CommandLine &line, std::string &key, std::string &erro
         }
         return true;
     }
-    const char *fromEnvironment = std::getenv("UPDRAFT_SERVER_SIGNING_KEY");
+    const char* fromEnvironment = std::getenv("UPDRAFT_SERVER_SIGNING_KEY");
     key = fromEnvironment && *fromEnvironment ? fromEnvironment : localSigningKey;
     // A public server with the key every copy of the game ships with would take any signature.
     if (secure && key == localSigningKey) {
-        error =
-            "an HTTPS server needs its own signing key (--signing-key-file or UPDRAFT_SERVER_SIGNING_KEY); "
-            "the local default is public";
+        error = "an HTTPS server needs its own signing key (--signing-key-file or UPDRAFT_SERVER_SIGNING_KEY); "
+                "the local default is public";
         return false;
     }
     return true;
 }
 
-bool isConfigValue(const std::string &value) {
+bool isConfigValue(const std::string& value) {
     if (value.size() > 1024) return false;
     for (char c : value)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
     return true;
 }
 
-int runAdminCommand(const CommandLine &line, Store &store, SqliteStore *sqlite) {
+int runAdminCommand(const CommandLine& line, Store& store, SqliteStore* sqlite) {
     std::vector<std::pair<std::string, std::string>> changes = line.setConfig;
     if (!line.configFile.empty()) {
         std::ifstream in(line.configFile);
@@ -62,7 +61,7 @@ int runAdminCommand(const CommandLine &line, Store &store, SqliteStore *sqlite) 
             std::cerr << "updraft-server: " << line.configFile << " is not a JSON object" << std::endl;
             return 2;
         }
-        for (const auto &[key, value] : file.items()) {
+        for (const auto& [key, value] : file.items()) {
             if (!value.is_string()) {
                 std::cerr << "updraft-server: the value of " << key << " is not a string" << std::endl;
                 return 2;
@@ -70,25 +69,21 @@ int runAdminCommand(const CommandLine &line, Store &store, SqliteStore *sqlite) 
             changes.emplace_back(key, value.get<std::string>());
         }
     }
-    for (const auto &[key, value] : changes) {
+    for (const auto& [key, value] : changes) {
         if (!isWord(key, 64) || !isConfigValue(value)) {
             std::cerr << "updraft-server: bad configuration entry " << key << std::endl;
             return 2;
         }
     }
-    for (const auto &[key, value] : changes)
-        store.setConfig(key, value);
-    for (const auto &key : line.removeConfig)
-        if (!store.removeConfig(key))
-            std::cerr << "updraft-server: no configuration key " << key << std::endl;
+    for (const auto& [key, value] : changes) store.setConfig(key, value);
+    for (const auto& key : line.removeConfig)
+        if (!store.removeConfig(key)) std::cerr << "updraft-server: no configuration key " << key << std::endl;
     if (line.listConfig)
-        for (const auto &entry : store.config())
-            std::cout << entry.key << " = " << entry.value << "\n";
+        for (const auto& entry : store.config()) std::cout << entry.key << " = " << entry.value << "\n";
     int64_t now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     int status = 0;
-    auto report = [&](bool changed, const std::string &done, const std::string &nothing) {
+    auto report = [&](bool changed, const std::string& done, const std::string& nothing) {
         std::cout << (changed ? done : nothing) << std::endl;
         if (!changed) status = 1;
     };
@@ -108,7 +103,7 @@ int runAdminCommand(const CommandLine &line, Store &store, SqliteStore *sqlite) 
         report(revoked > 0, "revoked " + std::to_string(revoked) + " tokens of account " + std::to_string(id),
                "account " + std::to_string(id) + " has no tokens");
     }
-    for (const auto &[platform, platformId] : line.unlink)
+    for (const auto& [platform, platformId] : line.unlink)
         report(store.unlinkIdentity(platform, platformId), "unlinked " + platform + ":" + platformId,
                "no identity " + platform + ":" + platformId);
     if (!line.backupFile.empty() && sqlite) {
@@ -120,7 +115,7 @@ int runAdminCommand(const CommandLine &line, Store &store, SqliteStore *sqlite) 
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     std::string error;
     auto line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!line) {
@@ -159,7 +154,7 @@ int main(int argc, char **argv) {
         std::unique_ptr<PostgresStore> postgres;
         if (line->storeKind == StoreKind::Postgres) {
             PostgresStore::Options options = line->postgres;
-            const char *fromEnvironment = std::getenv("UPDRAFT_SERVER_DATABASE_URL");
+            const char* fromEnvironment = std::getenv("UPDRAFT_SERVER_DATABASE_URL");
             if (options.url.empty() && fromEnvironment) options.url = fromEnvironment;
             if (options.url.empty()) {
                 std::cerr << "updraft-server: --store postgres needs --database-url or UPDRAFT_SERVER_DATABASE_URL"
@@ -172,7 +167,7 @@ int main(int argc, char **argv) {
         } else {
             sqlite = std::make_unique<SqliteStore>(line->store);
         }
-        Store &store = postgres ? static_cast<Store &>(*postgres) : *sqlite;
+        Store& store = postgres ? static_cast<Store&>(*postgres) : *sqlite;
         if (line->isAdminCommand()) return runAdminCommand(*line, store, sqlite.get());
         // A read-only file, a full disk or a read-only database would answer 500 to every
         // write: refuse to start.
@@ -208,22 +203,22 @@ int main(int argc, char **argv) {
                         std::cerr << "updraft-server: " << reloadError << std::endl;
                     continue;
                 }
-                std::cerr << "updraft-server: stopping; requests in progress get " << line->http.drainSeconds
-                          << " s" << std::endl;
+                std::cerr << "updraft-server: stopping; requests in progress get " << line->http.drainSeconds << " s"
+                          << std::endl;
                 stopping = true;
                 server.stop();
                 return;
             }
         });
         bool secure = !line->http.certificateFile.empty();
-        std::cout << "updraft-server listening on " << (secure ? "https://" : "http://") << line->http.host
-                  << ":" << server.port() << std::endl;
+        std::cout << "updraft-server listening on " << (secure ? "https://" : "http://") << line->http.host << ":"
+                  << server.port() << std::endl;
         bool served = server.run();
         // The waiter is still waiting when serving ended on its own: wake it.
         if (!stopping.exchange(true)) pthread_kill(signalWaiter.native_handle(), SIGTERM);
         signalWaiter.join();
         return served ? 0 : 1;
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         std::cerr << "updraft-server: " << e.what() << std::endl;
         return 1;
     }

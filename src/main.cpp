@@ -1,9 +1,9 @@
 #include "app/CommandLine.h"
 #include "app/InputScriptFile.h"
 #include "app/ScenePrinter.h"
+#include "platform/core/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
-#include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     logDebug("data folder: " + DataFolder::path().string());
     if (!script.empty() && line->app.frames >= 1 && script.back().frame > static_cast<uint64_t>(line->app.frames))
         logWarning("--script: line " + std::to_string(script.back().line) + " acts in frame " +
-                   std::to_string(script.back().frame) + ", after the last frame (" +
-                   std::to_string(line->app.frames) + ")");
+                   std::to_string(script.back().frame) + ", after the last frame (" + std::to_string(line->app.frames) +
+                   ")");
 
     if (line->seed) Random::seed(*line->seed);
     App app(line->app);

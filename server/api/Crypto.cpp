@@ -11,7 +11,7 @@
 namespace updraft::server {
 namespace {
 
-std::string hex(const unsigned char *bytes, size_t size) {
+std::string hex(const unsigned char* bytes, size_t size) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(size * 2);
@@ -22,12 +22,11 @@ std::string hex(const unsigned char *bytes, size_t size) {
     return out;
 }
 
-std::string digest(const EVP_MD *type, std::string_view text) {
+std::string digest(const EVP_MD* type, std::string_view text) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_Digest(text.data(), text.size(), out, &size, type, nullptr) != 1)
-        throw std::runtime_error("digest failed");
-    return std::string(reinterpret_cast<const char *>(out), size);
+    if (EVP_Digest(text.data(), text.size(), out, &size, type, nullptr) != 1) throw std::runtime_error("digest failed");
+    return std::string(reinterpret_cast<const char*>(out), size);
 }
 
 } // namespace
@@ -39,9 +38,7 @@ std::string randomHex(size_t bytes) {
     return hex(buffer.data(), buffer.size());
 }
 
-std::string newToken() {
-    return randomHex(32);
-}
+std::string newToken() { return randomHex(32); }
 
 bool looksLikeToken(std::string_view text) {
     if (text.size() != 64) return false;
@@ -50,13 +47,11 @@ bool looksLikeToken(std::string_view text) {
     return true;
 }
 
-std::string sha256(std::string_view text) {
-    return digest(EVP_sha256(), text);
-}
+std::string sha256(std::string_view text) { return digest(EVP_sha256(), text); }
 
 std::string md5Hex(std::string_view text) {
     std::string raw = digest(EVP_md5(), text);
-    return hex(reinterpret_cast<const unsigned char *>(raw.data()), raw.size());
+    return hex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
 }
 
 bool constantTimeEquals(std::string_view a, std::string_view b) {
@@ -95,15 +90,13 @@ std::optional<std::string> decodeBase64Url(std::string_view text) {
 
 bool verifyEd25519(std::string_view publicKey, std::string_view message, std::string_view signature) {
     if (publicKey.size() != 32 || signature.size() != 64) return false;
-    EVP_PKEY *key = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                                reinterpret_cast<const unsigned char *>(publicKey.data()),
-                                                publicKey.size());
+    EVP_PKEY* key = EVP_PKEY_new_raw_public_key(
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.data()), publicKey.size());
     if (!key) return false;
-    EVP_MD_CTX *context = EVP_MD_CTX_new();
-    bool valid =
-        context && EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, key) == 1 &&
-        EVP_DigestVerify(context, reinterpret_cast<const unsigned char *>(signature.data()), signature.size(),
-                         reinterpret_cast<const unsigned char *>(message.data()), message.size()) == 1;
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    bool valid = context && EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, key) == 1 &&
+                 EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                                  reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
     EVP_MD_CTX_free(context);
     EVP_PKEY_free(key);
     return valid;

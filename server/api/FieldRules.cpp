@@ -6,14 +6,10 @@ namespace updraft::server {
 namespace {
 
 // Decodes one UTF-8 sequence at `i`; false for malformed, overlong or surrogate forms.
-bool nextCodePoint(std::string_view text, size_t &i, uint32_t &codePoint) {
+bool nextCodePoint(std::string_view text, size_t& i, uint32_t& codePoint) {
     auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
     unsigned char first = byte(i);
-    size_t length = first < 0x80           ? 1
-                    : (first >> 5) == 0x6  ? 2
-                    : (first >> 4) == 0xe  ? 3
-                    : (first >> 3) == 0x1e ? 4
-                                           : 0;
+    size_t length = first < 0x80 ? 1 : (first >> 5) == 0x6 ? 2 : (first >> 4) == 0xe ? 3 : (first >> 3) == 0x1e ? 4 : 0;
     if (length == 0 || i + length > text.size()) return false;
     codePoint = length == 1 ? first : first & (0x7f >> length);
     for (size_t k = 1; k < length; ++k) {
@@ -27,12 +23,8 @@ bool nextCodePoint(std::string_view text, size_t &i, uint32_t &codePoint) {
     return true;
 }
 
-bool isControl(uint32_t c) {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
-}
-bool isBlank(uint32_t c) {
-    return c == ' ' || c == 0xa0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200b);
-}
+bool isControl(uint32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029; }
+bool isBlank(uint32_t c) { return c == ' ' || c == 0xa0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200b); }
 
 } // namespace
 
@@ -79,7 +71,7 @@ bool isPrintableId(std::string_view text, size_t maxLength) {
 std::string checkProgress(std::string_view json) {
     if (json.size() > maxProgressBytes) return "the progress is larger than 128 KiB";
     bool tooDeep = false;
-    auto depthCheck = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json &) {
+    auto depthCheck = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
         if (depth > maxProgressDepth) tooDeep = true;
         return !tooDeep;
     };

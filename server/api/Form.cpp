@@ -10,7 +10,7 @@ int hexValue(char c) {
     return -1;
 }
 
-bool decode(std::string_view text, std::string &out) {
+bool decode(std::string_view text, std::string& out) {
     out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -32,7 +32,7 @@ bool decode(std::string_view text, std::string &out) {
 
 } // namespace
 
-std::optional<Fields> parseForm(std::string_view text, std::string &error, size_t maxFields) {
+std::optional<Fields> parseForm(std::string_view text, std::string& error, size_t maxFields) {
     Fields fields;
     if (text.empty()) return fields;
     size_t start = 0;

@@ -13,6 +13,6 @@ using Fields = std::map<std::string, std::string>;
 // key and "=", "+" is a blank, "%" takes exactly two hexadecimal digits, a key may appear
 // only once and at most `maxFields` pairs are read. Empty text is no fields. On a fault the
 // result is empty and `error` says what was wrong.
-std::optional<Fields> parseForm(std::string_view text, std::string &error, size_t maxFields = 16);
+std::optional<Fields> parseForm(std::string_view text, std::string& error, size_t maxFields = 16);
 
 } // namespace updraft::server

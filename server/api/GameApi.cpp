@@ -26,7 +26,7 @@ constexpr int maxConfigKeys = 32;
 constexpr size_t maxProofLength = 512;
 
 // Endpoints of the protocol that this server does not offer: the game never calls them.
-constexpr const char *unsupportedPaths[] = {
+constexpr const char* unsupportedPaths[] = {
     "/api/v1/facebook",
     "/api/v1/user/winBox",
     "/api/v1/user/checkBoxes",
@@ -44,7 +44,7 @@ constexpr const char *unsupportedPaths[] = {
     "/api/v1/user/updateMultiplayerScore",
 };
 
-ApiResponse refuse(int status, const std::string &message, const char *result = "fail") {
+ApiResponse refuse(int status, const std::string& message, const char* result = "fail") {
     return {status, json{{"result", result}, {"message", message}}};
 }
 
@@ -53,7 +53,7 @@ ApiResponse success(json members = json::object()) {
     return {200, std::move(members)};
 }
 
-json userJson(const Account &account) {
+json userJson(const Account& account) {
     return json{{"id", std::to_string(account.id)},
                 {"name", account.name},
                 {"email", ""},
@@ -65,29 +65,27 @@ json userJson(const Account &account) {
                 {"changedName", account.changedName}};
 }
 
-ApiResponse loginAnswer(const Account &account, const std::string &token) {
+ApiResponse loginAnswer(const Account& account, const std::string& token) {
     return success({{"data", {{"token", token}, {"user", userJson(account)}}}});
 }
 
-json configJson(const std::vector<ConfigEntry> &entries) {
+json configJson(const std::vector<ConfigEntry>& entries) {
     json list = json::array();
-    for (const auto &entry : entries)
-        list.push_back({{"key", entry.key}, {"value", entry.value}});
+    for (const auto& entry : entries) list.push_back({{"key", entry.key}, {"value", entry.value}});
     return list;
 }
 
 } // namespace
 
 struct GameApi::Call {
-    const ApiRequest &request;
+    const ApiRequest& request;
     Fields fields;
     Account account; // set once authenticated
-    const std::string &field(const std::string &name) const { return fields.at(name); }
+    const std::string& field(const std::string& name) const { return fields.at(name); }
 };
 
-GameApi::GameApi(Store &s, Options o)
-    : store(s), options(std::move(o)),
-      failedByAddress(options.failedAuthLimit, options.failedAuthWindowSeconds),
+GameApi::GameApi(Store& s, Options o)
+    : store(s), options(std::move(o)), failedByAddress(options.failedAuthLimit, options.failedAuthWindowSeconds),
       badSignaturesByAccount(options.failedAuthLimit, options.failedAuthWindowSeconds),
       signupsByAddress(options.signupLimit, options.signupWindowSeconds),
       scoresByAccount(options.scoreLimit, options.scoreWindowSeconds) {
@@ -108,7 +106,7 @@ GameApi::LimiterRefusals GameApi::limiterRefusals() const {
             scoresByAccount.refusals()};
 }
 
-void GameApi::log(const std::string &line) const {
+void GameApi::log(const std::string& line) const {
     if (options.log)
         options.log(line);
     else
@@ -117,15 +115,14 @@ void GameApi::log(const std::string &line) const {
 
 int64_t GameApi::now() const {
     if (options.clock) return options.clock();
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-ApiResponse GameApi::handle(const ApiRequest &request) {
+ApiResponse GameApi::handle(const ApiRequest& request) {
     struct Endpoint {
-        const char *method;
-        const char *path;
+        const char* method;
+        const char* path;
         Access access;
         bool isSigned;
         std::vector<std::string> fields;
@@ -168,12 +165,12 @@ ApiResponse GameApi::handle(const ApiRequest &request) {
     };
 
     if (std::any_of(std::begin(unsupportedPaths), std::end(unsupportedPaths),
-                    [&](const char *path) { return request.path == path; }))
+                    [&](const char* path) { return request.path == path; }))
         return refuse(200, "this server does not offer " + request.path, "unsupported");
 
-    const Endpoint *endpoint = nullptr;
+    const Endpoint* endpoint = nullptr;
     bool pathKnown = false;
-    for (const auto &candidate : endpoints) {
+    for (const auto& candidate : endpoints) {
         if (request.path != candidate.path) continue;
         pathKnown = true;
         if (request.method == candidate.method) endpoint = &candidate;
@@ -186,18 +183,16 @@ ApiResponse GameApi::handle(const ApiRequest &request) {
 
     // Exactly the expected fields: signed requests most of all, since the signature is an
     // MD5 over key and values that anyone can extend with fields of their own.
-    for (const auto &[name, value] : *fields) {
-        bool expected =
-            name == "time" || (endpoint->isSigned && name == "hash") ||
-            std::find(endpoint->fields.begin(), endpoint->fields.end(), name) != endpoint->fields.end() ||
-            std::find(endpoint->optionalFields.begin(), endpoint->optionalFields.end(), name) !=
-                endpoint->optionalFields.end();
+    for (const auto& [name, value] : *fields) {
+        bool expected = name == "time" || (endpoint->isSigned && name == "hash") ||
+                        std::find(endpoint->fields.begin(), endpoint->fields.end(), name) != endpoint->fields.end() ||
+                        std::find(endpoint->optionalFields.begin(), endpoint->optionalFields.end(), name) !=
+                            endpoint->optionalFields.end();
         if (!expected) return refuse(400, "unexpected field \"" + name + "\"");
     }
-    for (const auto &name : endpoint->fields)
+    for (const auto& name : endpoint->fields)
         if (!fields->contains(name)) return refuse(400, "missing field \"" + name + "\"");
-    if (auto time = fields->find("time");
-        time != fields->end() && !parseDigits(time->second, INT64_C(1) << 40))
+    if (auto time = fields->find("time"); time != fields->end() && !parseDigits(time->second, INT64_C(1) << 40))
         return refuse(400, "\"time\" is not a number");
 
     Call call{request, std::move(*fields), {}};
@@ -208,7 +203,7 @@ ApiResponse GameApi::handle(const ApiRequest &request) {
     return (this->*endpoint->handler)(call);
 }
 
-std::optional<ApiResponse> GameApi::authenticate(Call &call) {
+std::optional<ApiResponse> GameApi::authenticate(Call& call) {
     // A valid token is always served: other clients' failures from the same address (a carrier
     // NAT, a proxy) must not lock its player out. Only failures are limited.
     constexpr std::string_view scheme = "Bearer ";
@@ -221,13 +216,12 @@ std::optional<ApiResponse> GameApi::authenticate(Call &call) {
         }
     }
     std::string address = addressKey(call.request.remoteAddress);
-    if (!failedByAddress.take(address, now()))
-        return refuse(429, "too many failed attempts; try again later");
+    if (!failedByAddress.take(address, now())) return refuse(429, "too many failed attempts; try again later");
     // The game relies on this exact text to recognise a token that is no longer valid.
     return refuse(401, "401 Unauthorized");
 }
 
-std::optional<IdentityKey> GameApi::proveIdentity(Call &call, std::optional<ApiResponse> &refusal) {
+std::optional<IdentityKey> GameApi::proveIdentity(Call& call, std::optional<ApiResponse>& refusal) {
     auto proof = call.fields.find("identity_proof");
     if (proof == call.fields.end() || proof->second.empty()) {
         if (!options.acceptUnprovedIdentities)
@@ -242,8 +236,8 @@ std::optional<IdentityKey> GameApi::proveIdentity(Call &call, std::optional<ApiR
     std::string error = "the identity proof is too long";
     std::optional<VerifiedIdentity> verified;
     if (proof->second.size() <= maxProofLength)
-        verified = options.verifiers->verify(
-            {call.field("platform"), call.field("platform_id"), proof->second, now()}, error);
+        verified =
+            options.verifiers->verify({call.field("platform"), call.field("platform_id"), proof->second, now()}, error);
     if (!verified) {
         failedByAddress.record(address, now());
         refusal = refuse(403, error);
@@ -252,13 +246,12 @@ std::optional<IdentityKey> GameApi::proveIdentity(Call &call, std::optional<ApiR
     return IdentityKey{verified->scheme, verified->pinnedKey};
 }
 
-std::optional<ApiResponse> GameApi::checkSignature(Call &call) {
+std::optional<ApiResponse> GameApi::checkSignature(Call& call) {
     auto time = call.fields.find("time");
     auto hash = call.fields.find("hash");
-    if (time == call.fields.end() || hash == call.fields.end())
-        return refuse(400, "the request is not signed");
+    if (time == call.fields.end() || hash == call.fields.end()) return refuse(400, "the request is not signed");
     std::string input = options.signingKey;
-    for (const auto &[name, value] : call.fields)
+    for (const auto& [name, value] : call.fields)
         if (name != "hash") input += value; // ascending key order, as the game signs
     // Bad signatures count against the account that sent them, not against its address.
     std::string account = std::to_string(call.account.id);
@@ -270,12 +263,11 @@ std::optional<ApiResponse> GameApi::checkSignature(Call &call) {
     }
     int64_t sentAt = *parseDigits(time->second, INT64_C(1) << 40);
     int64_t distance = sentAt > now() ? sentAt - now() : now() - sentAt;
-    if (distance > options.timeWindowSeconds)
-        return refuse(403, "the request's time is too far from the server's");
+    if (distance > options.timeWindowSeconds) return refuse(403, "the request's time is too far from the server's");
     return std::nullopt;
 }
 
-ApiResponse GameApi::anonymousLogin(Call &call) {
+ApiResponse GameApi::anonymousLogin(Call& call) {
     if (!signupsByAddress.take(addressKey(call.request.remoteAddress), now()))
         return refuse(429, "too many new accounts from this address; try again later");
     std::string token = newToken();
@@ -283,9 +275,9 @@ ApiResponse GameApi::anonymousLogin(Call &call) {
     return loginAnswer(account, token);
 }
 
-ApiResponse GameApi::retrieveAccount(Call &call) {
-    const std::string &platform = call.field("platform");
-    const std::string &platformId = call.field("platform_id");
+ApiResponse GameApi::retrieveAccount(Call& call) {
+    const std::string& platform = call.field("platform");
+    const std::string& platformId = call.field("platform_id");
     if (!isWord(platform, 16)) return refuse(400, "bad \"platform\"");
     if (!isPrintableId(platformId, maxPlatformIdLength)) return refuse(400, "bad \"platform_id\"");
     std::optional<ApiResponse> refusal;
@@ -303,16 +295,15 @@ ApiResponse GameApi::retrieveAccount(Call &call) {
     return loginAnswer(result.account, token);
 }
 
-ApiResponse GameApi::associateAccount(Call &call) {
+ApiResponse GameApi::associateAccount(Call& call) {
     AssociationRequest association;
     association.accountId = call.account.id;
     association.platform = call.field("platform");
     association.platformId = call.field("platform_id");
     association.name = call.field("name");
-    const std::string &replace = call.field("replace");
+    const std::string& replace = call.field("replace");
     if (!isWord(association.platform, 16)) return refuse(400, "bad \"platform\"");
-    if (!isPrintableId(association.platformId, maxPlatformIdLength))
-        return refuse(400, "bad \"platform_id\"");
+    if (!isPrintableId(association.platformId, maxPlatformIdLength)) return refuse(400, "bad \"platform_id\"");
     if (!association.name.empty())
         if (std::string fault = checkName(association.name); !fault.empty()) return refuse(400, fault);
     if (replace == "from_backend")
@@ -334,41 +325,37 @@ ApiResponse GameApi::associateAccount(Call &call) {
         return refuse(403, "this identity is tied to another key");
     }
     if (result.outcome == AssociationOutcome::Conflict)
-        return refuse(200,
-                      "this identity belongs to another account with progress; choose which one to keep");
+        return refuse(200, "this identity belongs to another account with progress; choose which one to keep");
     return loginAnswer(result.account, token);
 }
 
-ApiResponse GameApi::setName(Call &call) {
-    const std::string &name = call.field("name");
+ApiResponse GameApi::setName(Call& call) {
+    const std::string& name = call.field("name");
     if (std::string fault = checkName(name); !fault.empty()) return refuse(400, fault);
     RenameResult result = store.rename(call.account.id, name);
-    if (result.outcome == RenameOutcome::AlreadyRenamed)
-        return refuse(409, "this account has used its one rename");
+    if (result.outcome == RenameOutcome::AlreadyRenamed) return refuse(409, "this account has used its one rename");
     return success({{"data", userJson(result.account)}});
 }
 
-ApiResponse GameApi::profile(Call &call) {
-    return success({{"data", userJson(call.account)}});
-}
+ApiResponse GameApi::profile(Call& call) { return success({{"data", userJson(call.account)}}); }
 
-ApiResponse GameApi::setPushId(Call &call) {
-    const std::string &pushId = call.field("onesignalid");
+ApiResponse GameApi::setPushId(Call& call) {
+    const std::string& pushId = call.field("onesignalid");
     if (!isPrintableId(pushId, maxPushIdLength)) return refuse(400, "bad \"onesignalid\"");
     store.setPushId(call.account.id, pushId);
     return success();
 }
 
-ApiResponse GameApi::submitScore(Call &call) {
-    const std::string &mode = call.field("mode");
+ApiResponse GameApi::submitScore(Call& call) {
+    const std::string& mode = call.field("mode");
     if (!isWord(mode, 16)) return refuse(400, "bad \"mode\"");
     auto value = parseDigits(call.field("value"), maxScore);
     if (!value) return refuse(400, "\"value\" is not a score");
     int64_t at = now();
     if (!scoresByAccount.take(std::to_string(call.account.id), at))
         return refuse(429, "too many scores; try again later");
-    ScoreWrite write = store.submitScore(call.account.id, mode, *value, weekStart(at), call.field("hash"), at,
-                                         options.scoreRule);
+    ScoreWrite write =
+        store.submitScore(call.account.id, mode, *value, weekStart(at), call.field("hash"), at, options.scoreRule);
     if (write.outcome == SignedWrite::Replayed) return refuse(409, "this request was received before");
     if (write.outcome == SignedWrite::Implausible) {
         log("refused score " + std::to_string(*value) + " from account " + std::to_string(call.account.id) +
@@ -378,9 +365,9 @@ ApiResponse GameApi::submitScore(Call &call) {
     return success();
 }
 
-ApiResponse GameApi::topByMode(Call &call) {
-    const std::string &mode = call.field("mode");
-    const std::string &type = call.field("type");
+ApiResponse GameApi::topByMode(Call& call) {
+    const std::string& mode = call.field("mode");
+    const std::string& type = call.field("type");
     if (!isWord(mode, 16)) return refuse(400, "bad \"mode\"");
     if (type != "weekly" && type != "total") return refuse(400, "\"type\" is neither weekly nor total");
     if (call.field("location") != "world") return refuse(400, "\"location\" must be world");
@@ -404,34 +391,32 @@ ApiResponse GameApi::topByMode(Call &call) {
     return success({{"data", {{"users", std::move(users)}, {"rank", rank}}}});
 }
 
-ApiResponse GameApi::getProgress(Call &call) {
+ApiResponse GameApi::getProgress(Call& call) {
     auto progress = store.progress(call.account.id);
     if (!progress) return refuse(200, "no progress is saved for this account", "not_found");
     return success({{"progress", *progress}});
 }
 
-ApiResponse GameApi::saveProgress(Call &call) {
-    const std::string &progress = call.field("progress");
+ApiResponse GameApi::saveProgress(Call& call) {
+    const std::string& progress = call.field("progress");
     if (std::string fault = checkProgress(progress); !fault.empty()) return refuse(400, fault);
     if (store.saveProgress(call.account.id, progress, call.field("hash"), now()) != SignedWrite::Stored)
         return refuse(409, "this request was received before");
     return success({{"progress", progress}});
 }
 
-ApiResponse GameApi::config(Call &) {
-    return success({{"data", configJson(store.config())}});
-}
+ApiResponse GameApi::config(Call&) { return success({{"data", configJson(store.config())}}); }
 
-ApiResponse GameApi::configByKey(Call &call) {
-    const std::string &key = call.field("key");
-    for (const auto &entry : store.config())
+ApiResponse GameApi::configByKey(Call& call) {
+    const std::string& key = call.field("key");
+    for (const auto& entry : store.config())
         if (entry.key == key) return success({{"data", {{"key", entry.key}, {"value", entry.value}}}});
     return refuse(200, "no such configuration key", "not_found");
 }
 
-ApiResponse GameApi::configByKeys(Call &call) {
+ApiResponse GameApi::configByKeys(Call& call) {
     std::vector<std::string> keys;
-    const std::string &list = call.field("keys");
+    const std::string& list = call.field("keys");
     for (size_t start = 0; start <= list.size();) {
         size_t end = std::min(list.find(',', start), list.size());
         keys.push_back(list.substr(start, end - start));
@@ -439,16 +424,14 @@ ApiResponse GameApi::configByKeys(Call &call) {
     }
     if (keys.size() > maxConfigKeys) return refuse(400, "too many keys");
     std::vector<ConfigEntry> chosen;
-    for (const auto &entry : store.config())
+    for (const auto& entry : store.config())
         if (std::find(keys.begin(), keys.end(), entry.key) != keys.end()) chosen.push_back(entry);
     return success({{"data", configJson(chosen)}});
 }
 
-ApiResponse GameApi::health(Call &) {
-    return success();
-}
+ApiResponse GameApi::health(Call&) { return success(); }
 
-ApiResponse GameApi::readiness(Call &) {
+ApiResponse GameApi::readiness(Call&) {
     if (!store.canWrite()) return refuse(503, "the store cannot write");
     return success();
 }

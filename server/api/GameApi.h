@@ -52,12 +52,12 @@ public:
         bool acceptUnprovedIdentities = false;
         // The verifiers of identity proofs; the standard set when empty.
         std::shared_ptr<const IdentityVerifiers> verifiers;
-        ScoreRule scoreRule{0, 60};                   // pointsPerSecond 0: the built-in levels' pace
+        ScoreRule scoreRule{0, 60}; // pointsPerSecond 0: the built-in levels' pace
         // Where the limiters count: this process when null; the store's shared counts for a
         // deployment of several servers.
-        SharedCounters *sharedCounters = nullptr;
-        std::function<int64_t()> clock;               // Unix seconds; the system clock when empty
-        std::function<void(const std::string &)> log; // one line; standard error when empty
+        SharedCounters* sharedCounters = nullptr;
+        std::function<int64_t()> clock;              // Unix seconds; the system clock when empty
+        std::function<void(const std::string&)> log; // one line; standard error when empty
     };
 
     // Refusals of the limiters, for the metrics.
@@ -68,40 +68,40 @@ public:
         uint64_t scores = 0;
     };
 
-    GameApi(Store &store, Options options);
+    GameApi(Store& store, Options options);
 
-    ApiResponse handle(const ApiRequest &request);
+    ApiResponse handle(const ApiRequest& request);
     LimiterRefusals limiterRefusals() const;
 
 private:
     struct Call;
-    using Handler = ApiResponse (GameApi::*)(Call &);
+    using Handler = ApiResponse (GameApi::*)(Call&);
 
-    ApiResponse anonymousLogin(Call &call);
-    ApiResponse retrieveAccount(Call &call);
-    ApiResponse associateAccount(Call &call);
-    ApiResponse setName(Call &call);
-    ApiResponse profile(Call &call);
-    ApiResponse setPushId(Call &call);
-    ApiResponse submitScore(Call &call);
-    ApiResponse topByMode(Call &call);
-    ApiResponse getProgress(Call &call);
-    ApiResponse saveProgress(Call &call);
-    ApiResponse config(Call &call);
-    ApiResponse configByKey(Call &call);
-    ApiResponse configByKeys(Call &call);
-    ApiResponse health(Call &call);
-    ApiResponse readiness(Call &call);
+    ApiResponse anonymousLogin(Call& call);
+    ApiResponse retrieveAccount(Call& call);
+    ApiResponse associateAccount(Call& call);
+    ApiResponse setName(Call& call);
+    ApiResponse profile(Call& call);
+    ApiResponse setPushId(Call& call);
+    ApiResponse submitScore(Call& call);
+    ApiResponse topByMode(Call& call);
+    ApiResponse getProgress(Call& call);
+    ApiResponse saveProgress(Call& call);
+    ApiResponse config(Call& call);
+    ApiResponse configByKey(Call& call);
+    ApiResponse configByKeys(Call& call);
+    ApiResponse health(Call& call);
+    ApiResponse readiness(Call& call);
 
-    std::optional<ApiResponse> authenticate(Call &call);
-    std::optional<ApiResponse> checkSignature(Call &call);
+    std::optional<ApiResponse> authenticate(Call& call);
+    std::optional<ApiResponse> checkSignature(Call& call);
     // The verified proof of the call's identity; nullopt with `refusal` set when refused, and
     // nullopt with no refusal for an unproved request that the options allow.
-    std::optional<IdentityKey> proveIdentity(Call &call, std::optional<ApiResponse> &refusal);
+    std::optional<IdentityKey> proveIdentity(Call& call, std::optional<ApiResponse>& refusal);
     int64_t now() const;
-    void log(const std::string &line) const;
+    void log(const std::string& line) const;
 
-    Store &store;
+    Store& store;
     Options options;
     RateLimiter failedByAddress;
     RateLimiter badSignaturesByAccount;

@@ -8,12 +8,12 @@
 namespace updraft::server {
 namespace {
 
-constexpr std::array<std::string_view, 16> adjectives = {
-    "Calm",  "Brave",  "Swift",  "Sunny",  "Lucky",  "Bold",   "Quiet",  "Bright",
-    "Merry", "Gentle", "Nimble", "Steady", "Daring", "Breezy", "Golden", "Jolly"};
-constexpr std::array<std::string_view, 16> nouns = {
-    "Kestrel", "Falcon", "Comet",   "Cloud",   "Drifter", "Pilot", "Swallow", "Zephyr",
-    "Lark",    "Gust",   "Skylark", "Voyager", "Nimbus",  "Heron", "Glider",  "Breeze"};
+constexpr std::array<std::string_view, 16> adjectives = {"Calm",   "Brave",  "Swift",  "Sunny",  "Lucky",  "Bold",
+                                                         "Quiet",  "Bright", "Merry",  "Gentle", "Nimble", "Steady",
+                                                         "Daring", "Breezy", "Golden", "Jolly"};
+constexpr std::array<std::string_view, 16> nouns = {"Kestrel", "Falcon", "Comet",  "Cloud", "Drifter", "Pilot",
+                                                    "Swallow", "Zephyr", "Lark",   "Gust",  "Skylark", "Voyager",
+                                                    "Nimbus",  "Heron",  "Glider", "Breeze"};
 
 } // namespace
 

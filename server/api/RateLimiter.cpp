@@ -11,18 +11,18 @@ constexpr size_t pruneAbove = 10000;
 
 } // namespace
 
-bool RateLimiter::blockedLocked(const std::string &key, int64_t now) {
+bool RateLimiter::blockedLocked(const std::string& key, int64_t now) {
     auto it = windows.find(key);
     if (it == windows.end() || now - it->second.start >= windowSeconds) return false;
     return it->second.count >= limit;
 }
 
-void RateLimiter::share(SharedCounters &counters, std::string scope) {
+void RateLimiter::share(SharedCounters& counters, std::string scope) {
     shared = &counters;
     sharedScope = std::move(scope) + ":";
 }
 
-bool RateLimiter::isBlocked(const std::string &key, int64_t now) {
+bool RateLimiter::isBlocked(const std::string& key, int64_t now) {
     if (shared) {
         bool blocked = shared->windowCount(sharedScope + key, windowStart(now)) >= limit;
         if (blocked) ++refused;
@@ -34,7 +34,7 @@ bool RateLimiter::isBlocked(const std::string &key, int64_t now) {
     return blocked;
 }
 
-void RateLimiter::record(const std::string &key, int64_t now) {
+void RateLimiter::record(const std::string& key, int64_t now) {
     if (shared) {
         int64_t start = windowStart(now);
         shared->addToWindow(sharedScope + key, start, start + windowSeconds);
@@ -42,12 +42,12 @@ void RateLimiter::record(const std::string &key, int64_t now) {
     }
     std::lock_guard guard(lock);
     if (windows.size() > pruneAbove) forgetOldWindows(now);
-    Window &window = windows[key];
+    Window& window = windows[key];
     if (now - window.start >= windowSeconds) window = {now, 0};
     ++window.count;
 }
 
-bool RateLimiter::take(const std::string &key, int64_t now) {
+bool RateLimiter::take(const std::string& key, int64_t now) {
     if (shared) {
         int64_t start = windowStart(now);
         bool taken = shared->takeFromWindow(sharedScope + key, start, limit, start + windowSeconds);
@@ -60,24 +60,24 @@ bool RateLimiter::take(const std::string &key, int64_t now) {
         return false;
     }
     if (windows.size() > pruneAbove) forgetOldWindows(now);
-    Window &window = windows[key];
+    Window& window = windows[key];
     if (now - window.start >= windowSeconds) window = {now, 0};
     ++window.count;
     return true;
 }
 
 void RateLimiter::forgetOldWindows(int64_t now) {
-    std::erase_if(windows, [&](const auto &entry) { return now - entry.second.start >= windowSeconds; });
+    std::erase_if(windows, [&](const auto& entry) { return now - entry.second.start >= windowSeconds; });
 }
 
-std::string addressKey(const std::string &address) {
+std::string addressKey(const std::string& address) {
     std::string text = address;
     if (text.starts_with("::ffff:") && text.find('.') != std::string::npos) return text.substr(7);
     unsigned char bytes[16];
     if (inet_pton(AF_INET6, text.c_str(), bytes) != 1) return text;
     char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "%02x%02x:%02x%02x:%02x%02x:%02x%02x::/64", bytes[0], bytes[1],
-                  bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]);
+    std::snprintf(prefix, sizeof prefix, "%02x%02x:%02x%02x:%02x%02x:%02x%02x::/64", bytes[0], bytes[1], bytes[2],
+                  bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]);
     return prefix;
 }
 

@@ -19,12 +19,12 @@ class RateLimiter {
 public:
     RateLimiter(int limit, int64_t windowSeconds) : limit(limit), windowSeconds(windowSeconds) {}
 
-    void share(SharedCounters &counters, std::string scope);
+    void share(SharedCounters& counters, std::string scope);
 
-    bool isBlocked(const std::string &key, int64_t now);
-    void record(const std::string &key, int64_t now);
+    bool isBlocked(const std::string& key, int64_t now);
+    void record(const std::string& key, int64_t now);
     // Records one event if the key is not blocked; false (nothing recorded) when it is.
-    bool take(const std::string &key, int64_t now);
+    bool take(const std::string& key, int64_t now);
 
     // How many times a blocked key was refused, for the metrics.
     uint64_t refusals() const { return refused.load(); }
@@ -34,7 +34,7 @@ private:
         int64_t start = 0;
         int count = 0;
     };
-    bool blockedLocked(const std::string &key, int64_t now);
+    bool blockedLocked(const std::string& key, int64_t now);
     int64_t windowStart(int64_t now) const { return windowSeconds > 0 ? now - now % windowSeconds : now; }
     void forgetOldWindows(int64_t now);
 
@@ -43,12 +43,12 @@ private:
     std::mutex lock;
     std::unordered_map<std::string, Window> windows;
     std::atomic<uint64_t> refused{0};
-    SharedCounters *shared = nullptr;
+    SharedCounters* shared = nullptr;
     std::string sharedScope;
 };
 
 // The key an address is limited under: an IPv4 address as it is, an IPv6 address by its /64
 // (one subscriber gets a whole /64, so single addresses would be free to rotate).
-std::string addressKey(const std::string &address);
+std::string addressKey(const std::string& address);
 
 } // namespace updraft::server

@@ -2,8 +2,7 @@
 
 namespace updraft::server {
 
-AccessLog::AccessLog(FILE *o, size_t m) : out(o), maxQueued(m), writer([this] { drain(); }) {
-}
+AccessLog::AccessLog(FILE* o, size_t m) : out(o), maxQueued(m), writer([this] { drain(); }) {}
 
 AccessLog::~AccessLog() {
     {
@@ -39,7 +38,7 @@ void AccessLog::drain() {
         batch.swap(queue);
         bool last = stopping;
         guard.unlock();
-        for (const auto &line : batch) {
+        for (const auto& line : batch) {
             std::fputs(line.c_str(), out);
             std::fputc('\n', out);
         }

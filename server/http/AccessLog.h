@@ -14,10 +14,10 @@ namespace updraft::server {
 // slows serving: when the queue is full, lines are dropped (and counted) instead.
 class AccessLog {
 public:
-    explicit AccessLog(FILE *out, size_t maxQueued = 10000);
+    explicit AccessLog(FILE* out, size_t maxQueued = 10000);
     ~AccessLog();
-    AccessLog(const AccessLog &) = delete;
-    AccessLog &operator=(const AccessLog &) = delete;
+    AccessLog(const AccessLog&) = delete;
+    AccessLog& operator=(const AccessLog&) = delete;
 
     void write(std::string line);
     uint64_t dropped() const;
@@ -25,7 +25,7 @@ public:
 private:
     void drain();
 
-    FILE *out;
+    FILE* out;
     size_t maxQueued;
     mutable std::mutex lock;
     std::condition_variable wake;

@@ -10,9 +10,7 @@ bool isTokenChar(char c) {
     return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
-bool isToken(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), isTokenChar);
-}
+bool isToken(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), isTokenChar); }
 
 bool isFieldValueChar(char c) {
     auto byte = static_cast<unsigned char>(c);
@@ -21,16 +19,14 @@ bool isFieldValueChar(char c) {
 
 std::string lowerCase(std::string_view text) {
     std::string out(text);
-    for (char &c : out)
+    for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
 std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
 }
 
@@ -47,7 +43,7 @@ bool hasToken(std::string_view list, std::string_view wanted) {
 } // namespace
 
 std::string HttpRequest::header(std::string_view lowerCaseName) const {
-    for (const auto &[name, value] : headers)
+    for (const auto& [name, value] : headers)
         if (name == lowerCaseName) return value;
     return {};
 }
@@ -103,8 +99,8 @@ HttpRequestParser::State HttpRequestParser::step() {
         size_t end = unread.find("\r\n\r\n");
         // Lines end in CRLF only: a lone CR or LF is where two readers could split a head apart.
         // Only the bytes a head may have are judged, so bytes past the limit never change the verdict.
-        std::string_view scanned = unread.substr(
-            0, std::min(end == std::string_view::npos ? unread.size() : end + 4, limits.maxHeadBytes));
+        std::string_view scanned =
+            unread.substr(0, std::min(end == std::string_view::npos ? unread.size() : end + 4, limits.maxHeadBytes));
         for (size_t i = 0; i < scanned.size(); ++i) {
             bool loneLf = scanned[i] == '\n' && (i == 0 || scanned[i - 1] != '\r');
             bool loneCr = scanned[i] == '\r' && i + 1 < scanned.size() && scanned[i + 1] != '\n';
@@ -134,8 +130,7 @@ HttpRequestParser::State HttpRequestParser::step() {
             return State::NeedMore;
         }
         std::string_view digits = unread.substr(0, end);
-        if (digits.empty() || digits.size() > 8)
-            return fail(400, "a chunk size is not 1 to 8 hexadecimal digits");
+        if (digits.empty() || digits.size() > 8) return fail(400, "a chunk size is not 1 to 8 hexadecimal digits");
         size_t size = 0;
         for (char c : digits) {
             int value = c >= '0' && c <= '9'   ? c - '0'
@@ -173,8 +168,7 @@ HttpRequestParser::State HttpRequestParser::step() {
     case Phase::Trailer: {
         size_t end = unread.find("\r\n");
         if (end == std::string_view::npos) {
-            if (trailerBytes + unread.size() > limits.maxHeadBytes)
-                return fail(431, "the trailer is too large");
+            if (trailerBytes + unread.size() > limits.maxHeadBytes) return fail(431, "the trailer is too large");
             return State::NeedMore;
         }
         trailerBytes += end + 2;
@@ -191,8 +185,7 @@ HttpRequestParser::State HttpRequestParser::step() {
             return fail(400, "a malformed trailer field");
         return State::NeedMore;
     }
-    case Phase::Done:
-        return State::Complete;
+    case Phase::Done: return State::Complete;
     }
     return State::NeedMore;
 }
@@ -201,8 +194,7 @@ HttpRequestParser::State HttpRequestParser::parseHead(std::string_view head) {
     size_t lineEnd = head.find("\r\n");
     std::string_view requestLine = head.substr(0, lineEnd);
     size_t firstSpace = requestLine.find(' ');
-    size_t secondSpace =
-        firstSpace == std::string_view::npos ? firstSpace : requestLine.find(' ', firstSpace + 1);
+    size_t secondSpace = firstSpace == std::string_view::npos ? firstSpace : requestLine.find(' ', firstSpace + 1);
     if (secondSpace == std::string_view::npos) return fail(400, "a malformed request line");
     std::string_view method = requestLine.substr(0, firstSpace);
     std::string_view target = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
@@ -225,8 +217,7 @@ HttpRequestParser::State HttpRequestParser::parseHead(std::string_view head) {
         size_t end = head.find("\r\n", start);
         std::string_view line = head.substr(start, end - start);
         start = end + 2;
-        if (line.front() == ' ' || line.front() == '\t')
-            return fail(400, "folded header lines are not accepted");
+        if (line.front() == ' ' || line.front() == '\t') return fail(400, "folded header lines are not accepted");
         size_t colon = line.find(':');
         if (colon == std::string_view::npos || !isToken(line.substr(0, colon)))
             return fail(400, "a malformed header line");
@@ -239,7 +230,7 @@ HttpRequestParser::State HttpRequestParser::parseHead(std::string_view head) {
 
     int lengths = 0, codings = 0, hosts = 0;
     std::string length, coding;
-    for (const auto &[name, value] : current.headers) {
+    for (const auto& [name, value] : current.headers) {
         if (name == "content-length") ++lengths, length = value;
         if (name == "transfer-encoding") ++codings, coding = value;
         if (name == "host") ++hosts;
@@ -247,8 +238,7 @@ HttpRequestParser::State HttpRequestParser::parseHead(std::string_view head) {
     if (lengths > 1) return fail(400, "more than one Content-Length");
     if (codings > 1) return fail(400, "more than one Transfer-Encoding");
     if (lengths && codings) return fail(400, "both Content-Length and Transfer-Encoding");
-    if (current.minorVersion == 1 && hosts != 1)
-        return fail(400, "an HTTP/1.1 request needs exactly one Host");
+    if (current.minorVersion == 1 && hosts != 1) return fail(400, "an HTTP/1.1 request needs exactly one Host");
     if (current.minorVersion == 0 && codings) return fail(400, "HTTP/1.0 has no transfer codings");
 
     std::string encoding = lowerCase(current.header("content-encoding"));
@@ -256,8 +246,7 @@ HttpRequestParser::State HttpRequestParser::parseHead(std::string_view head) {
         return fail(415, "request bodies are accepted without Content-Encoding only");
 
     std::string connection = current.header("connection");
-    current.keepAlive =
-        current.minorVersion == 1 ? !hasToken(connection, "close") : hasToken(connection, "keep-alive");
+    current.keepAlive = current.minorVersion == 1 ? !hasToken(connection, "close") : hasToken(connection, "keep-alive");
 
     std::string expect = current.header("expect");
     if (!expect.empty()) {

@@ -10,8 +10,8 @@ namespace updraft::server {
 
 struct HttpRequest {
     std::string method;
-    std::string target;   // origin form: the path and, after "?", the query
-    int minorVersion = 1; // HTTP/1.<minorVersion>
+    std::string target;                                       // origin form: the path and, after "?", the query
+    int minorVersion = 1;                                     // HTTP/1.<minorVersion>
     std::vector<std::pair<std::string, std::string>> headers; // names in lower case
     std::string body;
     bool keepAlive = true;
@@ -52,8 +52,8 @@ public:
     // Drops the completed request and moves on to the next.
     void next();
 
-    const HttpRequest &request() const { return current; }
-    HttpRequest &request() { return current; }
+    const HttpRequest& request() const { return current; }
+    HttpRequest& request() { return current; }
     // True once the head of the current request is in and its body is not: the moment to answer
     // "Expect: 100-continue".
     bool awaitingBody() const { return phase != Phase::Head && phase != Phase::Done; }
@@ -63,7 +63,7 @@ public:
     bool midRequest() const { return phase != Phase::Head || buffered() > 0; }
 
     int errorStatus() const { return status; }
-    const std::string &errorMessage() const { return message; }
+    const std::string& errorMessage() const { return message; }
 
 private:
     enum class Phase { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, Done };

@@ -39,15 +39,14 @@ public:
         std::function<int64_t()> clock; // the system clock when empty
     };
 
-    HttpServer(GameApi &api, Options options, AccessLog *accessLog = nullptr,
-               ServerMetrics *metrics = nullptr);
+    HttpServer(GameApi& api, Options options, AccessLog* accessLog = nullptr, ServerMetrics* metrics = nullptr);
     ~HttpServer();
-    HttpServer(const HttpServer &) = delete;
-    HttpServer &operator=(const HttpServer &) = delete;
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
 
     // Loads the certificate (HTTPS) and binds the listening socket, without SO_REUSEPORT: a port
     // in use is an error, never a second server sharing it. False with `error` set on failure.
-    bool bind(std::string &error);
+    bool bind(std::string& error);
     // The bound port.
     int port() const;
     // Serves until stop() and the drain that follows; false if serving failed.
@@ -57,7 +56,7 @@ public:
     void stop();
     // Loads the certificate and key again (after a renewal); connections made from now on use
     // them. False with `error` set (the old ones stay) when they cannot be loaded.
-    bool reloadCertificate(std::string &error);
+    bool reloadCertificate(std::string& error);
 
     class Impl;
 

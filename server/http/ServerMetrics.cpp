@@ -5,7 +5,7 @@
 namespace updraft::server {
 namespace {
 
-void line(std::string &out, std::string_view name, std::string_view labels, double value) {
+void line(std::string& out, std::string_view name, std::string_view labels, double value) {
     char number[64];
     std::snprintf(number, sizeof number, "%.17g", value);
     out.append(name);
@@ -13,7 +13,7 @@ void line(std::string &out, std::string_view name, std::string_view labels, doub
     out.append(" ").append(number).append("\n");
 }
 
-void header(std::string &out, std::string_view name, std::string_view type, std::string_view help) {
+void header(std::string& out, std::string_view name, std::string_view type, std::string_view help) {
     out.append("# HELP ").append(name).append(" ").append(help).append("\n");
     out.append("# TYPE ").append(name).append(" ").append(type).append("\n");
 }
@@ -22,14 +22,13 @@ void header(std::string &out, std::string_view name, std::string_view type, std:
 
 void LatencyHistogram::observe(double seconds) {
     size_t bucket = 0;
-    while (bucket < bounds.size() && seconds > bounds[bucket])
-        ++bucket;
+    while (bucket < bounds.size() && seconds > bounds[bucket]) ++bucket;
     ++counts[bucket];
     ++total;
     sumMicros += static_cast<uint64_t>(seconds * 1e6);
 }
 
-void LatencyHistogram::render(std::string &out, std::string_view name, std::string_view labels) const {
+void LatencyHistogram::render(std::string& out, std::string_view name, std::string_view labels) const {
     std::string bucketName = std::string(name) + "_bucket";
     std::string prefix = labels.empty() ? std::string() : std::string(labels) + ",";
     uint64_t cumulative = 0;
@@ -57,18 +56,18 @@ void ServerMetrics::countBadRequest(int status) {
     ++badRequests[status];
 }
 
-std::string ServerMetrics::render(const Extra &extra) const {
+std::string ServerMetrics::render(const Extra& extra) const {
     std::string out;
     header(out, "updraft_requests_total", "counter", "Requests answered, by path and status.");
     {
         std::lock_guard guard(lock);
-        for (const auto &[key, count] : requests)
+        for (const auto& [key, count] : requests)
             line(out, "updraft_requests_total",
                  "path=\"" + key.first + "\",status=\"" + std::to_string(key.second) + "\"",
                  static_cast<double>(count));
         header(out, "updraft_bad_requests_total", "counter",
                "Requests refused before they reached the API (malformed, too large, timed out), by status.");
-        for (const auto &[status, count] : badRequests)
+        for (const auto& [status, count] : badRequests)
             line(out, "updraft_bad_requests_total", "status=\"" + std::to_string(status) + "\"",
                  static_cast<double>(count));
     }
@@ -86,8 +85,7 @@ std::string ServerMetrics::render(const Extra &extra) const {
          static_cast<double>(extra.failedAuthRefusals));
     line(out, "updraft_limiter_refusals_total", "limit=\"bad_signature\"",
          static_cast<double>(extra.badSignatureRefusals));
-    line(out, "updraft_limiter_refusals_total", "limit=\"signup\"",
-         static_cast<double>(extra.signupRefusals));
+    line(out, "updraft_limiter_refusals_total", "limit=\"signup\"", static_cast<double>(extra.signupRefusals));
     line(out, "updraft_limiter_refusals_total", "limit=\"score\"", static_cast<double>(extra.scoreRefusals));
     header(out, "updraft_access_log_dropped_lines_total", "counter",
            "Access log lines dropped because the log could not keep up.");

@@ -18,7 +18,7 @@ public:
                                                       0.05,   0.1,   0.25,   0.5,   1,    2.5};
     void observe(double seconds);
     // The histogram's lines under `name`, with `labels` ("" or `key="value"`).
-    void render(std::string &out, std::string_view name, std::string_view labels = {}) const;
+    void render(std::string& out, std::string_view name, std::string_view labels = {}) const;
 
 private:
     std::array<std::atomic<uint64_t>, bounds.size() + 1> counts{};
@@ -46,7 +46,7 @@ public:
 
     LatencyHistogram storeSeconds; // time spent in the store, per call
 
-    std::string render(const Extra &extra) const;
+    std::string render(const Extra& extra) const;
 
 private:
     mutable std::mutex lock;

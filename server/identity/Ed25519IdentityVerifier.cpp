@@ -13,8 +13,7 @@ std::vector<std::string_view> splitDots(std::string_view text) {
     size_t start = 0;
     while (true) {
         size_t dot = text.find('.', start);
-        parts.push_back(
-            text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        parts.push_back(text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (dot == std::string_view::npos) return parts;
         start = dot + 1;
     }
@@ -29,8 +28,7 @@ std::string Ed25519IdentityVerifier::signedText(std::string_view platform, std::
     return text;
 }
 
-std::optional<VerifiedIdentity> Ed25519IdentityVerifier::verify(const IdentityClaim &claim,
-                                                                std::string &error) const {
+std::optional<VerifiedIdentity> Ed25519IdentityVerifier::verify(const IdentityClaim& claim, std::string& error) const {
     std::vector<std::string_view> parts = splitDots(claim.credential);
     if (parts.size() != 5 || parts[0] != "v1" || parts[1] != scheme()) {
         error = "the identity proof is not of the form v1.ed25519.KEY.TIME.SIGNATURE";

@@ -14,11 +14,10 @@ public:
     explicit Ed25519IdentityVerifier(int64_t windowSeconds = 300) : windowSeconds(windowSeconds) {}
 
     std::string_view scheme() const override { return "ed25519"; }
-    std::optional<VerifiedIdentity> verify(const IdentityClaim &claim, std::string &error) const override;
+    std::optional<VerifiedIdentity> verify(const IdentityClaim& claim, std::string& error) const override;
 
     // The bytes a credential signs.
-    static std::string signedText(std::string_view platform, std::string_view platformId,
-                                  std::string_view seconds);
+    static std::string signedText(std::string_view platform, std::string_view platformId, std::string_view seconds);
 
 private:
     int64_t windowSeconds;

@@ -31,7 +31,7 @@ public:
     virtual ~IdentityVerifier() = default;
     virtual std::string_view scheme() const = 0;
     // The verified identity, or nullopt with `error` saying why the credential is refused.
-    virtual std::optional<VerifiedIdentity> verify(const IdentityClaim &claim, std::string &error) const = 0;
+    virtual std::optional<VerifiedIdentity> verify(const IdentityClaim& claim, std::string& error) const = 0;
 };
 
 } // namespace updraft::server

@@ -9,8 +9,7 @@ void IdentityVerifiers::add(std::unique_ptr<IdentityVerifier> verifier, std::set
     byScheme[scheme] = Entry{std::move(verifier), std::move(platforms)};
 }
 
-std::optional<VerifiedIdentity> IdentityVerifiers::verify(const IdentityClaim &claim,
-                                                          std::string &error) const {
+std::optional<VerifiedIdentity> IdentityVerifiers::verify(const IdentityClaim& claim, std::string& error) const {
     std::string_view credential = claim.credential;
     size_t first = credential.find('.');
     size_t second = first == std::string_view::npos ? first : credential.find('.', first + 1);
@@ -23,7 +22,7 @@ std::optional<VerifiedIdentity> IdentityVerifiers::verify(const IdentityClaim &c
         error = "this server does not verify identity proofs of that scheme";
         return std::nullopt;
     }
-    const auto &platforms = entry->second.platforms;
+    const auto& platforms = entry->second.platforms;
     if (!platforms.empty() && !platforms.contains(claim.platform)) {
         error = "this kind of identity proof cannot speak for that platform";
         return std::nullopt;

@@ -16,7 +16,7 @@ public:
     // `platforms`: the "platform" values this scheme's credentials may claim; empty: any.
     void add(std::unique_ptr<IdentityVerifier> verifier, std::set<std::string> platforms = {});
 
-    std::optional<VerifiedIdentity> verify(const IdentityClaim &claim, std::string &error) const;
+    std::optional<VerifiedIdentity> verify(const IdentityClaim& claim, std::string& error) const;
 
     // The verifiers a server starts with: the desktop game's ed25519 credential.
     static IdentityVerifiers standard(int64_t windowSeconds, std::set<std::string> ed25519Platforms);

@@ -4,47 +4,44 @@
 
 namespace updraft::server {
 
-template <class Call> auto MeasuredStore::timed(Call call) {
+template <class Call>
+auto MeasuredStore::timed(Call call) {
     struct Stopwatch {
-        LatencyHistogram &into;
+        LatencyHistogram& into;
         std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-        ~Stopwatch() {
-            into.observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
+        ~Stopwatch() { into.observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()); }
     } stopwatch{seconds};
     return call();
 }
 
-Account MeasuredStore::createAccount(const std::string &name, const TokenHash &token, int64_t now) {
+Account MeasuredStore::createAccount(const std::string& name, const TokenHash& token, int64_t now) {
     return timed([&] { return inner.createAccount(name, token, now); });
 }
-std::optional<Account> MeasuredStore::accountForToken(const TokenHash &token) {
+std::optional<Account> MeasuredStore::accountForToken(const TokenHash& token) {
     return timed([&] { return inner.accountForToken(token); });
 }
-RetrieveResult MeasuredStore::retrieve(const std::string &platform, const std::string &platformId,
-                                       const std::optional<IdentityKey> &proof, const TokenHash &token,
-                                       int64_t now) {
+RetrieveResult MeasuredStore::retrieve(const std::string& platform, const std::string& platformId,
+                                       const std::optional<IdentityKey>& proof, const TokenHash& token, int64_t now) {
     return timed([&] { return inner.retrieve(platform, platformId, proof, token, now); });
 }
-AssociationResult MeasuredStore::associate(const AssociationRequest &request) {
+AssociationResult MeasuredStore::associate(const AssociationRequest& request) {
     return timed([&] { return inner.associate(request); });
 }
-RenameResult MeasuredStore::rename(int64_t accountId, const std::string &name) {
+RenameResult MeasuredStore::rename(int64_t accountId, const std::string& name) {
     return timed([&] { return inner.rename(accountId, name); });
 }
-void MeasuredStore::setPushId(int64_t accountId, const std::string &pushId) {
+void MeasuredStore::setPushId(int64_t accountId, const std::string& pushId) {
     timed([&] { inner.setPushId(accountId, pushId); });
 }
-ScoreWrite MeasuredStore::submitScore(int64_t accountId, const std::string &mode, int64_t value,
-                                      int64_t weekStart, const std::string &signature, int64_t now,
-                                      const ScoreRule &rule) {
+ScoreWrite MeasuredStore::submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
+                                      const std::string& signature, int64_t now, const ScoreRule& rule) {
     return timed([&] { return inner.submitScore(accountId, mode, value, weekStart, signature, now, rule); });
 }
-SignedWrite MeasuredStore::saveProgress(int64_t accountId, const std::string &progress,
-                                        const std::string &signature, int64_t now) {
+SignedWrite MeasuredStore::saveProgress(int64_t accountId, const std::string& progress, const std::string& signature,
+                                        int64_t now) {
     return timed([&] { return inner.saveProgress(accountId, progress, signature, now); });
 }
-std::vector<BoardRow> MeasuredStore::topScores(const std::string &mode, int64_t period, int limit) {
+std::vector<BoardRow> MeasuredStore::topScores(const std::string& mode, int64_t period, int limit) {
     return timed([&] { return inner.topScores(mode, period, limit); });
 }
 std::optional<std::string> MeasuredStore::progress(int64_t accountId) {
@@ -53,10 +50,10 @@ std::optional<std::string> MeasuredStore::progress(int64_t accountId) {
 std::vector<ConfigEntry> MeasuredStore::config() {
     return timed([&] { return inner.config(); });
 }
-void MeasuredStore::setConfig(const std::string &key, const std::string &value) {
+void MeasuredStore::setConfig(const std::string& key, const std::string& value) {
     timed([&] { inner.setConfig(key, value); });
 }
-bool MeasuredStore::removeConfig(const std::string &key) {
+bool MeasuredStore::removeConfig(const std::string& key) {
     return timed([&] { return inner.removeConfig(key); });
 }
 int MeasuredStore::removeScores(int64_t accountId) {
@@ -68,7 +65,7 @@ bool MeasuredStore::setBanned(int64_t accountId, bool banned, int64_t now) {
 int MeasuredStore::revokeTokens(int64_t accountId) {
     return timed([&] { return inner.revokeTokens(accountId); });
 }
-bool MeasuredStore::unlinkIdentity(const std::string &platform, const std::string &platformId) {
+bool MeasuredStore::unlinkIdentity(const std::string& platform, const std::string& platformId) {
     return timed([&] { return inner.unlinkIdentity(platform, platformId); });
 }
 bool MeasuredStore::canWrite() {

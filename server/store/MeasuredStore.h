@@ -8,36 +8,36 @@ namespace updraft::server {
 // A Store that times every call of the store beneath it into a histogram.
 class MeasuredStore : public Store {
 public:
-    MeasuredStore(Store &inner, LatencyHistogram &seconds) : inner(inner), seconds(seconds) {}
+    MeasuredStore(Store& inner, LatencyHistogram& seconds) : inner(inner), seconds(seconds) {}
 
-    Account createAccount(const std::string &name, const TokenHash &token, int64_t now) override;
-    std::optional<Account> accountForToken(const TokenHash &token) override;
-    RetrieveResult retrieve(const std::string &platform, const std::string &platformId,
-                            const std::optional<IdentityKey> &proof, const TokenHash &token,
-                            int64_t now) override;
-    AssociationResult associate(const AssociationRequest &request) override;
-    RenameResult rename(int64_t accountId, const std::string &name) override;
-    void setPushId(int64_t accountId, const std::string &pushId) override;
-    ScoreWrite submitScore(int64_t accountId, const std::string &mode, int64_t value, int64_t weekStart,
-                           const std::string &signature, int64_t now, const ScoreRule &rule) override;
-    SignedWrite saveProgress(int64_t accountId, const std::string &progress, const std::string &signature,
+    Account createAccount(const std::string& name, const TokenHash& token, int64_t now) override;
+    std::optional<Account> accountForToken(const TokenHash& token) override;
+    RetrieveResult retrieve(const std::string& platform, const std::string& platformId,
+                            const std::optional<IdentityKey>& proof, const TokenHash& token, int64_t now) override;
+    AssociationResult associate(const AssociationRequest& request) override;
+    RenameResult rename(int64_t accountId, const std::string& name) override;
+    void setPushId(int64_t accountId, const std::string& pushId) override;
+    ScoreWrite submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
+                           const std::string& signature, int64_t now, const ScoreRule& rule) override;
+    SignedWrite saveProgress(int64_t accountId, const std::string& progress, const std::string& signature,
                              int64_t now) override;
-    std::vector<BoardRow> topScores(const std::string &mode, int64_t period, int limit) override;
+    std::vector<BoardRow> topScores(const std::string& mode, int64_t period, int limit) override;
     std::optional<std::string> progress(int64_t accountId) override;
     std::vector<ConfigEntry> config() override;
-    void setConfig(const std::string &key, const std::string &value) override;
-    bool removeConfig(const std::string &key) override;
+    void setConfig(const std::string& key, const std::string& value) override;
+    bool removeConfig(const std::string& key) override;
     int removeScores(int64_t accountId) override;
     bool setBanned(int64_t accountId, bool banned, int64_t now) override;
     int revokeTokens(int64_t accountId) override;
-    bool unlinkIdentity(const std::string &platform, const std::string &platformId) override;
+    bool unlinkIdentity(const std::string& platform, const std::string& platformId) override;
     bool canWrite() override;
 
 private:
-    template <class Call> auto timed(Call call);
+    template <class Call>
+    auto timed(Call call);
 
-    Store &inner;
-    LatencyHistogram &seconds;
+    Store& inner;
+    LatencyHistogram& seconds;
 };
 
 } // namespace updraft::server

@@ -17,7 +17,7 @@ namespace updraft::server {
 // (empty when the connection itself failed).
 class PostgresError : public std::runtime_error {
 public:
-    PostgresError(const std::string &message, std::string sqlState)
+    PostgresError(const std::string& message, std::string sqlState)
         : std::runtime_error(message), sqlState(std::move(sqlState)) {}
     std::string sqlState;
 };
@@ -27,8 +27,8 @@ struct PostgresValue {
     PostgresValue(int64_t number) : bytes(std::to_string(number)) {}
     PostgresValue(int number) : bytes(std::to_string(number)) {}
     PostgresValue(std::string_view text) : bytes(text) {}
-    PostgresValue(const std::string &text) : bytes(text) {}
-    PostgresValue(const char *text) : bytes(text) {}
+    PostgresValue(const std::string& text) : bytes(text) {}
+    PostgresValue(const char* text) : bytes(text) {}
     static PostgresValue binary(std::string_view raw) {
         PostgresValue value(raw);
         value.isBinary = true;
@@ -42,11 +42,11 @@ struct PostgresValue {
 // The rows of one statement, read as text.
 class PostgresResult {
 public:
-    explicit PostgresResult(pg_result *result) : result(result) {}
+    explicit PostgresResult(pg_result* result) : result(result) {}
     ~PostgresResult();
-    PostgresResult(PostgresResult &&other) noexcept : result(other.result) { other.result = nullptr; }
-    PostgresResult(const PostgresResult &) = delete;
-    PostgresResult &operator=(const PostgresResult &) = delete;
+    PostgresResult(PostgresResult&& other) noexcept : result(other.result) { other.result = nullptr; }
+    PostgresResult(const PostgresResult&) = delete;
+    PostgresResult& operator=(const PostgresResult&) = delete;
 
     int rows() const;
     // Rows inserted, updated or deleted.
@@ -57,42 +57,42 @@ public:
     bool isNull(int row, int column) const;
 
 private:
-    pg_result *result;
+    pg_result* result;
 };
 
 // One connection, used by one thread at a time. Every statement with values is prepared once
 // per connection and then only executed; values are only ever bound, never spliced into SQL.
 class PostgresConnection {
 public:
-    explicit PostgresConnection(const std::string &url);
+    explicit PostgresConnection(const std::string& url);
     ~PostgresConnection();
-    PostgresConnection(const PostgresConnection &) = delete;
-    PostgresConnection &operator=(const PostgresConnection &) = delete;
+    PostgresConnection(const PostgresConnection&) = delete;
+    PostgresConnection& operator=(const PostgresConnection&) = delete;
 
     // Runs fixed SQL (schema, transaction control), several statements at once allowed. Never
     // give it outside input.
-    void exec(const char *sql);
+    void exec(const char* sql);
     // Runs a prepared statement with these values ($1, $2, ... in order).
-    PostgresResult run(const char *sql, std::initializer_list<PostgresValue> values = {});
+    PostgresResult run(const char* sql, std::initializer_list<PostgresValue> values = {});
     // False once the connection to the server is lost.
     bool healthy() const;
 
 private:
-    pg_conn *connection = nullptr;
+    pg_conn* connection = nullptr;
     std::map<std::string, std::string, std::less<>> prepared; // SQL text -> statement name
 };
 
 // BEGIN ... COMMIT; rolls back when left without commit().
 class PostgresTransaction {
 public:
-    explicit PostgresTransaction(PostgresConnection &connection);
+    explicit PostgresTransaction(PostgresConnection& connection);
     ~PostgresTransaction();
-    PostgresTransaction(const PostgresTransaction &) = delete;
-    PostgresTransaction &operator=(const PostgresTransaction &) = delete;
+    PostgresTransaction(const PostgresTransaction&) = delete;
+    PostgresTransaction& operator=(const PostgresTransaction&) = delete;
     void commit();
 
 private:
-    PostgresConnection &connection;
+    PostgresConnection& connection;
     bool open = true;
 };
 

@@ -8,8 +8,7 @@ PostgresPool::PostgresPool(std::string u, int size, std::chrono::milliseconds w)
 PostgresPool::Lease PostgresPool::lease() {
     std::unique_lock guard(lock);
     if (!returned.wait_for(guard, wait, [&] { return lent < capacity; }))
-        throw PostgresError("PostgreSQL: no free connection within " + std::to_string(wait.count()) + " ms",
-                            "");
+        throw PostgresError("PostgreSQL: no free connection within " + std::to_string(wait.count()) + " ms", "");
     ++lent;
     if (!idle.empty()) {
         auto connection = std::move(idle.back());

@@ -18,17 +18,17 @@ class PostgresPool {
 public:
     class Lease {
     public:
-        Lease(PostgresPool &pool, std::unique_ptr<PostgresConnection> connection)
+        Lease(PostgresPool& pool, std::unique_ptr<PostgresConnection> connection)
             : pool(pool), connection(std::move(connection)) {}
-        Lease(Lease &&) = default;
+        Lease(Lease&&) = default;
         ~Lease() {
             if (connection) pool.giveBack(std::move(connection));
         }
-        PostgresConnection &operator*() { return *connection; }
-        PostgresConnection *operator->() { return connection.get(); }
+        PostgresConnection& operator*() { return *connection; }
+        PostgresConnection* operator->() { return connection.get(); }
 
     private:
-        PostgresPool &pool;
+        PostgresPool& pool;
         std::unique_ptr<PostgresConnection> connection;
     };
 

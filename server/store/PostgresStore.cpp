@@ -9,7 +9,7 @@ namespace {
 
 struct Migration {
     int version;
-    const char *sql;
+    const char* sql;
 };
 
 // Each version's changes, in order. A released version is never edited: a change is a new one.
@@ -98,19 +98,19 @@ CREATE INDEX limiter_windows_by_expiry ON limiter_windows(expires_at);
 };
 
 // Any constant of the application's own: servers starting together queue on it.
-constexpr const char *migrationLock = "SELECT pg_advisory_xact_lock(7305551)";
+constexpr const char* migrationLock = "SELECT pg_advisory_xact_lock(7305551)";
 
-constexpr const char *accountColumns =
+constexpr const char* accountColumns =
     "SELECT a.id, a.name, a.name_chosen, a.changed_name, a.push_id, "
     "a.progress IS NOT NULL AND a.progress <> '', EXISTS (SELECT 1 FROM bans WHERE account_id = a.id) ";
 
-constexpr const char *topScoresQuery = "SELECT b.account_id, a.name, b.value FROM best_scores b "
+constexpr const char* topScoresQuery = "SELECT b.account_id, a.name, b.value FROM best_scores b "
                                        "JOIN accounts a ON a.id = b.account_id "
                                        "WHERE b.mode = $1 AND b.period = $2 "
                                        "AND NOT EXISTS (SELECT 1 FROM bans WHERE account_id = b.account_id) "
                                        "ORDER BY b.value DESC, b.reached LIMIT $3";
 
-Account accountFrom(const PostgresResult &row) {
+Account accountFrom(const PostgresResult& row) {
     Account account;
     account.id = row.integer(0, 0);
     account.name = row.text(0, 1);
@@ -122,7 +122,7 @@ Account accountFrom(const PostgresResult &row) {
     return account;
 }
 
-PostgresValue bytes(const std::string &raw) { return PostgresValue::binary(raw); }
+PostgresValue bytes(const std::string& raw) { return PostgresValue::binary(raw); }
 
 } // namespace
 
@@ -143,7 +143,7 @@ void PostgresStore::migrate() {
         throw std::runtime_error("the database's schema is at version " + std::to_string(current) +
                                  ", newer than this server's " + std::to_string(known) +
                                  "; run a newer updraft-server");
-    for (const Migration &migration : migrations) {
+    for (const Migration& migration : migrations) {
         if (migration.version <= current) continue;
         c->exec(migration.sql);
         c->run("INSERT INTO schema_migrations(version, applied_at) VALUES ($1, extract(epoch FROM now())::bigint)",
@@ -157,18 +157,18 @@ int PostgresStore::schemaVersion() {
     return static_cast<int>(c->run("SELECT coalesce(max(version), 0) FROM schema_migrations").integer(0, 0));
 }
 
-std::optional<Account> PostgresStore::loadAccount(PostgresConnection &c, int64_t accountId) {
+std::optional<Account> PostgresStore::loadAccount(PostgresConnection& c, int64_t accountId) {
     static const std::string sql = std::string(accountColumns) + "FROM accounts a WHERE a.id = $1";
     PostgresResult row = c.run(sql.c_str(), {accountId});
     if (row.rows() == 0) return std::nullopt;
     return accountFrom(row);
 }
 
-void PostgresStore::addToken(PostgresConnection &c, int64_t accountId, const TokenHash &token, int64_t now) {
+void PostgresStore::addToken(PostgresConnection& c, int64_t accountId, const TokenHash& token, int64_t now) {
     c.run("INSERT INTO tokens(hash, account_id, created_at) VALUES ($1, $2, $3)", {bytes(token), accountId, now});
 }
 
-Account PostgresStore::createAccount(const std::string &name, const TokenHash &token, int64_t now) {
+Account PostgresStore::createAccount(const std::string& name, const TokenHash& token, int64_t now) {
     auto c = pool.lease();
     // One statement: the account and its token are committed together or not at all.
     PostgresResult row = c->run("WITH made AS (INSERT INTO accounts(name, created_at) VALUES ($1, $2) RETURNING id) "
@@ -181,22 +181,22 @@ Account PostgresStore::createAccount(const std::string &name, const TokenHash &t
     return account;
 }
 
-std::optional<Account> PostgresStore::accountForToken(const TokenHash &token) {
+std::optional<Account> PostgresStore::accountForToken(const TokenHash& token) {
     auto c = pool.lease();
-    static const std::string sql = std::string(accountColumns) +
-                                   "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = $1";
+    static const std::string sql =
+        std::string(accountColumns) + "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = $1";
     PostgresResult row = c->run(sql.c_str(), {bytes(token)});
     if (row.rows() == 0) return std::nullopt;
     return accountFrom(row);
 }
 
-PostgresStore::KeyCheck PostgresStore::checkKey(PostgresConnection &c, const std::string &platform,
-                                                const std::string &platformId,
-                                                const std::optional<IdentityKey> &proof) {
-    PostgresResult row = c.run("SELECT scheme = $3 AND public_key = $4 FROM identity_keys "
-                               "WHERE platform = $1 AND platform_id = $2",
-                               {platform, platformId, proof ? proof->scheme : std::string(),
-                                bytes(proof ? proof->publicKey : std::string())});
+PostgresStore::KeyCheck PostgresStore::checkKey(PostgresConnection& c, const std::string& platform,
+                                                const std::string& platformId,
+                                                const std::optional<IdentityKey>& proof) {
+    PostgresResult row = c.run(
+        "SELECT scheme = $3 AND public_key = $4 FROM identity_keys "
+        "WHERE platform = $1 AND platform_id = $2",
+        {platform, platformId, proof ? proof->scheme : std::string(), bytes(proof ? proof->publicKey : std::string())});
     if (row.rows() == 0) return KeyCheck::Unpinned;
     if (!proof) return KeyCheck::Refused;
     // A platform that vouches for its players needs no pin; a pinned identity keeps its key.
@@ -204,17 +204,16 @@ PostgresStore::KeyCheck PostgresStore::checkKey(PostgresConnection &c, const std
     return row.boolean(0, 0) ? KeyCheck::Matches : KeyCheck::Refused;
 }
 
-void PostgresStore::pinKey(PostgresConnection &c, const std::string &platform, const std::string &platformId,
-                           const IdentityKey &key, int64_t now) {
+void PostgresStore::pinKey(PostgresConnection& c, const std::string& platform, const std::string& platformId,
+                           const IdentityKey& key, int64_t now) {
     if (key.publicKey.empty()) return;
     c.run("INSERT INTO identity_keys(platform, platform_id, scheme, public_key, pinned_at) "
           "VALUES ($1, $2, $3, $4, $5) ON CONFLICT DO NOTHING",
           {platform, platformId, key.scheme, bytes(key.publicKey), now});
 }
 
-RetrieveResult PostgresStore::retrieve(const std::string &platform, const std::string &platformId,
-                                       const std::optional<IdentityKey> &proof, const TokenHash &token,
-                                       int64_t now) {
+RetrieveResult PostgresStore::retrieve(const std::string& platform, const std::string& platformId,
+                                       const std::optional<IdentityKey>& proof, const TokenHash& token, int64_t now) {
     auto c = pool.lease();
     PostgresTransaction transaction(*c);
     RetrieveResult result;
@@ -239,7 +238,7 @@ RetrieveResult PostgresStore::retrieve(const std::string &platform, const std::s
     return result;
 }
 
-void PostgresStore::tieIdentity(PostgresConnection &c, const AssociationRequest &request) {
+void PostgresStore::tieIdentity(PostgresConnection& c, const AssociationRequest& request) {
     // An account holds at most one identity of each platform.
     c.run("DELETE FROM identities WHERE account_id = $1 AND platform = $2 AND platform_id <> $3",
           {request.accountId, request.platform, request.platformId});
@@ -252,7 +251,7 @@ void PostgresStore::tieIdentity(PostgresConnection &c, const AssociationRequest 
     addToken(c, request.accountId, request.newToken, request.now);
 }
 
-AssociationResult PostgresStore::associate(const AssociationRequest &request) {
+AssociationResult PostgresStore::associate(const AssociationRequest& request) {
     auto c = pool.lease();
     PostgresTransaction transaction(*c);
     // One association of an identity at a time, across every server, whether or not it is tied yet.
@@ -301,8 +300,7 @@ AssociationResult PostgresStore::associate(const AssociationRequest &request) {
     }
     if (result.outcome != AssociationOutcome::Conflict && check == KeyCheck::Unpinned && request.proof)
         pinKey(*c, request.platform, request.platformId, *request.proof, request.now);
-    int64_t endsWith =
-        result.outcome == AssociationOutcome::SwitchedToExisting ? ownerAccount->id : request.accountId;
+    int64_t endsWith = result.outcome == AssociationOutcome::SwitchedToExisting ? ownerAccount->id : request.accountId;
     std::optional<Account> account = loadAccount(*c, endsWith);
     if (!account) throw std::runtime_error("associate: the account vanished");
     result.account = *account;
@@ -310,7 +308,7 @@ AssociationResult PostgresStore::associate(const AssociationRequest &request) {
     return result;
 }
 
-RenameResult PostgresStore::rename(int64_t accountId, const std::string &name) {
+RenameResult PostgresStore::rename(int64_t accountId, const std::string& name) {
     auto c = pool.lease();
     PostgresTransaction transaction(*c);
     c->run("SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", {accountId});
@@ -334,18 +332,18 @@ RenameResult PostgresStore::rename(int64_t accountId, const std::string &name) {
     return result;
 }
 
-void PostgresStore::setPushId(int64_t accountId, const std::string &pushId) {
+void PostgresStore::setPushId(int64_t accountId, const std::string& pushId) {
     auto c = pool.lease();
     c->run("UPDATE accounts SET push_id = $2 WHERE id = $1", {accountId, pushId});
 }
 
-void PostgresStore::pruneSignatures(PostgresConnection &c, int64_t now) {
+void PostgresStore::pruneSignatures(PostgresConnection& c, int64_t now) {
     int64_t pruned = lastSignaturePrune.load();
     if (now - pruned >= 60 && lastSignaturePrune.compare_exchange_strong(pruned, now))
         c.run("DELETE FROM used_signatures WHERE seen_at < $1", {now - options.signatureRetentionSeconds});
 }
 
-bool PostgresStore::rememberSignature(PostgresConnection &c, int64_t accountId, const std::string &signature,
+bool PostgresStore::rememberSignature(PostgresConnection& c, int64_t accountId, const std::string& signature,
                                       int64_t now) {
     pruneSignatures(c, now);
     return c.run("INSERT INTO used_signatures(account_id, signature, seen_at) VALUES ($1, $2, $3) "
@@ -354,9 +352,8 @@ bool PostgresStore::rememberSignature(PostgresConnection &c, int64_t accountId, 
                .affected() == 1;
 }
 
-ScoreWrite PostgresStore::submitScore(int64_t accountId, const std::string &mode, int64_t value,
-                                      int64_t weekStart, const std::string &signature, int64_t now,
-                                      const ScoreRule &rule) {
+ScoreWrite PostgresStore::submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
+                                      const std::string& signature, int64_t now, const ScoreRule& rule) {
     auto c = pool.lease();
     PostgresTransaction transaction(*c);
     ScoreWrite write;
@@ -405,8 +402,8 @@ ScoreWrite PostgresStore::submitScore(int64_t accountId, const std::string &mode
     return write;
 }
 
-SignedWrite PostgresStore::saveProgress(int64_t accountId, const std::string &progressJson,
-                                        const std::string &signature, int64_t now) {
+SignedWrite PostgresStore::saveProgress(int64_t accountId, const std::string& progressJson,
+                                        const std::string& signature, int64_t now) {
     auto c = pool.lease();
     PostgresTransaction transaction(*c);
     if (!rememberSignature(*c, accountId, signature, now)) return SignedWrite::Replayed;
@@ -415,22 +412,20 @@ SignedWrite PostgresStore::saveProgress(int64_t accountId, const std::string &pr
     return SignedWrite::Stored;
 }
 
-std::vector<BoardRow> PostgresStore::topScores(const std::string &mode, int64_t period, int limit) {
+std::vector<BoardRow> PostgresStore::topScores(const std::string& mode, int64_t period, int limit) {
     auto c = pool.lease();
     PostgresResult rows = c->run(topScoresQuery, {mode, period, limit});
     std::vector<BoardRow> board;
-    for (int i = 0; i < rows.rows(); ++i)
-        board.push_back({rows.integer(i, 0), rows.text(i, 1), rows.integer(i, 2)});
+    for (int i = 0; i < rows.rows(); ++i) board.push_back({rows.integer(i, 0), rows.text(i, 1), rows.integer(i, 2)});
     return board;
 }
 
-std::string PostgresStore::explainTopScores(const std::string &mode, int64_t period, int limit) {
+std::string PostgresStore::explainTopScores(const std::string& mode, int64_t period, int limit) {
     auto c = pool.lease();
     c->exec("ANALYZE best_scores; ANALYZE accounts; ANALYZE bans");
     PostgresResult rows = c->run((std::string("EXPLAIN ") + topScoresQuery).c_str(), {mode, period, limit});
     std::string plan;
-    for (int i = 0; i < rows.rows(); ++i)
-        plan += rows.text(i, 0) + "\n";
+    for (int i = 0; i < rows.rows(); ++i) plan += rows.text(i, 0) + "\n";
     return plan;
 }
 
@@ -445,18 +440,17 @@ std::vector<ConfigEntry> PostgresStore::config() {
     auto c = pool.lease();
     PostgresResult rows = c->run("SELECT key, value FROM config ORDER BY key");
     std::vector<ConfigEntry> entries;
-    for (int i = 0; i < rows.rows(); ++i)
-        entries.push_back({rows.text(i, 0), rows.text(i, 1)});
+    for (int i = 0; i < rows.rows(); ++i) entries.push_back({rows.text(i, 0), rows.text(i, 1)});
     return entries;
 }
 
-void PostgresStore::setConfig(const std::string &key, const std::string &value) {
+void PostgresStore::setConfig(const std::string& key, const std::string& value) {
     auto c = pool.lease();
     c->run("INSERT INTO config(key, value) VALUES ($1, $2) ON CONFLICT (key) DO UPDATE SET value = excluded.value",
            {key, value});
 }
 
-bool PostgresStore::removeConfig(const std::string &key) {
+bool PostgresStore::removeConfig(const std::string& key) {
     auto c = pool.lease();
     return c->run("DELETE FROM config WHERE key = $1", {key}).affected() > 0;
 }
@@ -474,11 +468,10 @@ bool PostgresStore::setBanned(int64_t accountId, bool banned, int64_t now) {
     auto c = pool.lease();
     PostgresTransaction transaction(*c);
     if (!loadAccount(*c, accountId)) return false;
-    bool changed =
-        banned ? c->run("INSERT INTO bans(account_id, banned_at) VALUES ($1, $2) ON CONFLICT DO NOTHING",
-                        {accountId, now})
-                         .affected() > 0
-               : c->run("DELETE FROM bans WHERE account_id = $1", {accountId}).affected() > 0;
+    bool changed = banned ? c->run("INSERT INTO bans(account_id, banned_at) VALUES ($1, $2) ON CONFLICT DO NOTHING",
+                                   {accountId, now})
+                                    .affected() > 0
+                          : c->run("DELETE FROM bans WHERE account_id = $1", {accountId}).affected() > 0;
     transaction.commit();
     return changed;
 }
@@ -488,11 +481,12 @@ int PostgresStore::revokeTokens(int64_t accountId) {
     return c->run("DELETE FROM tokens WHERE account_id = $1", {accountId}).affected();
 }
 
-bool PostgresStore::unlinkIdentity(const std::string &platform, const std::string &platformId) {
+bool PostgresStore::unlinkIdentity(const std::string& platform, const std::string& platformId) {
     auto c = pool.lease();
     PostgresTransaction transaction(*c);
-    bool unlinked = c->run("DELETE FROM identities WHERE platform = $1 AND platform_id = $2", {platform, platformId})
-                        .affected() > 0;
+    bool unlinked =
+        c->run("DELETE FROM identities WHERE platform = $1 AND platform_id = $2", {platform, platformId}).affected() >
+        0;
     unlinked = c->run("DELETE FROM identity_keys WHERE platform = $1 AND platform_id = $2", {platform, platformId})
                        .affected() > 0 ||
                unlinked;
@@ -506,19 +500,19 @@ bool PostgresStore::canWrite() {
         c->run("INSERT INTO meta(key, value) VALUES ('ready_check', '1') "
                "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
         return false;
     }
 }
 
-int64_t PostgresStore::windowCount(const std::string &key, int64_t windowStart) {
+int64_t PostgresStore::windowCount(const std::string& key, int64_t windowStart) {
     auto c = pool.lease();
     PostgresResult row =
         c->run("SELECT count FROM limiter_windows WHERE key = $1 AND window_start = $2", {key, windowStart});
     return row.rows() > 0 ? row.integer(0, 0) : 0;
 }
 
-void PostgresStore::addToWindow(const std::string &key, int64_t windowStart, int64_t expiresAt) {
+void PostgresStore::addToWindow(const std::string& key, int64_t windowStart, int64_t expiresAt) {
     auto c = pool.lease();
     int64_t pruned = lastWindowPrune.load();
     if (windowStart - pruned >= 60 && lastWindowPrune.compare_exchange_strong(pruned, windowStart))
@@ -528,7 +522,7 @@ void PostgresStore::addToWindow(const std::string &key, int64_t windowStart, int
            {key, windowStart, expiresAt});
 }
 
-bool PostgresStore::takeFromWindow(const std::string &key, int64_t windowStart, int limit, int64_t expiresAt) {
+bool PostgresStore::takeFromWindow(const std::string& key, int64_t windowStart, int limit, int64_t expiresAt) {
     if (limit <= 0) return false;
     auto c = pool.lease();
     int64_t pruned = lastWindowPrune.load();
@@ -542,8 +536,8 @@ bool PostgresStore::takeFromWindow(const std::string &key, int64_t windowStart, 
                .rows() > 0;
 }
 
-void PostgresStore::seedForLoad(int players, int scores, const std::vector<TokenHash> &tokenHashes,
-                                int64_t weekStart, int64_t now, uint64_t seed) {
+void PostgresStore::seedForLoad(int players, int scores, const std::vector<TokenHash>& tokenHashes, int64_t weekStart,
+                                int64_t now, uint64_t seed) {
     auto c = pool.lease();
     PostgresTransaction transaction(*c);
     c->run("SELECT setseed($1::float8 / 4294967296.0)", {static_cast<int64_t>(seed % 4294967296ULL)});

@@ -32,54 +32,53 @@ public:
 
     explicit PostgresStore(Options options);
 
-    Account createAccount(const std::string &name, const TokenHash &token, int64_t now) override;
-    std::optional<Account> accountForToken(const TokenHash &token) override;
-    RetrieveResult retrieve(const std::string &platform, const std::string &platformId,
-                            const std::optional<IdentityKey> &proof, const TokenHash &token,
-                            int64_t now) override;
-    AssociationResult associate(const AssociationRequest &request) override;
-    RenameResult rename(int64_t accountId, const std::string &name) override;
-    void setPushId(int64_t accountId, const std::string &pushId) override;
-    ScoreWrite submitScore(int64_t accountId, const std::string &mode, int64_t value, int64_t weekStart,
-                           const std::string &signature, int64_t now, const ScoreRule &rule) override;
-    SignedWrite saveProgress(int64_t accountId, const std::string &progress, const std::string &signature,
+    Account createAccount(const std::string& name, const TokenHash& token, int64_t now) override;
+    std::optional<Account> accountForToken(const TokenHash& token) override;
+    RetrieveResult retrieve(const std::string& platform, const std::string& platformId,
+                            const std::optional<IdentityKey>& proof, const TokenHash& token, int64_t now) override;
+    AssociationResult associate(const AssociationRequest& request) override;
+    RenameResult rename(int64_t accountId, const std::string& name) override;
+    void setPushId(int64_t accountId, const std::string& pushId) override;
+    ScoreWrite submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
+                           const std::string& signature, int64_t now, const ScoreRule& rule) override;
+    SignedWrite saveProgress(int64_t accountId, const std::string& progress, const std::string& signature,
                              int64_t now) override;
-    std::vector<BoardRow> topScores(const std::string &mode, int64_t period, int limit) override;
+    std::vector<BoardRow> topScores(const std::string& mode, int64_t period, int limit) override;
     std::optional<std::string> progress(int64_t accountId) override;
     std::vector<ConfigEntry> config() override;
-    void setConfig(const std::string &key, const std::string &value) override;
-    bool removeConfig(const std::string &key) override;
+    void setConfig(const std::string& key, const std::string& value) override;
+    bool removeConfig(const std::string& key) override;
     int removeScores(int64_t accountId) override;
     bool setBanned(int64_t accountId, bool banned, int64_t now) override;
     int revokeTokens(int64_t accountId) override;
-    bool unlinkIdentity(const std::string &platform, const std::string &platformId) override;
+    bool unlinkIdentity(const std::string& platform, const std::string& platformId) override;
     bool canWrite() override;
 
-    int64_t windowCount(const std::string &key, int64_t windowStart) override;
-    void addToWindow(const std::string &key, int64_t windowStart, int64_t expiresAt) override;
-    bool takeFromWindow(const std::string &key, int64_t windowStart, int limit, int64_t expiresAt) override;
+    int64_t windowCount(const std::string& key, int64_t windowStart) override;
+    void addToWindow(const std::string& key, int64_t windowStart, int64_t expiresAt) override;
+    bool takeFromWindow(const std::string& key, int64_t windowStart, int limit, int64_t expiresAt) override;
 
     // The schema version the database is at after start.
     int schemaVersion();
     // The plan PostgreSQL picks for reading a board, for checking that an index serves it.
-    std::string explainTopScores(const std::string &mode, int64_t period, int limit);
+    std::string explainTopScores(const std::string& mode, int64_t period, int limit);
 
     // Fills the store for load tests, as SqliteStore::seedForLoad does.
-    void seedForLoad(int players, int scores, const std::vector<TokenHash> &tokenHashes, int64_t weekStart,
-                     int64_t now, uint64_t seed);
+    void seedForLoad(int players, int scores, const std::vector<TokenHash>& tokenHashes, int64_t weekStart, int64_t now,
+                     uint64_t seed);
 
 private:
     enum class KeyCheck { Matches, Unpinned, Refused };
     void migrate();
-    KeyCheck checkKey(PostgresConnection &c, const std::string &platform, const std::string &platformId,
-                      const std::optional<IdentityKey> &proof);
-    void pinKey(PostgresConnection &c, const std::string &platform, const std::string &platformId,
-                const IdentityKey &key, int64_t now);
-    std::optional<Account> loadAccount(PostgresConnection &c, int64_t accountId);
-    void addToken(PostgresConnection &c, int64_t accountId, const TokenHash &token, int64_t now);
-    void pruneSignatures(PostgresConnection &c, int64_t now);
-    bool rememberSignature(PostgresConnection &c, int64_t accountId, const std::string &signature, int64_t now);
-    void tieIdentity(PostgresConnection &c, const AssociationRequest &request);
+    KeyCheck checkKey(PostgresConnection& c, const std::string& platform, const std::string& platformId,
+                      const std::optional<IdentityKey>& proof);
+    void pinKey(PostgresConnection& c, const std::string& platform, const std::string& platformId,
+                const IdentityKey& key, int64_t now);
+    std::optional<Account> loadAccount(PostgresConnection& c, int64_t accountId);
+    void addToken(PostgresConnection& c, int64_t accountId, const TokenHash& token, int64_t now);
+    void pruneSignatures(PostgresConnection& c, int64_t now);
+    bool rememberSignature(PostgresConnection& c, int64_t accountId, const std::string& signature, int64_t now);
+    void tieIdentity(PostgresConnection& c, const AssociationRequest& request);
 
     Options options;
     PostgresPool pool;

@@ -13,11 +13,11 @@ public:
     virtual ~SharedCounters() = default;
 
     // The count of the window (0 when there is none).
-    virtual int64_t windowCount(const std::string &key, int64_t windowStart) = 0;
+    virtual int64_t windowCount(const std::string& key, int64_t windowStart) = 0;
     // Adds one event.
-    virtual void addToWindow(const std::string &key, int64_t windowStart, int64_t expiresAt) = 0;
+    virtual void addToWindow(const std::string& key, int64_t windowStart, int64_t expiresAt) = 0;
     // Adds one event unless the window holds `limit` already; false (nothing added) then.
-    virtual bool takeFromWindow(const std::string &key, int64_t windowStart, int limit, int64_t expiresAt) = 0;
+    virtual bool takeFromWindow(const std::string& key, int64_t windowStart, int limit, int64_t expiresAt) = 0;
 };
 
 } // namespace updraft::server

@@ -7,42 +7,39 @@
 namespace updraft::server {
 namespace {
 
-[[noreturn]] void fail(sqlite3 *db, std::string_view what) {
+[[noreturn]] void fail(sqlite3* db, std::string_view what) {
     throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
 }
 
 } // namespace
 
-SqliteStatement::SqliteStatement(sqlite3 *database, std::string_view sql) : db(database) {
-    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                           &statement, nullptr) != SQLITE_OK)
+SqliteStatement::SqliteStatement(sqlite3* database, std::string_view sql) : db(database) {
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK)
         fail(db, "prepare");
 }
 
-SqliteStatement::~SqliteStatement() {
-    sqlite3_finalize(statement);
-}
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement); }
 
-SqliteStatement &SqliteStatement::bind(int index, int64_t value) {
+SqliteStatement& SqliteStatement::bind(int index, int64_t value) {
     if (sqlite3_bind_int64(statement, index, value) != SQLITE_OK) fail(db, "bind");
     return *this;
 }
 
-SqliteStatement &SqliteStatement::bind(int index, std::string_view text) {
-    if (sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=
-        SQLITE_OK)
+SqliteStatement& SqliteStatement::bind(int index, std::string_view text) {
+    if (sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         fail(db, "bind");
     return *this;
 }
 
-SqliteStatement &SqliteStatement::bindBlob(int index, std::string_view bytes) {
+SqliteStatement& SqliteStatement::bindBlob(int index, std::string_view bytes) {
     if (sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) !=
         SQLITE_OK)
         fail(db, "bind");
     return *this;
 }
 
-SqliteStatement &SqliteStatement::bindNull(int index) {
+SqliteStatement& SqliteStatement::bindNull(int index) {
     if (sqlite3_bind_null(statement, index) != SQLITE_OK) fail(db, "bind");
     return *this;
 }
@@ -59,29 +56,24 @@ void SqliteStatement::run() {
     }
 }
 
-int64_t SqliteStatement::integer(int column) const {
-    return sqlite3_column_int64(statement, column);
-}
+int64_t SqliteStatement::integer(int column) const { return sqlite3_column_int64(statement, column); }
 
 std::string SqliteStatement::text(int column) const {
-    const auto *bytes = sqlite3_column_text(statement, column);
+    const auto* bytes = sqlite3_column_text(statement, column);
     int size = sqlite3_column_bytes(statement, column);
-    return bytes ? std::string(reinterpret_cast<const char *>(bytes), static_cast<size_t>(size))
-                 : std::string();
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)) : std::string();
 }
 
-bool SqliteStatement::isNull(int column) const {
-    return sqlite3_column_type(statement, column) == SQLITE_NULL;
-}
+bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(statement, column) == SQLITE_NULL; }
 
 void SqliteStatement::reset() {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
 }
 
-SqliteConnection::SqliteConnection(const std::filesystem::path &file, bool readOnly) {
-    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, bool readOnly) {
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX |
+                SQLITE_OPEN_URI;
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
@@ -97,8 +89,8 @@ SqliteConnection::~SqliteConnection() {
     sqlite3_close(db);
 }
 
-void SqliteConnection::exec(const char *sql) {
-    char *error = nullptr;
+void SqliteConnection::exec(const char* sql) {
+    char* error = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : "unknown error";
         sqlite3_free(error);
@@ -106,29 +98,23 @@ void SqliteConnection::exec(const char *sql) {
     }
 }
 
-SqliteQuery SqliteConnection::query(const char *sql) {
+SqliteQuery SqliteConnection::query(const char* sql) {
     auto it = cache.find(std::string_view(sql));
     if (it == cache.end()) it = cache.emplace(sql, std::make_unique<SqliteStatement>(db, sql)).first;
     return SqliteQuery(*it->second);
 }
 
-int64_t SqliteConnection::lastInsertId() const {
-    return sqlite3_last_insert_rowid(db);
-}
+int64_t SqliteConnection::lastInsertId() const { return sqlite3_last_insert_rowid(db); }
 
-int SqliteConnection::changes() const {
-    return sqlite3_changes(db);
-}
+int SqliteConnection::changes() const { return sqlite3_changes(db); }
 
-SqliteTransaction::SqliteTransaction(SqliteConnection &c) : connection(c) {
-    connection.exec("BEGIN IMMEDIATE");
-}
+SqliteTransaction::SqliteTransaction(SqliteConnection& c) : connection(c) { connection.exec("BEGIN IMMEDIATE"); }
 
 SqliteTransaction::~SqliteTransaction() {
     if (!open) return;
     try {
         connection.exec("ROLLBACK");
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
         // The transaction is gone already (SQLite rolled it back itself after an error).
     }
 }
@@ -140,13 +126,13 @@ void SqliteTransaction::commit() {
 
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db) == 0; }
 
-SqliteSavepoint::SqliteSavepoint(SqliteConnection &c) : connection(c) { connection.exec("SAVEPOINT one_write"); }
+SqliteSavepoint::SqliteSavepoint(SqliteConnection& c) : connection(c) { connection.exec("SAVEPOINT one_write"); }
 
 SqliteSavepoint::~SqliteSavepoint() {
     if (!open) return;
     try {
         connection.exec("ROLLBACK TO one_write; RELEASE one_write");
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
         // The whole transaction is gone already; the batch notices.
     }
 }

@@ -16,16 +16,16 @@ namespace updraft::server {
 // A prepared statement. Values are only ever bound, never spliced into SQL text.
 class SqliteStatement {
 public:
-    SqliteStatement(sqlite3 *db, std::string_view sql);
+    SqliteStatement(sqlite3* db, std::string_view sql);
     ~SqliteStatement();
-    SqliteStatement(const SqliteStatement &) = delete;
-    SqliteStatement &operator=(const SqliteStatement &) = delete;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     // Binding starts at 1, as in SQL.
-    SqliteStatement &bind(int index, int64_t value);
-    SqliteStatement &bind(int index, std::string_view text);
-    SqliteStatement &bindBlob(int index, std::string_view bytes);
-    SqliteStatement &bindNull(int index);
+    SqliteStatement& bind(int index, int64_t value);
+    SqliteStatement& bind(int index, std::string_view text);
+    SqliteStatement& bindBlob(int index, std::string_view bytes);
+    SqliteStatement& bindNull(int index);
     // True while a row is available; false once done. Throws on errors.
     bool step();
     // Runs to completion (a statement without rows).
@@ -37,59 +37,59 @@ public:
     void reset();
 
 private:
-    sqlite3 *db;
-    sqlite3_stmt *statement = nullptr;
+    sqlite3* db;
+    sqlite3_stmt* statement = nullptr;
 };
 
 // A cached statement in use: rewound when the use ends, so that no half-read query keeps
 // holding its snapshot of the database.
 class SqliteQuery {
 public:
-    explicit SqliteQuery(SqliteStatement &s) : statement(s) {}
+    explicit SqliteQuery(SqliteStatement& s) : statement(s) {}
     ~SqliteQuery() { statement.reset(); }
-    SqliteQuery(const SqliteQuery &) = delete;
-    SqliteQuery &operator=(const SqliteQuery &) = delete;
-    SqliteStatement *operator->() { return &statement; }
-    SqliteStatement &operator*() { return statement; }
+    SqliteQuery(const SqliteQuery&) = delete;
+    SqliteQuery& operator=(const SqliteQuery&) = delete;
+    SqliteStatement* operator->() { return &statement; }
+    SqliteStatement& operator*() { return statement; }
 
 private:
-    SqliteStatement &statement;
+    SqliteStatement& statement;
 };
 
 // One connection, used by one thread at a time. Statements are prepared once and kept.
 class SqliteConnection {
 public:
-    SqliteConnection(const std::filesystem::path &file, bool readOnly);
+    SqliteConnection(const std::filesystem::path& file, bool readOnly);
     ~SqliteConnection();
-    SqliteConnection(const SqliteConnection &) = delete;
-    SqliteConnection &operator=(const SqliteConnection &) = delete;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     // Runs fixed SQL (schema, pragmas, transaction control). Never give it outside input.
-    void exec(const char *sql);
+    void exec(const char* sql);
     // The cached statement for this SQL text, ready to bind.
-    SqliteQuery query(const char *sql);
+    SqliteQuery query(const char* sql);
     int64_t lastInsertId() const;
     int changes() const;
     // False outside a transaction, and after SQLite rolled one back by itself.
     bool inTransaction() const;
-    sqlite3 *handle() const { return db; }
+    sqlite3* handle() const { return db; }
 
 private:
-    sqlite3 *db = nullptr;
+    sqlite3* db = nullptr;
     std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> cache;
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolls back when left without commit().
 class SqliteTransaction {
 public:
-    explicit SqliteTransaction(SqliteConnection &connection);
+    explicit SqliteTransaction(SqliteConnection& connection);
     ~SqliteTransaction();
-    SqliteTransaction(const SqliteTransaction &) = delete;
-    SqliteTransaction &operator=(const SqliteTransaction &) = delete;
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
     void commit();
 
 private:
-    SqliteConnection &connection;
+    SqliteConnection& connection;
     bool open = true;
 };
 
@@ -97,14 +97,14 @@ private:
 // undone when left without commit().
 class SqliteSavepoint {
 public:
-    explicit SqliteSavepoint(SqliteConnection &connection);
+    explicit SqliteSavepoint(SqliteConnection& connection);
     ~SqliteSavepoint();
-    SqliteSavepoint(const SqliteSavepoint &) = delete;
-    SqliteSavepoint &operator=(const SqliteSavepoint &) = delete;
+    SqliteSavepoint(const SqliteSavepoint&) = delete;
+    SqliteSavepoint& operator=(const SqliteSavepoint&) = delete;
     void commit();
 
 private:
-    SqliteConnection &connection;
+    SqliteConnection& connection;
     bool open = true;
 };
 

@@ -8,7 +8,7 @@
 namespace updraft::server {
 namespace {
 
-constexpr const char *schema = R"sql(
+constexpr const char* schema = R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS accounts (
     id INTEGER PRIMARY KEY,
@@ -77,19 +77,19 @@ CREATE TABLE IF NOT EXISTS identity_keys (
 CREATE TABLE IF NOT EXISTS bans (account_id INTEGER PRIMARY KEY, banned_at INTEGER NOT NULL);
 )sql";
 
-constexpr const char *accountColumns =
+constexpr const char* accountColumns =
     "SELECT a.id, a.name, a.name_chosen, a.changed_name, a.push_id, "
     "a.progress IS NOT NULL AND a.progress <> '', EXISTS (SELECT 1 FROM bans WHERE account_id = a.id) ";
 
 // The pacing values a new store starts with; an admin changes them with --set-config or a file.
-constexpr std::pair<const char *, const char *> defaultConfig[] = {
+constexpr std::pair<const char*, const char*> defaultConfig[] = {
     {"show_ads", "5"},
     {"show_ads_time_seconds", "120"},
     {"show_ads_non_skippable", "2"},
     {"show_ads_skippable", "10"},
 };
 
-Account accountFrom(SqliteStatement &row) {
+Account accountFrom(SqliteStatement& row) {
     Account account;
     account.id = row.integer(0);
     account.name = row.text(1);
@@ -106,24 +106,24 @@ Account accountFrom(SqliteStatement &row) {
 // A reader connection borrowed from the pool for one call.
 class SqliteStore::ReadLease {
 public:
-    ReadLease(SqliteStore &s, std::unique_ptr<SqliteConnection> c) : store(s), connection(std::move(c)) {}
-    ReadLease(ReadLease &&) = default;
+    ReadLease(SqliteStore& s, std::unique_ptr<SqliteConnection> c) : store(s), connection(std::move(c)) {}
+    ReadLease(ReadLease&&) = default;
     ~ReadLease() {
         if (!connection) return;
         std::lock_guard guard(store.poolLock);
         store.idleReaders.push_back(std::move(connection));
     }
-    SqliteConnection &operator*() { return *connection; }
+    SqliteConnection& operator*() { return *connection; }
 
 private:
-    SqliteStore &store;
+    SqliteStore& store;
     std::unique_ptr<SqliteConnection> connection;
 };
 
 SqliteStore::SqliteStore(Options opts) : options(std::move(opts)) {
     std::error_code error;
-    if (std::filesystem::exists(options.file, error) &&
-        std::filesystem::file_size(options.file, error) == 0 && !error && !options.createIfEmpty)
+    if (std::filesystem::exists(options.file, error) && std::filesystem::file_size(options.file, error) == 0 &&
+        !error && !options.createIfEmpty)
         throw std::runtime_error(options.file.string() +
                                  " is an empty file, not a store (a lost or truncated database?); start with "
                                  "--create-store to make a new store in it");
@@ -145,7 +145,7 @@ void SqliteStore::checkpointPeriodically() {
         guard.unlock();
         try {
             connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
-        } catch (const std::exception &) {
+        } catch (const std::exception&) {
             // A busy or failing checkpoint is tried again next time; writes do not depend on it.
         }
         guard.lock();
@@ -164,12 +164,12 @@ SqliteStore::~SqliteStore() {
     // What the log still holds goes into the file before the store closes.
     try {
         writer->exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
         // The log stays; the next start reads it, nothing is lost.
     }
 }
 
-void SqliteStore::enqueue(const std::function<void(SqliteConnection &)> &work) {
+void SqliteStore::enqueue(const std::function<void(SqliteConnection&)>& work) {
     PendingWrite pending{work};
     {
         std::lock_guard guard(queueLock);
@@ -183,7 +183,7 @@ void SqliteStore::enqueue(const std::function<void(SqliteConnection &)> &work) {
 }
 
 void SqliteStore::writeBatches() {
-    std::vector<PendingWrite *> batch;
+    std::vector<PendingWrite*> batch;
     while (true) {
         {
             std::unique_lock guard(queueLock);
@@ -203,19 +203,19 @@ void SqliteStore::writeBatches() {
         // Each caller is woken alone: a wake-up for every waiting thread per batch would cost
         // more than the commit.
         std::lock_guard guard(queueLock);
-        for (PendingWrite *pending : batch) {
+        for (PendingWrite* pending : batch) {
             pending->done = true;
             pending->finished.notify_one();
         }
     }
 }
 
-void SqliteStore::commitBatch(const std::vector<PendingWrite *> &batch) {
+void SqliteStore::commitBatch(const std::vector<PendingWrite*>& batch) {
     // One transaction for the batch, a savepoint for each write in it: a write that fails is
     // undone alone, and no write is answered before the commit that makes it durable.
     try {
         SqliteTransaction transaction(*writer);
-        for (PendingWrite *pending : batch) {
+        for (PendingWrite* pending : batch) {
             try {
                 pending->work(*writer);
             } catch (...) {
@@ -229,7 +229,7 @@ void SqliteStore::commitBatch(const std::vector<PendingWrite *> &batch) {
         ++batches;
     } catch (...) {
         std::exception_ptr failure = std::current_exception();
-        for (PendingWrite *pending : batch)
+        for (PendingWrite* pending : batch)
             if (!pending->failure) pending->failure = failure;
     }
 }
@@ -240,7 +240,7 @@ void SqliteStore::checkIntegrity() {
     try {
         auto row = writer->query("PRAGMA quick_check");
         verdict = row->step() ? row->text(0) : "no answer";
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         verdict = e.what();
     }
     if (verdict != "ok")
@@ -276,7 +276,7 @@ void SqliteStore::createSchema() {
         seeded = row->step();
     }
     if (!seeded) {
-        for (const auto &[key, value] : defaultConfig)
+        for (const auto& [key, value] : defaultConfig)
             writer->query("INSERT OR IGNORE INTO config(key, value) VALUES (?1, ?2)")
                 ->bind(1, key)
                 .bind(2, value)
@@ -299,7 +299,7 @@ SqliteStore::ReadLease SqliteStore::reader() {
     return ReadLease(*this, openConnection(true));
 }
 
-std::optional<Account> SqliteStore::loadAccount(SqliteConnection &c, int64_t accountId) {
+std::optional<Account> SqliteStore::loadAccount(SqliteConnection& c, int64_t accountId) {
     static const std::string sql = std::string(accountColumns) + "FROM accounts a WHERE a.id = ?1";
     auto row = c.query(sql.c_str());
     row->bind(1, accountId);
@@ -307,7 +307,7 @@ std::optional<Account> SqliteStore::loadAccount(SqliteConnection &c, int64_t acc
     return accountFrom(*row);
 }
 
-void SqliteStore::addToken(SqliteConnection &c, int64_t accountId, const TokenHash &token, int64_t now) {
+void SqliteStore::addToken(SqliteConnection& c, int64_t accountId, const TokenHash& token, int64_t now) {
     c.query("INSERT INTO tokens(hash, account_id, created_at) VALUES (?1, ?2, ?3)")
         ->bindBlob(1, token)
         .bind(2, accountId)
@@ -315,8 +315,8 @@ void SqliteStore::addToken(SqliteConnection &c, int64_t accountId, const TokenHa
         .run();
 }
 
-Account SqliteStore::createAccount(const std::string &name, const TokenHash &token, int64_t now) {
-    return write([&](SqliteConnection &c) {
+Account SqliteStore::createAccount(const std::string& name, const TokenHash& token, int64_t now) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         c.query("INSERT INTO accounts(name, created_at) VALUES (?1, ?2)")->bind(1, name).bind(2, now).run();
         int64_t id = c.lastInsertId();
@@ -329,32 +329,29 @@ Account SqliteStore::createAccount(const std::string &name, const TokenHash &tok
     });
 }
 
-std::optional<Account> SqliteStore::accountForToken(const TokenHash &token) {
+std::optional<Account> SqliteStore::accountForToken(const TokenHash& token) {
     ReadLease lease = reader();
-    static const std::string sql = std::string(accountColumns) +
-                                   "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1";
+    static const std::string sql =
+        std::string(accountColumns) + "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1";
     auto row = (*lease).query(sql.c_str());
     row->bindBlob(1, token);
     if (!row->step()) return std::nullopt;
     return accountFrom(*row);
 }
 
-SqliteStore::KeyCheck SqliteStore::checkKey(SqliteConnection &c, const std::string &platform,
-                                            const std::string &platformId,
-                                            const std::optional<IdentityKey> &proof) {
-    auto row =
-        c.query("SELECT scheme, public_key FROM identity_keys WHERE platform = ?1 AND platform_id = ?2");
+SqliteStore::KeyCheck SqliteStore::checkKey(SqliteConnection& c, const std::string& platform,
+                                            const std::string& platformId, const std::optional<IdentityKey>& proof) {
+    auto row = c.query("SELECT scheme, public_key FROM identity_keys WHERE platform = ?1 AND platform_id = ?2");
     row->bind(1, platform).bind(2, platformId);
     if (!row->step()) return KeyCheck::Unpinned;
     if (!proof) return KeyCheck::Refused;
     // A platform that vouches for its players needs no pin; a pinned identity keeps its key.
     if (proof->publicKey.empty()) return KeyCheck::Matches;
-    return row->text(0) == proof->scheme && row->text(1) == proof->publicKey ? KeyCheck::Matches
-                                                                             : KeyCheck::Refused;
+    return row->text(0) == proof->scheme && row->text(1) == proof->publicKey ? KeyCheck::Matches : KeyCheck::Refused;
 }
 
-void SqliteStore::pinKey(SqliteConnection &c, const std::string &platform, const std::string &platformId,
-                         const IdentityKey &key, int64_t now) {
+void SqliteStore::pinKey(SqliteConnection& c, const std::string& platform, const std::string& platformId,
+                         const IdentityKey& key, int64_t now) {
     if (key.publicKey.empty()) return;
     c.query("INSERT INTO identity_keys(platform, platform_id, scheme, public_key, pinned_at) "
             "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT DO NOTHING")
@@ -366,16 +363,14 @@ void SqliteStore::pinKey(SqliteConnection &c, const std::string &platform, const
         .run();
 }
 
-RetrieveResult SqliteStore::retrieve(const std::string &platform, const std::string &platformId,
-                                     const std::optional<IdentityKey> &proof, const TokenHash &token,
-                                     int64_t now) {
-    return write([&](SqliteConnection &c) {
+RetrieveResult SqliteStore::retrieve(const std::string& platform, const std::string& platformId,
+                                     const std::optional<IdentityKey>& proof, const TokenHash& token, int64_t now) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         RetrieveResult result;
         int64_t accountId = 0;
         {
-            auto row =
-                c.query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
+            auto row = c.query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
             row->bind(1, platform).bind(2, platformId);
             if (!row->step()) return result;
             accountId = row->integer(0);
@@ -397,7 +392,7 @@ RetrieveResult SqliteStore::retrieve(const std::string &platform, const std::str
     });
 }
 
-void SqliteStore::tieIdentity(SqliteConnection &c, const AssociationRequest &request) {
+void SqliteStore::tieIdentity(SqliteConnection& c, const AssociationRequest& request) {
     // An account holds at most one identity of each platform.
     c.query("DELETE FROM identities WHERE account_id = ?1 AND platform = ?2 AND platform_id <> ?3")
         ->bind(1, request.accountId)
@@ -418,8 +413,8 @@ void SqliteStore::tieIdentity(SqliteConnection &c, const AssociationRequest &req
     addToken(c, request.accountId, request.newToken, request.now);
 }
 
-AssociationResult SqliteStore::associate(const AssociationRequest &request) {
-    return write([&](SqliteConnection &c) {
+AssociationResult SqliteStore::associate(const AssociationRequest& request) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         AssociationResult result;
         KeyCheck check = checkKey(c, request.platform, request.platformId, request.proof);
@@ -429,8 +424,7 @@ AssociationResult SqliteStore::associate(const AssociationRequest &request) {
         }
         std::optional<int64_t> owner;
         {
-            auto row =
-                c.query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
+            auto row = c.query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
             row->bind(1, request.platform).bind(2, request.platformId);
             if (row->step()) owner = row->integer(0);
         }
@@ -444,14 +438,14 @@ AssociationResult SqliteStore::associate(const AssociationRequest &request) {
             bool asked = false;
             {
                 auto row = c.query("SELECT expires_at FROM association_prompts "
-                                         "WHERE account_id = ?1 AND platform = ?2 AND platform_id = ?3");
+                                   "WHERE account_id = ?1 AND platform = ?2 AND platform_id = ?3");
                 row->bind(1, request.accountId).bind(2, request.platform).bind(3, request.platformId);
                 asked = row->step() && row->integer(0) > request.now;
             }
             if (!asked) {
                 c.query("INSERT OR REPLACE INTO association_prompts(account_id, platform, platform_id, "
-                            "expires_at) "
-                            "VALUES (?1, ?2, ?3, ?4)")
+                        "expires_at) "
+                        "VALUES (?1, ?2, ?3, ?4)")
                     ->bind(1, request.accountId)
                     .bind(2, request.platform)
                     .bind(3, request.platformId)
@@ -460,7 +454,7 @@ AssociationResult SqliteStore::associate(const AssociationRequest &request) {
                 result.outcome = AssociationOutcome::Conflict;
             } else {
                 c.query("DELETE FROM association_prompts WHERE account_id = ?1 AND platform = ?2 AND "
-                            "platform_id = ?3")
+                        "platform_id = ?3")
                     ->bind(1, request.accountId)
                     .bind(2, request.platform)
                     .bind(3, request.platformId)
@@ -486,8 +480,8 @@ AssociationResult SqliteStore::associate(const AssociationRequest &request) {
     });
 }
 
-RenameResult SqliteStore::rename(int64_t accountId, const std::string &name) {
-    return write([&](SqliteConnection &c) {
+RenameResult SqliteStore::rename(int64_t accountId, const std::string& name) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         std::optional<Account> account = loadAccount(c, accountId);
         if (!account) throw std::runtime_error("rename: no such account");
@@ -516,16 +510,15 @@ RenameResult SqliteStore::rename(int64_t accountId, const std::string &name) {
     });
 }
 
-void SqliteStore::setPushId(int64_t accountId, const std::string &pushId) {
-    return write([&](SqliteConnection &c) {
+void SqliteStore::setPushId(int64_t accountId, const std::string& pushId) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         c.query("UPDATE accounts SET push_id = ?2 WHERE id = ?1")->bind(1, accountId).bind(2, pushId).run();
         change.commit();
     });
 }
 
-bool SqliteStore::rememberSignature(SqliteConnection &c, int64_t accountId, const std::string &signature,
-                                    int64_t now) {
+bool SqliteStore::rememberSignature(SqliteConnection& c, int64_t accountId, const std::string& signature, int64_t now) {
     if (now - lastSignaturePrune >= 60) {
         c.query("DELETE FROM used_signatures WHERE seen_at < ?1")
             ->bind(1, now - options.signatureRetentionSeconds)
@@ -541,8 +534,8 @@ bool SqliteStore::rememberSignature(SqliteConnection &c, int64_t accountId, cons
     return c.changes() == 1;
 }
 
-int64_t SqliteStore::insertScore(SqliteConnection &c, int64_t accountId, const std::string &mode,
-                                 int64_t value, int64_t at) {
+int64_t SqliteStore::insertScore(SqliteConnection& c, int64_t accountId, const std::string& mode, int64_t value,
+                                 int64_t at) {
     c.query("INSERT INTO scores(account_id, mode, value, submitted_at) VALUES (?1, ?2, ?3, ?4)")
         ->bind(1, accountId)
         .bind(2, mode)
@@ -552,7 +545,7 @@ int64_t SqliteStore::insertScore(SqliteConnection &c, int64_t accountId, const s
     return c.lastInsertId();
 }
 
-void SqliteStore::raiseBest(SqliteConnection &c, const std::string &mode, int64_t period, int64_t accountId,
+void SqliteStore::raiseBest(SqliteConnection& c, const std::string& mode, int64_t period, int64_t accountId,
                             int64_t value, int64_t reached) {
     // An equal score keeps its earlier place: only a higher one replaces the best.
     c.query("INSERT INTO best_scores(mode, period, account_id, value, reached) VALUES (?1, ?2, ?3, ?4, ?5) "
@@ -566,17 +559,16 @@ void SqliteStore::raiseBest(SqliteConnection &c, const std::string &mode, int64_
         .run();
 }
 
-ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string &mode, int64_t value,
-                                    int64_t weekStart, const std::string &signature, int64_t now,
-                                    const ScoreRule &rule) {
-    return write([&](SqliteConnection &c) {
+ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
+                                    const std::string& signature, int64_t now, const ScoreRule& rule) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         ScoreWrite answer;
         if (rule.pointsPerSecond > 0) {
             int64_t previous = 0, since = 0;
             {
                 auto row = c.query("SELECT value, submitted_at FROM scores WHERE account_id = ?1 "
-                                         "ORDER BY id DESC LIMIT 1");
+                                   "ORDER BY id DESC LIMIT 1");
                 row->bind(1, accountId);
                 if (row->step()) {
                     previous = row->integer(0);
@@ -601,16 +593,15 @@ ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string &mode, 
             return answer;
         }
         int64_t reached = insertScore(c, accountId, mode, value, now);
-        for (int64_t period : {allTimePeriod, weekStart})
-            raiseBest(c, mode, period, accountId, value, reached);
+        for (int64_t period : {allTimePeriod, weekStart}) raiseBest(c, mode, period, accountId, value, reached);
         change.commit();
         return answer;
     });
 }
 
-SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string &progressJson,
-                                      const std::string &signature, int64_t now) {
-    return write([&](SqliteConnection &c) {
+SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string& progressJson, const std::string& signature,
+                                      int64_t now) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         if (!rememberSignature(c, accountId, signature, now)) return SignedWrite::Replayed;
         c.query("UPDATE accounts SET progress = ?2, progress_saved_at = ?3 WHERE id = ?1")
@@ -623,7 +614,7 @@ SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string &prog
     });
 }
 
-std::vector<BoardRow> SqliteStore::topScores(const std::string &mode, int64_t period, int limit) {
+std::vector<BoardRow> SqliteStore::topScores(const std::string& mode, int64_t period, int limit) {
     constexpr auto freshFor = std::chrono::seconds(1);
     constexpr size_t cachedBoardsLimit = 1000;
     auto key = std::make_tuple(mode, period, limit);
@@ -632,8 +623,7 @@ std::vector<BoardRow> SqliteStore::topScores(const std::string &mode, int64_t pe
     {
         std::lock_guard guard(boardLock);
         auto cached = boards.find(key);
-        if (cached != boards.end() && cached->second.generation == generation &&
-            now - cached->second.readAt < freshFor)
+        if (cached != boards.end() && cached->second.generation == generation && now - cached->second.readAt < freshFor)
             return cached->second.rows;
     }
     std::vector<BoardRow> rows;
@@ -645,8 +635,7 @@ std::vector<BoardRow> SqliteStore::topScores(const std::string &mode, int64_t pe
                                   "AND NOT EXISTS (SELECT 1 FROM bans WHERE account_id = b.account_id) "
                                   "ORDER BY b.value DESC, b.reached LIMIT ?3");
         row->bind(1, mode).bind(2, period).bind(3, static_cast<int64_t>(limit));
-        while (row->step())
-            rows.push_back({row->integer(0), row->text(1), row->integer(2)});
+        while (row->step()) rows.push_back({row->integer(0), row->text(1), row->integer(2)});
     }
     std::lock_guard guard(boardLock);
     if (boards.size() >= cachedBoardsLimit) boards.clear();
@@ -666,16 +655,15 @@ std::vector<ConfigEntry> SqliteStore::config() {
     ReadLease lease = reader();
     auto row = (*lease).query("SELECT key, value FROM config ORDER BY key");
     std::vector<ConfigEntry> entries;
-    while (row->step())
-        entries.push_back({row->text(0), row->text(1)});
+    while (row->step()) entries.push_back({row->text(0), row->text(1)});
     return entries;
 }
 
-void SqliteStore::setConfig(const std::string &key, const std::string &value) {
-    return write([&](SqliteConnection &c) {
+void SqliteStore::setConfig(const std::string& key, const std::string& value) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         c.query("INSERT INTO config(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
-                    "excluded.value")
+                "excluded.value")
             ->bind(1, key)
             .bind(2, value)
             .run();
@@ -683,8 +671,8 @@ void SqliteStore::setConfig(const std::string &key, const std::string &value) {
     });
 }
 
-bool SqliteStore::removeConfig(const std::string &key) {
-    return write([&](SqliteConnection &c) {
+bool SqliteStore::removeConfig(const std::string& key) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         c.query("DELETE FROM config WHERE key = ?1")->bind(1, key).run();
         bool removed = c.changes() > 0;
@@ -694,7 +682,7 @@ bool SqliteStore::removeConfig(const std::string &key) {
 }
 
 int SqliteStore::removeScores(int64_t accountId) {
-    return write([&](SqliteConnection &c) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         c.query("DELETE FROM scores WHERE account_id = ?1")->bind(1, accountId).run();
         int removed = c.changes();
@@ -706,7 +694,7 @@ int SqliteStore::removeScores(int64_t accountId) {
 }
 
 bool SqliteStore::setBanned(int64_t accountId, bool banned, int64_t now) {
-    return write([&](SqliteConnection &c) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         if (!loadAccount(c, accountId)) return false;
         if (banned)
@@ -723,7 +711,7 @@ bool SqliteStore::setBanned(int64_t accountId, bool banned, int64_t now) {
 }
 
 int SqliteStore::revokeTokens(int64_t accountId) {
-    return write([&](SqliteConnection &c) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         c.query("DELETE FROM tokens WHERE account_id = ?1")->bind(1, accountId).run();
         int revoked = c.changes();
@@ -732,8 +720,8 @@ int SqliteStore::revokeTokens(int64_t accountId) {
     });
 }
 
-bool SqliteStore::unlinkIdentity(const std::string &platform, const std::string &platformId) {
-    return write([&](SqliteConnection &c) {
+bool SqliteStore::unlinkIdentity(const std::string& platform, const std::string& platformId) {
+    return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         c.query("DELETE FROM identities WHERE platform = ?1 AND platform_id = ?2")
             ->bind(1, platform)
@@ -752,18 +740,18 @@ bool SqliteStore::unlinkIdentity(const std::string &platform, const std::string 
 
 bool SqliteStore::canWrite() {
     try {
-        write([&](SqliteConnection &c) {
+        write([&](SqliteConnection& c) {
             c.query("INSERT INTO meta(key, value) VALUES ('ready_check', '1') "
                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
                 ->run();
         });
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
         return false;
     }
 }
 
-void SqliteStore::backup(const std::filesystem::path &target) {
+void SqliteStore::backup(const std::filesystem::path& target) {
     if (std::filesystem::exists(target)) throw std::runtime_error(target.string() + " exists already");
     // One read transaction on a connection of its own: the copy is the store as it was at one
     // moment, and writers go on meanwhile.
@@ -772,15 +760,15 @@ void SqliteStore::backup(const std::filesystem::path &target) {
 }
 
 std::string SqliteStore::journalMode() {
-    return write([&](SqliteConnection &c) {
+    return write([&](SqliteConnection& c) {
         auto row = c.query("PRAGMA journal_mode");
         return row->step() ? row->text(0) : std::string();
     });
 }
 
-void SqliteStore::seedForLoad(int players, int scores, const std::vector<TokenHash> &tokenHashes,
-                              int64_t weekStart, int64_t now, uint64_t seed) {
-    return write([&](SqliteConnection &c) {
+void SqliteStore::seedForLoad(int players, int scores, const std::vector<TokenHash>& tokenHashes, int64_t weekStart,
+                              int64_t now, uint64_t seed) {
+    return write([&](SqliteConnection& c) {
         std::mt19937_64 random(seed);
         std::uniform_int_distribution<int64_t> scoreOf(1, 100000);
         std::uniform_int_distribution<int> playerOf(0, players - 1);

@@ -53,32 +53,31 @@ public:
     explicit SqliteStore(Options options);
     ~SqliteStore() override;
 
-    Account createAccount(const std::string &name, const TokenHash &token, int64_t now) override;
-    std::optional<Account> accountForToken(const TokenHash &token) override;
-    RetrieveResult retrieve(const std::string &platform, const std::string &platformId,
-                            const std::optional<IdentityKey> &proof, const TokenHash &token,
-                            int64_t now) override;
-    AssociationResult associate(const AssociationRequest &request) override;
-    RenameResult rename(int64_t accountId, const std::string &name) override;
-    void setPushId(int64_t accountId, const std::string &pushId) override;
-    ScoreWrite submitScore(int64_t accountId, const std::string &mode, int64_t value, int64_t weekStart,
-                           const std::string &signature, int64_t now, const ScoreRule &rule) override;
-    SignedWrite saveProgress(int64_t accountId, const std::string &progress, const std::string &signature,
+    Account createAccount(const std::string& name, const TokenHash& token, int64_t now) override;
+    std::optional<Account> accountForToken(const TokenHash& token) override;
+    RetrieveResult retrieve(const std::string& platform, const std::string& platformId,
+                            const std::optional<IdentityKey>& proof, const TokenHash& token, int64_t now) override;
+    AssociationResult associate(const AssociationRequest& request) override;
+    RenameResult rename(int64_t accountId, const std::string& name) override;
+    void setPushId(int64_t accountId, const std::string& pushId) override;
+    ScoreWrite submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
+                           const std::string& signature, int64_t now, const ScoreRule& rule) override;
+    SignedWrite saveProgress(int64_t accountId, const std::string& progress, const std::string& signature,
                              int64_t now) override;
-    std::vector<BoardRow> topScores(const std::string &mode, int64_t period, int limit) override;
+    std::vector<BoardRow> topScores(const std::string& mode, int64_t period, int limit) override;
     std::optional<std::string> progress(int64_t accountId) override;
     std::vector<ConfigEntry> config() override;
-    void setConfig(const std::string &key, const std::string &value) override;
-    bool removeConfig(const std::string &key) override;
+    void setConfig(const std::string& key, const std::string& value) override;
+    bool removeConfig(const std::string& key) override;
     int removeScores(int64_t accountId) override;
     bool setBanned(int64_t accountId, bool banned, int64_t now) override;
     int revokeTokens(int64_t accountId) override;
-    bool unlinkIdentity(const std::string &platform, const std::string &platformId) override;
+    bool unlinkIdentity(const std::string& platform, const std::string& platformId) override;
     bool canWrite() override;
 
     // A consistent copy of the whole store in `target` (which must not exist), taken while the
     // server keeps serving.
-    void backup(const std::filesystem::path &target);
+    void backup(const std::filesystem::path& target);
 
     // The journal mode in effect ("wal").
     std::string journalMode();
@@ -88,13 +87,13 @@ public:
     // Fills the store for load tests: `players` accounts with random best scores built from
     // `scores` submissions spread over them, this week and earlier. The first `tokens.size()`
     // accounts get the given tokens (their hashes are stored).
-    void seedForLoad(int players, int scores, const std::vector<TokenHash> &tokenHashes, int64_t weekStart,
-                     int64_t now, uint64_t seed);
+    void seedForLoad(int players, int scores, const std::vector<TokenHash>& tokenHashes, int64_t weekStart, int64_t now,
+                     uint64_t seed);
 
 private:
     class ReadLease;
     struct PendingWrite {
-        const std::function<void(SqliteConnection &)> &work;
+        const std::function<void(SqliteConnection&)>& work;
         std::exception_ptr failure;
         bool done = false;
         std::condition_variable finished;
@@ -102,38 +101,39 @@ private:
 
     // Runs `work` on the writer's connection in the next batch and returns its result once
     // that batch is committed; its exception (or the batch's) is thrown here.
-    template <class Work> auto write(Work work) {
-        using Result = std::invoke_result_t<Work &, SqliteConnection &>;
+    template <class Work>
+    auto write(Work work) {
+        using Result = std::invoke_result_t<Work&, SqliteConnection&>;
         if constexpr (std::is_void_v<Result>) {
-            enqueue([&](SqliteConnection &c) { work(c); });
+            enqueue([&](SqliteConnection& c) { work(c); });
         } else {
             std::optional<Result> result;
-            enqueue([&](SqliteConnection &c) { result.emplace(work(c)); });
+            enqueue([&](SqliteConnection& c) { result.emplace(work(c)); });
             return std::move(*result);
         }
     }
-    void enqueue(const std::function<void(SqliteConnection &)> &work);
+    void enqueue(const std::function<void(SqliteConnection&)>& work);
     void writeBatches();
-    void commitBatch(const std::vector<PendingWrite *> &batch);
+    void commitBatch(const std::vector<PendingWrite*>& batch);
     void checkpointPeriodically();
 
     std::unique_ptr<SqliteConnection> openConnection(bool readOnly) const;
     void checkIntegrity();
     void createSchema();
     enum class KeyCheck { Matches, Unpinned, Refused };
-    KeyCheck checkKey(SqliteConnection &c, const std::string &platform, const std::string &platformId,
-                      const std::optional<IdentityKey> &proof);
-    void pinKey(SqliteConnection &c, const std::string &platform, const std::string &platformId,
-                const IdentityKey &key, int64_t now);
+    KeyCheck checkKey(SqliteConnection& c, const std::string& platform, const std::string& platformId,
+                      const std::optional<IdentityKey>& proof);
+    void pinKey(SqliteConnection& c, const std::string& platform, const std::string& platformId, const IdentityKey& key,
+                int64_t now);
     ReadLease reader();
-    std::optional<Account> loadAccount(SqliteConnection &c, int64_t accountId);
-    void addToken(SqliteConnection &c, int64_t accountId, const TokenHash &token, int64_t now);
-    bool rememberSignature(SqliteConnection &c, int64_t accountId, const std::string &signature, int64_t now);
-    void tieIdentity(SqliteConnection &c, const AssociationRequest &request);
+    std::optional<Account> loadAccount(SqliteConnection& c, int64_t accountId);
+    void addToken(SqliteConnection& c, int64_t accountId, const TokenHash& token, int64_t now);
+    bool rememberSignature(SqliteConnection& c, int64_t accountId, const std::string& signature, int64_t now);
+    void tieIdentity(SqliteConnection& c, const AssociationRequest& request);
     // Records one score and returns its id, which orders equal scores by who reached them first.
-    static int64_t insertScore(SqliteConnection &c, int64_t accountId, const std::string &mode, int64_t value,
+    static int64_t insertScore(SqliteConnection& c, int64_t accountId, const std::string& mode, int64_t value,
                                int64_t at);
-    static void raiseBest(SqliteConnection &c, const std::string &mode, int64_t period, int64_t accountId,
+    static void raiseBest(SqliteConnection& c, const std::string& mode, int64_t period, int64_t accountId,
                           int64_t value, int64_t reached);
 
     Options options;
@@ -142,7 +142,7 @@ private:
     std::mutex queueLock;
     std::condition_variable queued;
     std::condition_variable checkpointWake;
-    std::vector<PendingWrite *> queue;
+    std::vector<PendingWrite*> queue;
     bool stopping = false;
     std::atomic<uint64_t> batches{0};
     std::thread writerThread;

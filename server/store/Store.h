@@ -114,39 +114,37 @@ public:
     virtual ~Store() = default;
 
     // A new anonymous account with its first token.
-    virtual Account createAccount(const std::string &name, const TokenHash &token, int64_t now) = 0;
-    virtual std::optional<Account> accountForToken(const TokenHash &token) = 0;
+    virtual Account createAccount(const std::string& name, const TokenHash& token, int64_t now) = 0;
+    virtual std::optional<Account> accountForToken(const TokenHash& token) = 0;
     // The account tied to an identity, which gets `token` as a new token; empty if none is tied.
     // With `proof` nullopt the request carried no proof; `token` is only stored when Found.
-    virtual RetrieveResult retrieve(const std::string &platform, const std::string &platformId,
-                                    const std::optional<IdentityKey> &proof, const TokenHash &token,
-                                    int64_t now) = 0;
-    virtual AssociationResult associate(const AssociationRequest &request) = 0;
-    virtual RenameResult rename(int64_t accountId, const std::string &name) = 0;
-    virtual void setPushId(int64_t accountId, const std::string &pushId) = 0;
+    virtual RetrieveResult retrieve(const std::string& platform, const std::string& platformId,
+                                    const std::optional<IdentityKey>& proof, const TokenHash& token, int64_t now) = 0;
+    virtual AssociationResult associate(const AssociationRequest& request) = 0;
+    virtual RenameResult rename(int64_t accountId, const std::string& name) = 0;
+    virtual void setPushId(int64_t accountId, const std::string& pushId) = 0;
 
     // Signed writes: Replayed (and nothing changed) when this account already sent this signature.
     // Implausible (and nothing changed) when `value` breaks `rule`.
-    virtual ScoreWrite submitScore(int64_t accountId, const std::string &mode, int64_t value,
-                                   int64_t weekStart, const std::string &signature, int64_t now,
-                                   const ScoreRule &rule) = 0;
-    virtual SignedWrite saveProgress(int64_t accountId, const std::string &progress,
-                                     const std::string &signature, int64_t now) = 0;
+    virtual ScoreWrite submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
+                                   const std::string& signature, int64_t now, const ScoreRule& rule) = 0;
+    virtual SignedWrite saveProgress(int64_t accountId, const std::string& progress, const std::string& signature,
+                                     int64_t now) = 0;
 
     // Best score per account for `mode` in `period`: higher first; of equal scores, the one
     // reached first ranks first.
-    virtual std::vector<BoardRow> topScores(const std::string &mode, int64_t period, int limit) = 0;
+    virtual std::vector<BoardRow> topScores(const std::string& mode, int64_t period, int limit) = 0;
     virtual std::optional<std::string> progress(int64_t accountId) = 0;
 
     virtual std::vector<ConfigEntry> config() = 0;
-    virtual void setConfig(const std::string &key, const std::string &value) = 0;
-    virtual bool removeConfig(const std::string &key) = 0;
+    virtual void setConfig(const std::string& key, const std::string& value) = 0;
+    virtual bool removeConfig(const std::string& key) = 0;
 
     // Moderation. Each answers whether there was anything to change.
     virtual int removeScores(int64_t accountId) = 0; // every score of the account, from every board
     virtual bool setBanned(int64_t accountId, bool banned, int64_t now) = 0;
     virtual int revokeTokens(int64_t accountId) = 0;
-    virtual bool unlinkIdentity(const std::string &platform, const std::string &platformId) = 0;
+    virtual bool unlinkIdentity(const std::string& platform, const std::string& platformId) = 0;
 
     // True when a write reaches the database now (readiness).
     virtual bool canWrite() = 0;

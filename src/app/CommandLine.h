@@ -19,7 +19,7 @@ struct CommandLine {
     bool autoplay = false;
     int autoplayRuns = 3;
     bool showSettings = false;
-    bool verbose = false; // every log line on the terminal, not only warnings and errors
+    bool verbose = false;     // every log line on the terminal, not only warnings and errors
     std::string scriptFile;   // timed input for the run (see InputScriptFile.h)
     bool printScenes = false; // "scene NAME" on standard output at every scene load
     bool help = false;

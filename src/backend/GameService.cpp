@@ -82,7 +82,8 @@ void GameService::facebookLogin(const std::string& facebookAccessToken, const st
 }
 
 void GameService::setPlayerName(const std::string& name, Success<PlayerInfo> onSuccess, Failure onFailure) {
-    request("/api/v1/user/name", "POST", withToken({{"name", name}}), seeingUser(std::move(onSuccess)), std::move(onFailure));
+    request("/api/v1/user/name", "POST", withToken({{"name", name}}), seeingUser(std::move(onSuccess)),
+            std::move(onFailure));
 }
 
 void GameService::getPlayerProfile(Success<PlayerInfo> onSuccess, Failure onFailure) {
@@ -103,8 +104,8 @@ LoadingItemPtr GameService::submitScore(const std::string& mode, const std::stri
 void GameService::getScores(const std::string& mode, const std::string& type, const std::string& location,
                             const std::string& limit, Success<LeaderboardResponse> onSuccess, Failure onFailure) {
     request("/api/v1/score/getTopByMode", "POST",
-            withToken({{"mode", mode}, {"type", type}, {"location", location}, {"limit", limit}}),
-            std::move(onSuccess), std::move(onFailure));
+            withToken({{"mode", mode}, {"type", type}, {"location", location}, {"limit", limit}}), std::move(onSuccess),
+            std::move(onFailure));
 }
 
 LoadingItemPtr GameService::getProgress(Success<ProgressResponse> onSuccess, Failure onFailure) {
@@ -153,8 +154,8 @@ void GameService::upgradeBox(int userBoxId, Success<BoxResponse> onSuccess, Fail
 }
 
 void GameService::getBoxDetails(int userBoxId, Success<UserBoxDetailsResponse> onSuccess, Failure onFailure) {
-    request("/api/v1/user/userBoxDetails", "GET", withToken({{"id", std::to_string(userBoxId)}}),
-            std::move(onSuccess), std::move(onFailure));
+    request("/api/v1/user/userBoxDetails", "GET", withToken({{"id", std::to_string(userBoxId)}}), std::move(onSuccess),
+            std::move(onFailure));
 }
 
 void GameService::getInventory(Success<InventoryResponse> onSuccess, Failure onFailure) {
@@ -179,8 +180,8 @@ void GameService::checkRows(Success<CheckRowsResponse> onSuccess, Failure onFail
     request("/api/v1/user/checkRows", "GET", withToken({}), std::move(onSuccess), std::move(onFailure));
 }
 
-void GameService::getObjectives(const std::string& mode, const std::string& level,
-                                Success<ObjectiveResponse> onSuccess, Failure onFailure) {
+void GameService::getObjectives(const std::string& mode, const std::string& level, Success<ObjectiveResponse> onSuccess,
+                                Failure onFailure) {
     request("/api/v1/user/objectives", "POST", withToken({{"mode", mode}, {"level", level}}), std::move(onSuccess),
             std::move(onFailure));
 }

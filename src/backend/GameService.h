@@ -42,9 +42,8 @@ public:
                                           const std::string& identityProof = {});
     // `replace` is "from_backend" or "from_local".
     static LoadingItemPtr associateAccount(const std::string& platform, const std::string& platform_id,
-                                           const std::string& name, Success<LoginResponse> onSuccess,
-                                           Failure onFailure, const std::string& replace,
-                                           const std::string& identityProof = {});
+                                           const std::string& name, Success<LoginResponse> onSuccess, Failure onFailure,
+                                           const std::string& replace, const std::string& identityProof = {});
     static void facebookLogin(const std::string& facebookAccessToken, const std::string& replace,
                               Success<LoginResponse> onSuccess, Failure onFailure);
     static void setPlayerName(const std::string& name, Success<PlayerInfo> onSuccess, Failure onFailure);

@@ -27,7 +27,7 @@ int64_t deviceSeconds() {
 }
 
 // Follows the server's clock from an answer's Date header.
-void measureClockOffset(const HttpResponse &response) {
+void measureClockOffset(const HttpResponse& response) {
     int64_t serverSeconds = parseHttpDate(response.date);
     if (serverSeconds < 0) return;
     int64_t offset = serverSeconds - deviceSeconds();
@@ -37,14 +37,12 @@ void measureClockOffset(const HttpResponse &response) {
 }
 
 // The URL without its query, for the log.
-std::string withoutQuery(const std::string &url) {
-    return url.substr(0, url.find('?'));
-}
+std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
 
 // The failure text of an error answer: the body's "message" member when the body is a JSON
 // object that has one (a body starting with "503" is never read), else the client's text.
-std::string failureText(const HttpResponse &response) {
-    const std::string &body = response.body;
+std::string failureText(const HttpResponse& response) {
+    const std::string& body = response.body;
     if (!body.empty() && !body.starts_with("503")) {
         nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
         if (json.is_object()) {
@@ -57,17 +55,16 @@ std::string failureText(const HttpResponse &response) {
 }
 
 // Login answers carry the player token; the debug log shows every other member.
-void hideTokens(nlohmann::json &json) {
+void hideTokens(nlohmann::json& json) {
     if (json.is_object()) {
-        for (auto &[key, value] : json.items()) {
+        for (auto& [key, value] : json.items()) {
             if (key == "token" && !value.is_null())
                 value = "(hidden)";
             else
                 hideTokens(value);
         }
     } else if (json.is_array()) {
-        for (auto &element : json)
-            hideTokens(element);
+        for (auto& element : json) hideTokens(element);
     }
 }
 
@@ -78,21 +75,13 @@ bool holdsControlCharacters(std::string_view text) {
 
 } // namespace
 
-ServerComponent &ServerComponent::Instance() {
-    return ensure("singlton ServerComponent");
-}
+ServerComponent& ServerComponent::Instance() { return ensure("singlton ServerComponent"); }
 
-int64_t ServerComponent::time() {
-    return deviceSeconds() + measuredOffset.load();
-}
+int64_t ServerComponent::time() { return deviceSeconds() + measuredOffset.load(); }
 
-int64_t ServerComponent::clockOffset() {
-    return measuredOffset.load();
-}
+int64_t ServerComponent::clockOffset() { return measuredOffset.load(); }
 
-std::string ServerComponent::MD5Hash(std::string_view text) {
-    return md5Hex(text);
-}
+std::string ServerComponent::MD5Hash(std::string_view text) { return md5Hex(text); }
 
 ServerComponent::~ServerComponent() {
     if (http && Engine::exists()) Engine::current().removeSystem(*http);
@@ -103,7 +92,7 @@ void ServerComponent::awake() {
     encStr = Settings::instance().get("enc_str");
 }
 
-HttpClient &ServerComponent::client() {
+HttpClient& ServerComponent::client() {
     if (!http) {
         http = std::make_unique<HttpClient>();
         Engine::current().addSystem(*http);
@@ -111,9 +100,9 @@ HttpClient &ServerComponent::client() {
     return *http;
 }
 
-LoadingItemPtr ServerComponent::sendRequest(const std::string &service, const std::string &method,
-                                            Parameters *parameters, BodyCallback callback,
-                                            ErrorCallback onError, bool isSecure) {
+LoadingItemPtr ServerComponent::sendRequest(const std::string& service, const std::string& method,
+                                            Parameters* parameters, BodyCallback callback, ErrorCallback onError,
+                                            bool isSecure) {
     auto item = std::make_shared<LoadingItem>();
     item->stoppable = true;
 
@@ -127,7 +116,7 @@ LoadingItemPtr ServerComponent::sendRequest(const std::string &service, const st
     }
     if (isSecure && parameters) {
         std::string hashInput = encStr;
-        for (const auto &[key, value] : *parameters)
+        for (const auto& [key, value] : *parameters)
             if (key != "hash") hashInput += value;
         (*parameters)["hash"] = MD5Hash(hashInput);
     }
@@ -167,7 +156,7 @@ Routine ServerComponent::waitForCallback(std::shared_ptr<HttpTransfer> www, Body
     // The condition holds a plain pointer (this frame's `www` keeps the transfer alive) and the
     // awaiter is a named local: GCC 12 destroys temporaries of a co_await expression twice,
     // which would release a captured shared_ptr one time too many.
-    const HttpTransfer *transfer = www.get();
+    const HttpTransfer* transfer = www.get();
     auto finished = waitUntil([transfer] { return transfer->isDone(); });
     co_await finished;
 
@@ -178,7 +167,7 @@ Routine ServerComponent::waitForCallback(std::shared_ptr<HttpTransfer> www, Body
     std::erase(loadingItems, item);
     loadingDictionary.erase(entry);
 
-    const HttpResponse &response = www->response();
+    const HttpResponse& response = www->response();
     measureClockOffset(response);
     if (response.isError) {
         std::string text = failureText(response);
@@ -213,7 +202,7 @@ void ServerComponent::stop(LoadingItemPtr item) {
         stopRoutine(item->routine);
         try {
             if (item->www && http) http->cancel(*item->www);
-        } catch (const std::exception &) {
+        } catch (const std::exception&) {
             logLine("error in disposing www item.");
         }
         item->routine = {};

@@ -66,9 +66,9 @@ public:
     // Stops every item, from the last sent to the first.
     void stopAll();
 
-    std::vector<LoadingItemPtr> loadingItems;                       // in flight, in sending order
+    std::vector<LoadingItemPtr> loadingItems;                        // in flight, in sending order
     std::map<const HttpTransfer*, LoadingItemPtr> loadingDictionary; // finds an answer's item
-    std::string encStr;                                             // the signing key ("enc_str")
+    std::string encStr;                                              // the signing key ("enc_str")
 
     // The transport underneath, registered with the engine on first use.
     HttpClient& client();

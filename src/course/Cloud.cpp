@@ -8,9 +8,7 @@
 
 namespace updraft {
 
-void Cloud::start() {
-    initPosition = transform().localPosition();
-}
+void Cloud::start() { initPosition = transform().localPosition(); }
 
 void Cloud::update() {
     GameManager* game = GameManager::Instance;
@@ -20,8 +18,6 @@ void Cloud::update() {
     transform().setPosition(p);
 }
 
-void Cloud::reset() {
-    transform().setLocalPosition(initPosition);
-}
+void Cloud::reset() { transform().setLocalPosition(initPosition); }
 
 } // namespace updraft

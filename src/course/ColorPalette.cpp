@@ -20,9 +20,7 @@ const ColorSample& sample(const std::vector<ColorSample>& colors, int32_t index)
 
 } // namespace
 
-void ColorPalette::start() {
-    initColorPallete();
-}
+void ColorPalette::start() { initColorPallete(); }
 
 void ColorPalette::initColorPallete() {
     const ColorSample& base = colors.at(0);

@@ -12,13 +12,9 @@ void ComponentsHider::start() {
     hasAnimator = static_cast<bool>(animator);
 }
 
-void ComponentsHider::onBecameVisible() {
-    show(true);
-}
+void ComponentsHider::onBecameVisible() { show(true); }
 
-void ComponentsHider::onBecameInvisible() {
-    show(false);
-}
+void ComponentsHider::onBecameInvisible() { show(false); }
 
 void ComponentsHider::show(bool visible) {
     if (colliderComponent) colliderComponent->setEnabled(visible);

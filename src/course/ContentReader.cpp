@@ -34,9 +34,7 @@ std::string ContentNode::readAsset(std::string_view assetName) {
     return readFile(file, std::string(assetName));
 }
 
-bool ContentNode::has(std::string_view key) const {
-    return node->is_object() && node->contains(key);
-}
+bool ContentNode::has(std::string_view key) const { return node->is_object() && node->contains(key); }
 
 ContentNode ContentNode::member(std::string_view key) const {
     if (!node->is_object()) fail("expected an object");
@@ -67,8 +65,7 @@ void ContentNode::allowOnly(std::initializer_list<std::string_view> keys) const 
 float ContentNode::number() const {
     if (!node->is_number()) fail("expected a number");
     double value = node->get<double>();
-    if (!std::isfinite(value) || std::abs(value) > std::numeric_limits<float>::max())
-        fail("number out of range");
+    if (!std::isfinite(value) || std::abs(value) > std::numeric_limits<float>::max()) fail("number out of range");
     return static_cast<float>(value);
 }
 
@@ -102,8 +99,7 @@ int hexDigit(char c) {
 Color ContentNode::color() const {
     if (node->is_string()) {
         const std::string value = node->get<std::string>();
-        if ((value.size() != 7 && value.size() != 9) || value[0] != '#')
-            fail("expected \"#RRGGBB\" or \"#RRGGBBAA\"");
+        if ((value.size() != 7 && value.size() != 9) || value[0] != '#') fail("expected \"#RRGGBB\" or \"#RRGGBBAA\"");
         float channels[4] = {1, 1, 1, 1};
         for (size_t i = 1, c = 0; i < value.size(); i += 2, ++c) {
             int high = hexDigit(value[i]), low = hexDigit(value[i + 1]);

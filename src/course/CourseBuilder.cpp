@@ -72,13 +72,17 @@ struct SceneryPiece {
 // lives for four sections of climb after its refill). Stars hang almost still.
 constexpr float farSpeed = 0.15f, middleSpeed = 0.1f, nearSpeed = 0.06f, starSpeed = 0.04f;
 constexpr std::array<std::array<SceneryPiece, 3>, 4> sectionClouds{{
-    {{{"cloud_3", -2.6f, 3.0f, 1.3f, farSpeed}, {"cloud_2", 3.0f, 8.0f, 1.4f, middleSpeed},
+    {{{"cloud_3", -2.6f, 3.0f, 1.3f, farSpeed},
+      {"cloud_2", 3.0f, 8.0f, 1.4f, middleSpeed},
       {"cloud_1", -1.6f, 12.5f, 1.5f, nearSpeed}}},
-    {{{"cloud_1", 2.8f, 2.0f, 1.5f, nearSpeed}, {"cloud_3", 3.2f, 6.5f, 1.2f, farSpeed},
+    {{{"cloud_1", 2.8f, 2.0f, 1.5f, nearSpeed},
+      {"cloud_3", 3.2f, 6.5f, 1.2f, farSpeed},
       {"cloud_2", -3.0f, 11.0f, 1.4f, middleSpeed}}},
-    {{{"cloud_3", -0.6f, 1.5f, 1.3f, farSpeed}, {"cloud_2", -3.2f, 4.8f, 1.5f, middleSpeed},
+    {{{"cloud_3", -0.6f, 1.5f, 1.3f, farSpeed},
+      {"cloud_2", -3.2f, 4.8f, 1.5f, middleSpeed},
       {"cloud_1", 2.6f, 9.5f, 1.5f, nearSpeed}}},
-    {{{"cloud_3", 2.8f, 3.5f, 1.2f, farSpeed}, {"cloud_2", -2.4f, 7.5f, 1.4f, middleSpeed},
+    {{{"cloud_3", 2.8f, 3.5f, 1.2f, farSpeed},
+      {"cloud_2", -2.4f, 7.5f, 1.4f, middleSpeed},
       {"cloud_1", 1.0f, 13.0f, 1.5f, nearSpeed}}},
 }};
 constexpr std::array<SceneryPiece, 4> sectionStars{{
@@ -202,9 +206,8 @@ Part& buildSection(int number, const CourseParams& params, const std::shared_ptr
         part.spawnPoints.push_back(&spawnPoint);
     }
 
-    GameObject& planSwitch =
-        trigger("PlanSwitch", section.transform(), {0, height - params.planSwitchHeight / 2, 0},
-                {params.triggerWidth, params.planSwitchHeight}, {0, 0});
+    GameObject& planSwitch = trigger("PlanSwitch", section.transform(), {0, height - params.planSwitchHeight / 2, 0},
+                                     {params.triggerWidth, params.planSwitchHeight}, {0, 0});
     planSwitch.addComponent<PlanSwitch>();
     // Off until the section is filled; section 3 keeps it off at the start of a run.
     planSwitch.setActive(false);

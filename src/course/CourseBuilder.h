@@ -34,10 +34,10 @@ struct CourseParams {
                                // one point a frame, so about half a minute)
     int32_t changeRange = 300; // palette: points one blend lasts
     int backgroundSortingOrder = -100;
-    int cloudSortingOrder = -90;   // clouds and stars: over the section art, under the obstacles
-    bool startClouds = true;       // the start screen's cloud effect, below the balloon
-    float startCloudsY = -7.2f;    // its world y
-    bool obstaclePool = true;      // the stock of obstacle copies (Pool)
+    int cloudSortingOrder = -90;    // clouds and stars: over the section art, under the obstacles
+    bool startClouds = true;        // the start screen's cloud effect, below the balloon
+    float startCloudsY = -7.2f;     // its world y
+    bool obstaclePool = true;       // the stock of obstacle copies (Pool)
     Vec3 poolPosition{0, -1000, 0}; // where the pool's templates and copies are parked
 };
 
@@ -50,10 +50,10 @@ struct CourseObjects {
 };
 
 // Builds the stacked course of the game scene: four sections, each object named after its part
-// number 0 to 3, section 0 at the top and section 3 at the bottom, stacked edge to edge (a section's position is the middle
-// of its bottom edge). The balloon starts in section 2, which stays empty at the start of a
-// run; section 3 lies below it. With the defaults and the balloon at y 0, section 2 spans
-// y -12.25 to 2.75 and the first filled row (section 1's) is in view at y 4.
+// number 0 to 3, section 0 at the top and section 3 at the bottom, stacked edge to edge (a section's position is the
+// middle of its bottom edge). The balloon starts in section 2, which stays empty at the start of a run; section 3 lies
+// below it. With the defaults and the balloon at y 0, section 2 spans y -12.25 to 2.75 and the first filled row
+// (section 1's) is in view at y 4.
 //
 // Each section has a background sprite (sectionWidth x six rows, the shared background
 // material), a plan switch "PlanSwitch" along its top edge (off in the scene until the section

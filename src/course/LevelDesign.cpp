@@ -31,8 +31,8 @@ Patterns readPattern(const ContentNode& node) {
 }
 
 Level readLevel(const ContentNode& node) {
-    node.allowOnly({"name", "score", "rowCount", "balloonSpeed", "maxVelocity", "glowSpeed", "maxGlowSize",
-                    "obstacles", "patterns"});
+    node.allowOnly({"name", "score", "rowCount", "balloonSpeed", "maxVelocity", "glowSpeed", "maxGlowSize", "obstacles",
+                    "patterns"});
     Level level;
     if (node.has("name")) node.member("name").text();
     if (node.has("score")) level.score = node.member("score").number();

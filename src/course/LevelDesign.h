@@ -27,14 +27,14 @@ struct Patterns {
 
 // One difficulty level of the course and the balloon's tuning while it lasts.
 struct Level {
-    float score = 0;                    // carried in the data; nothing reads it
-    int32_t rowCount = 0;               // rows the level lasts before the next one begins
-    float balloonSpeed = 0;             // velocity step per frame = balloonSpeed x 0.049999997
-    float maxVelocity = 0;              // the balloon stops gaining speed at 10 x maxVelocity
-    float glowSpeed = 0;                // glow step per frame = 0.001 x glowSpeed (times the glow's factor)
-    float maxGlowSize = 0;              // size cap of the glows
-    std::vector<std::string> obstacles; // obstacle prefab names, one drawn per section
-    std::vector<Patterns> patterns;     // each pattern once
+    float score = 0;                            // carried in the data; nothing reads it
+    int32_t rowCount = 0;                       // rows the level lasts before the next one begins
+    float balloonSpeed = 0;                     // velocity step per frame = balloonSpeed x 0.049999997
+    float maxVelocity = 0;                      // the balloon stops gaining speed at 10 x maxVelocity
+    float glowSpeed = 0;                        // glow step per frame = 0.001 x glowSpeed (times the glow's factor)
+    float maxGlowSize = 0;                      // size cap of the glows
+    std::vector<std::string> obstacles;         // obstacle prefab names, one drawn per section
+    std::vector<Patterns> patterns;             // each pattern once
     std::vector<Patterns> patternProbabilities; // filled by PartsManager::setPatterns
 };
 

@@ -61,8 +61,6 @@ void Obstacle::setSkin(const std::string& skinName) {
     throw std::out_of_range("obstacle \"" + gameObject().name() + "\" has no skin \"" + skinName + "\"");
 }
 
-void Obstacle::getSkinCollider() {
-    myCollider = gameObject().getComponentInChildren<PolygonCollider2D>();
-}
+void Obstacle::getSkinCollider() { myCollider = gameObject().getComponentInChildren<PolygonCollider2D>(); }
 
 } // namespace updraft

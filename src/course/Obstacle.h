@@ -15,7 +15,7 @@ class Collider2D;
 // passed the far limit of the view, jumps back onto its spawn point and crosses again.
 // Touching the balloon ends the run. Its looks are skin variants (child objects), of which
 // the active one carries the polygon collider tagged "Obstacle".
-class Obstacle : public Component {
+class Obstacle : public Component, public Skin {
 public:
     static constexpr const char* mainSkin = mainSkinName;
 
@@ -32,7 +32,7 @@ public:
 
     // Shows the variant of that name and hides the others; throws (after hiding all) when
     // there is none.
-    void setSkin(const std::string& skinName);
+    void setSkin(const std::string& skinName) override;
     void getSkinCollider();
     // Back onto the spawn point: the parent's world position.
     void replay();

@@ -35,8 +35,7 @@ void ObstacleGenerator::onTriggerExit2D(Collider2D& other) {
     if (other.tag() != "Obstacle") return;
     Obstacle* obstacle = other.gameObject().getComponent<Obstacle>();
     if (!obstacle)
-        throw std::logic_error("\"" + other.gameObject().name() +
-                               "\" is tagged Obstacle but has no Obstacle");
+        throw std::logic_error("\"" + other.gameObject().name() + "\" is tagged Obstacle but has no Obstacle");
     obstacle->replay();
 }
 

@@ -21,8 +21,8 @@ public:
     std::string cloud;      // obstacle prefab name used for every spawn point
     std::vector<Ref<SpawnPoint>> spawnPoints;
     std::vector<Patterns> patterns;
-    Ref<GameObject> palnSwitch;       // switched on after filling
-    bool left = false;                // flipped after every filled spawn point; nothing reads it
+    Ref<GameObject> palnSwitch; // switched on after filling
+    bool left = false;          // flipped after every filled spawn point; nothing reads it
 
     void start() override;
     void onTriggerExit2D(Collider2D& other) override;

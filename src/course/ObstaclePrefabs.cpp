@@ -105,9 +105,7 @@ Vec2 readPair(const ContentNode& node) {
 
 } // namespace
 
-std::span<const ObstacleKind> obstacleKinds() {
-    return kinds;
-}
+std::span<const ObstacleKind> obstacleKinds() { return kinds; }
 
 bool isObstacleKind(std::string_view name) {
     for (const ObstacleKind& kind : kinds)
@@ -126,8 +124,7 @@ ObstacleShapes parseObstacleShapes(std::string_view text, const std::string& sou
         ObstacleShape shape;
         shape.art = entry.member("art").text();
         shape.size = readPair(entry.member("size"));
-        if (shape.size.x <= 0 || shape.size.y <= 0)
-            entry.member("size").fail("needs a positive width and height");
+        if (shape.size.x <= 0 || shape.size.y <= 0) entry.member("size").fail("needs a positive width and height");
         ContentNode polygon = entry.member("polygon");
         if (polygon.size() < 3) polygon.fail("needs at least three corners");
         for (size_t i = 0; i < polygon.size(); ++i) shape.polygon.push_back(readPair(polygon.at(i)));

@@ -10,14 +10,10 @@ namespace updraft {
 
 namespace {
 
-float runScore() {
-    return GameManager::Instance ? GameManager::Instance->score : 0;
-}
+float runScore() { return GameManager::Instance ? GameManager::Instance->score : 0; }
 
 // The score the last revived run was continued with (carried across the reload).
-float revivedScore() {
-    return VeloraGame::revivedScore;
-}
+float revivedScore() { return VeloraGame::revivedScore; }
 
 } // namespace
 

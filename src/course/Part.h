@@ -20,8 +20,8 @@ class SpawnPoint;
 class Part : public Component {
 public:
     std::vector<Ref<SpawnPoint>> spawnPoints;
-    int32_t partNumber = 0;     // its parity picks the rows filled; 2 and 3 have start rules
-    Ref<GameObject> palnSwitch; // carries a trigger collider and a PlanSwitch
+    int32_t partNumber = 0;          // its parity picks the rows filled; 2 and 3 have start rules
+    Ref<GameObject> palnSwitch;      // carries a trigger collider and a PlanSwitch
     Ref<updraft::parallax> parallax; // the section's clouds (optional)
 
     // Empties the section, puts its clouds back and fills every spawn point of the section's parity with `obstacle`,

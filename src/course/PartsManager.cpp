@@ -1,13 +1,12 @@
 #include "PartsManager.h"
 
-#include <algorithm>
-
 #include "course/Part.h"
 #include "course/RandomPick.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/SpriteRenderer.h"
 #include "run/GameManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace updraft {
@@ -27,9 +26,7 @@ Part& PartsManager::partOf(GameObject* section) {
     return *part;
 }
 
-const Level& PartsManager::currentLevel() const {
-    return levels.at(static_cast<size_t>(levelNumber()));
-}
+const Level& PartsManager::currentLevel() const { return levels.at(static_cast<size_t>(levelNumber())); }
 
 void PartsManager::start() {
     if (levelDesignInfo) levels = levelDesignInfo->levels;
@@ -40,15 +37,13 @@ void PartsManager::start() {
 void PartsManager::startGeneration() {
     const Level& level = currentLevel();
     if (level.obstacles.empty()) return;
-    for (GameObject* section : parts)
-        partOf(section).generate(randomElement(level.obstacles), level.patterns);
+    for (GameObject* section : parts) partOf(section).generate(randomElement(level.obstacles), level.patterns);
 }
 
 void PartsManager::setPatterns() {
     for (Level& level : levels)
         for (const Patterns& pattern : level.patterns)
-            for (int32_t copy = 0; copy < pattern.probability; ++copy)
-                level.patternProbabilities.push_back(pattern);
+            for (int32_t copy = 0; copy < pattern.probability; ++copy) level.patternProbabilities.push_back(pattern);
 }
 
 void PartsManager::levelSeclection() {

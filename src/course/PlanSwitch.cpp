@@ -11,8 +11,7 @@ void PlanSwitch::onTriggerExit2D(Collider2D& other) {
     if (other.tag() != "Player") return;
     gameObject().setActive(false);
     // From this first recycle on, the analytics recorder keeps the details of a death.
-    if (GameManager* game = GameManager::Instance; game && game->partsManager)
-        game->partsManager->moveParts();
+    if (GameManager* game = GameManager::Instance; game && game->partsManager) game->partsManager->moveParts();
 }
 
 } // namespace updraft

@@ -7,9 +7,7 @@
 
 namespace updraft {
 
-void Pool::start() {
-    setPools();
-}
+void Pool::start() { setPools(); }
 
 void Pool::setPools() {
     const std::array<std::vector<Ref<GameObject>>*, 8> lists{&planes,   &missiles, &missilesA, &satalite,

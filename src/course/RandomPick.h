@@ -8,7 +8,8 @@ namespace updraft {
 
 // A uniformly drawn element, from the engine's shared generator. Drawing from an empty list is
 // a data error: it throws std::out_of_range, which stops the step that met it.
-template <class T> const T& randomElement(const std::vector<T>& list) {
+template <class T>
+const T& randomElement(const std::vector<T>& list) {
     return list.at(static_cast<size_t>(Random::range(0, static_cast<int>(list.size()))));
 }
 

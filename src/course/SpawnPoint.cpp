@@ -39,9 +39,7 @@ void SpawnPoint::generate(const std::string& obstacle, const Patterns& pattern) 
     }
 }
 
-void SpawnPoint::select(const std::string& obstacle, const Patterns& pattern) {
-    generate(obstacle, pattern);
-}
+void SpawnPoint::select(const std::string& obstacle, const Patterns& pattern) { generate(obstacle, pattern); }
 
 void SpawnPoint::onTriggerExit2D(Collider2D& other) {
     if (other.tag() != "Player" || playerPassed) return;

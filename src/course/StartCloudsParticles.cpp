@@ -4,8 +4,6 @@
 
 namespace updraft {
 
-void StartCloudsParticles::onBecameInvisible() {
-    destroy(gameObject());
-}
+void StartCloudsParticles::onBecameInvisible() { destroy(gameObject()); }
 
 } // namespace updraft

@@ -37,8 +37,7 @@ Image& roundedPanel(GameObject& object, Color color, float radius) {
     return image;
 }
 
-Text& label(GameObject& object, std::string_view text, float size, Color color, FontFace font,
-            TextAnchor alignment) {
+Text& label(GameObject& object, std::string_view text, float size, Color color, FontFace font, TextAnchor alignment) {
     auto& t = object.addComponent<Text>();
     t.font = font;
     t.fontSize = size;
@@ -48,7 +47,6 @@ Text& label(GameObject& object, std::string_view text, float size, Color color, 
     t.setText(text);
     return t;
 }
-
 
 Button& button(Transform& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, std::string_view text,
                Color color, Color textColor) {

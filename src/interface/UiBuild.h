@@ -19,12 +19,12 @@ class Transform;
 namespace ui {
 
 // The interface's colours.
-inline constexpr Color navy = Color::fromHex(0x000E3F);      // panels, dark text, the gem icon's ground
-inline constexpr Color gemCyan = Color::fromHex(0x1CEBFF);   // gems and highlights
-inline constexpr Color panelBlue = Color::fromHex(0x16307A); // tracks and secondary panels
+inline constexpr Color navy = Color::fromHex(0x000E3F);       // panels, dark text, the gem icon's ground
+inline constexpr Color gemCyan = Color::fromHex(0x1CEBFF);    // gems and highlights
+inline constexpr Color panelBlue = Color::fromHex(0x16307A);  // tracks and secondary panels
 inline constexpr Color warmOrange = Color::fromHex(0xFF8A3D); // the main buttons
-inline constexpr Color softWhite = Color::fromHex(0xF4F7FF); // text on dark panels
-inline constexpr Color flameGold = Color::fromHex(0xFFC94A); // the burner's glow, the video offer
+inline constexpr Color softWhite = Color::fromHex(0xF4F7FF);  // text on dark panels
+inline constexpr Color flameGold = Color::fromHex(0xFFC94A);  // the burner's glow, the video offer
 
 // An element under `parent` anchored at `anchor` with the same pivot, `position` away from
 // it, `size` big.

@@ -23,4 +23,18 @@ struct TrailData {
     bool isTrailRender = true; // a line trail; otherwise a particle trail
 };
 
+// What wears a skin (the balloon, the obstacles): shows the look of that member name.
+class Skin {
+public:
+    virtual ~Skin() = default;
+    virtual void setSkin(const std::string& skinName) = 0;
+};
+
+// What leaves a trail (the balloon): shows the trail of that member name.
+class Trail {
+public:
+    virtual ~Trail() = default;
+    virtual void setTrail(const std::string& trailName) = 0;
+};
+
 } // namespace updraft

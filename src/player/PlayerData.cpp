@@ -1,7 +1,8 @@
 #include "PlayerData.h"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace updraft {
@@ -55,7 +56,8 @@ NameList namesFrom(const nlohmann::json& value, const char* key) {
     if (!value.is_array()) throw std::runtime_error(std::string("\"") + key + "\" is not an array");
     NameList list;
     for (const auto& name : value) {
-        if (!name.is_string()) throw std::runtime_error(std::string("\"") + key + "\" holds something that is not a string");
+        if (!name.is_string())
+            throw std::runtime_error(std::string("\"") + key + "\" holds something that is not a string");
         list.add(name.get<std::string>());
     }
     return list;

@@ -20,7 +20,6 @@ namespace {
 constexpr const char* memberNames[] = {"currency", "dailyRewardDate", "skinOwned", "trailOwned", "colorOwned"};
 constexpr std::string_view listClassPrefix = "System.Collections.Generic.List`1[[System.String,";
 
-
 // Builds the object graph the standard serializer sees for a record: the root, its date string,
 // three lists of one shared class description, each list's item array and the names in it.
 class GraphBuilder {
@@ -42,7 +41,8 @@ public:
         metadata->library = std::string(PlayerDataFormat::libraryName);
         metadata->memberNames.assign(std::begin(memberNames), std::end(memberNames));
         TypeInfo list = TypeInfo::systemClass(std::string(PlayerDataFormat::listClassName));
-        metadata->memberTypes = {TypeInfo::of(PrimitiveType::Int32), TypeInfo::of(BinaryType::String), list, list, list};
+        metadata->memberTypes = {TypeInfo::of(PrimitiveType::Int32), TypeInfo::of(BinaryType::String), list, list,
+                                 list};
 
         Object record;
         record.kind = Object::Kind::Class;
@@ -89,7 +89,6 @@ private:
         return graph.add(std::move(object));
     }
 };
-
 
 // Finds the record in a graph read from any conforming stream, checking each member's shape.
 class GraphReader {
@@ -151,16 +150,15 @@ private:
 
     NameList names(const Object& root, const std::string& name) const {
         const std::string where = "PlayerData." + name;
-        if (const TypeInfo* type = declaredType(root, name);
-            type && type->binary != BinaryType::SystemClass && type->binary != BinaryType::Class &&
-            type->binary != BinaryType::Object)
+        if (const TypeInfo* type = declaredType(root, name); type && type->binary != BinaryType::SystemClass &&
+                                                             type->binary != BinaryType::Class &&
+                                                             type->binary != BinaryType::Object)
             throw FormatError(where + " is not declared as a class");
         const Value& listValue = member(root, name, "PlayerData");
         // A list member that is null is conforming; it reads as the empty list of a new record.
         if (listValue.kind == Value::Kind::Null) return NameList{};
         const Object* list = target(listValue);
-        if (!list || list->kind != Object::Kind::Class)
-            throw FormatError(where + " is not a list of strings");
+        if (!list || list->kind != Object::Kind::Class) throw FormatError(where + " is not a list of strings");
         if (!list->metadata->name.starts_with(listClassPrefix))
             throw FormatError(where + " is a \"" + list->metadata->name + "\", not a list of strings");
         if (list->metadata->memberNames.size() != 3)

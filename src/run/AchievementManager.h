@@ -12,11 +12,11 @@ namespace updraft {
 // it to 1. Also holds the gems that one near miss pays.
 class achievementManager : public Component {
 public:
-    float pressedTime = 0;           // seconds of game time the current touch has been held
+    float pressedTime = 0; // seconds of game time the current touch has been held
     bool fingerOnScreen = false;
-    float pressedMinimum = 1.0f;     // scene: seconds a touch must be held (strictly longer)
+    float pressedMinimum = 1.0f; // scene: seconds a touch must be held (strictly longer)
     int32_t pressedScoreMultiplier = 1;
-    int32_t nearMissScoreBonus = 1;  // scene: gems for one near miss
+    int32_t nearMissScoreBonus = 1; // scene: gems for one near miss
 
     void start() override;
     void update() override;

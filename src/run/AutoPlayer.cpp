@@ -37,8 +37,7 @@ std::string AutoPlayResult::toJson() const {
     return "{\"score\":" + std::to_string(score) + ",\"gems\":" + std::to_string(gems) +
            ",\"rows\":" + std::to_string(rows) + ",\"level\":" + std::to_string(level) +
            ",\"seconds\":" + jsonNumber(seconds) + ",\"multiplier\":" + std::to_string(multiplier) +
-           ",\"nearMisses\":" + std::to_string(nearMisses) +
-           ",\"ending\":\"" + ending + "\"}";
+           ",\"nearMisses\":" + std::to_string(nearMisses) + ",\"ending\":\"" + ending + "\"}";
 }
 
 void AutoPlayer::awake() { claimInstance(); }
@@ -90,7 +89,8 @@ float AutoPlayer::firstContact(const Plan& plan, bool holdFirst, const std::vect
         if (v < 0) v = 0;
         y += (v - plan.gravityDrop) / 60.0f;
         float t = static_cast<float>(frame) / 60.0f;
-        Rect me{plan.box.x - margin, plan.box.y + y - margin, plan.box.width + 2 * margin, plan.box.height + 2 * margin};
+        Rect me{plan.box.x - margin, plan.box.y + y - margin, plan.box.width + 2 * margin,
+                plan.box.height + 2 * margin};
         for (const Moving& o : obstacles) {
             Rect b{o.box.x + o.vx * t, o.box.y, o.box.width, o.box.height};
             if (b.x < me.x + me.width && b.x + b.width > me.x && b.y < me.y + me.height && b.y + b.height > me.y)
@@ -232,8 +232,10 @@ void AutoPlayer::update() {
     if (game->time > maxRunSeconds && !reported) {
         setHeld(false);
         finishRun("timeout");
-        if (finished >= runsWanted) Engine::current().requestQuit();
-        else game->home();
+        if (finished >= runsWanted)
+            Engine::current().requestQuit();
+        else
+            game->home();
         return;
     }
 

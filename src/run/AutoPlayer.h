@@ -23,7 +23,7 @@ struct AutoPlayResult {
     double seconds = 0;
     int32_t multiplier = 1; // the highest long-press multiplier of the run
     int32_t nearMisses = 0; // near misses paid in the run
-    std::string ending; // "obstacle", "deathzone" or "timeout"
+    std::string ending;     // "obstacle", "deathzone" or "timeout"
     std::string toJson() const;
 };
 
@@ -33,9 +33,9 @@ struct AutoPlayResult {
 class AutoPlayer : public PersistentSingleton<AutoPlayer> {
 public:
     int runsWanted = 1;
-    double maxRunSeconds = 600;  // a run that lasts longer than this ends as "timeout"
-    int horizonFrames = 100;     // how far ahead the bot looks, in frames
-    float margin = 0.12f;        // kept around the balloon, world units
+    double maxRunSeconds = 600;                            // a run that lasts longer than this ends as "timeout"
+    int horizonFrames = 100;                               // how far ahead the bot looks, in frames
+    float margin = 0.12f;                                  // kept around the balloon, world units
     std::function<void(const AutoPlayResult&)> onRunEnded; // default: a JSON line on stdout
 
     int runsFinished() const { return finished; }

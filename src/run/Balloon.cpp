@@ -159,17 +159,19 @@ void Balloon::startTrail() {
 
 void Balloon::stopTrail() {
     if (dead) return;
-    startRoutine([](Balloon& self) -> Routine {
-        if (!self.isTrailRenderer) {
-            if (self.particleObject && self.particleObject->isPlaying()) self.particleObject->stop();
-            co_return;
-        }
-        while (self.trail && self.trail->time > 0) {
-            self.trail->time -= trailFadeStep;
-            co_await nextFrame();
-        }
-        if (self.trail) self.trail->setEnabled(false);
-    }(*this), "TurnOffTrail");
+    startRoutine(
+        [](Balloon& self) -> Routine {
+            if (!self.isTrailRenderer) {
+                if (self.particleObject && self.particleObject->isPlaying()) self.particleObject->stop();
+                co_return;
+            }
+            while (self.trail && self.trail->time > 0) {
+                self.trail->time -= trailFadeStep;
+                co_await nextFrame();
+            }
+            if (self.trail) self.trail->setEnabled(false);
+        }(*this),
+        "TurnOffTrail");
 }
 
 void Balloon::setSkin(const std::string& skinName) {
@@ -190,9 +192,11 @@ void Balloon::setTrail(const std::string& trailName) {
             if (!entry.trail) return;
             entry.trail->setActive(true);
             isTrailRenderer = entry.isTrailRender;
-            if (isTrailRenderer)
+            if (isTrailRenderer) {
                 trail = entry.trail->getComponent<TrailRenderer>();
-            else
+                // A trail chosen in the store after start: the next run lays it at its own length.
+                if (trail && trail->time > 0) trailTime = trail->time;
+            } else
                 particleObject = entry.trail->getComponent<ParticleSystem>();
             return;
         }

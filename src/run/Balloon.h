@@ -20,7 +20,7 @@ class WorldText;
 // The player's hot-air balloon. Holding the touch heats it: it gains upward speed by a fixed
 // step per frame and its glows grow; releasing lets the speed decay and gravity take it down.
 // Touching an obstacle kills it.
-class Balloon : public Component {
+class Balloon : public Component, public Skin, public Trail {
 public:
     static constexpr float velocityStepFactor = 0.049999997f; // x the level's balloonSpeed, per frame
     static constexpr float velocityCapFactor = 10;            // x the level's maxVelocity
@@ -69,8 +69,8 @@ public:
     void hideLongPress();
     void startTrail();
     void stopTrail();
-    void setSkin(const std::string& skinName);
-    void setTrail(const std::string& trailName);
+    void setSkin(const std::string& skinName) override;
+    void setTrail(const std::string& trailName) override;
     void lightControl(bool lightOn);
 
 private:

@@ -1,5 +1,6 @@
 #include "GameManager.h"
 
+#include "backend/GameService.h"
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
 #include "course/PartsManager.h"
@@ -13,8 +14,6 @@
 #include "platform/render/Camera.h"
 #include "player/CurrencyManager.h"
 #include "player/DataManager.h"
-#include "backend/GameService.h"
-#include "boot/VeloraGame.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/CalendarDate.h"
@@ -166,8 +165,8 @@ bool GameManager::checkIfSameDay() {
     CalendarDate today = CalendarDate::today();
     PlayerData data = DataManager::Deserialize();
     CalendarDate stored = parseCalendarDate(data.dailyRewardDate ? &*data.dailyRewardDate : nullptr);
-    logLine("daily check: stored \"" + data.dailyRewardDate.value_or("") + "\", read as " + stored.text() +
-            ", today " + today.text());
+    logLine("daily check: stored \"" + data.dailyRewardDate.value_or("") + "\", read as " + stored.text() + ", today " +
+            today.text());
     bool same = stored == today;
     // Today is stored whatever the answer, so only the first check of a day answers false.
     data.dailyRewardDate = today.text();

@@ -37,7 +37,8 @@ void show(GameObject* object) {
 void GameoverPanel::setInfo(int32_t score, int32_t coins, bool revive, bool canAffordRevive) {
     if (scoreText) scoreText->setText("Score: " + std::to_string(score));
     if (coinsText) coinsText->setText("<sprite index=0 color=\"#1CEBFF\"> " + std::to_string(coins));
-    if (revivePriceText && GameManager::Instance) revivePriceText->setText(std::to_string(GameManager::Instance->reviveCost));
+    if (revivePriceText && GameManager::Instance)
+        revivePriceText->setText(std::to_string(GameManager::Instance->reviveCost));
     canAfford = canAffordRevive;
     revived = revive;
     show(reviveImage);
@@ -106,10 +107,10 @@ GameoverPanel& buildGameoverPanel(Transform& hudRoot, GameManager& game) {
 
     label(element("Title", root, {0.5f, 1}, {0, -50}, {800, 120}), "GAME OVER", 100, Color::white(),
           FontFace::TitleHeavy);
-    panel.scoreText = &label(element("Score", root, {0.5f, 1}, {0, -180}, {800, 110}), "Score: 0", 84,
-                             Color::white(), FontFace::TitleHeavy);
-    panel.coinsText = &label(element("Gems", root, {0.5f, 1}, {0, -290}, {800, 90}), "", 70, Color::white(),
+    panel.scoreText = &label(element("Score", root, {0.5f, 1}, {0, -180}, {800, 110}), "Score: 0", 84, Color::white(),
                              FontFace::TitleHeavy);
+    panel.coinsText =
+        &label(element("Gems", root, {0.5f, 1}, {0, -290}, {800, 90}), "", 70, Color::white(), FontFace::TitleHeavy);
 
     Button* gemButton = nullptr;
     Text* priceText = nullptr;

@@ -1,12 +1,12 @@
 #include "PlayerNoticeBanner.h"
 
+#include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "interface/UiBuild.h"
 
 #include <algorithm>
 

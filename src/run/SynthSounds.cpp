@@ -65,8 +65,8 @@ struct Note {
     double attack = 0.005;
     double sustain = 0;
     double release = 0.5;
-    float second = 0; // share of the second harmonic: brighter
-    float third = 0;  // share of the third harmonic, subtracted: a softer, rounder tone
+    float second = 0;       // share of the second harmonic: brighter
+    float third = 0;        // share of the third harmonic, subtracted: a softer, rounder tone
     double detuneCents = 0; // a second voice this much sharp: a slow chorus
 };
 
@@ -228,10 +228,10 @@ struct Chord {
 
 std::vector<float> SynthSounds::crash() {
     std::vector<float> out(samplesFor(0.7));
-    stamp(out, 0, glide(170, 42, 0.6, 0.003), 0.85f);                // the thud
-    stamp(out, 0, glide(720, 170, 0.08, 0.001), 0.45f);               // the pop
-    stamp(out, 0, burst(0.14, 7, 2600, 120), 0.9f);                   // a puff of noise
-    stamp(out, samplesFor(0.012), burst(0.3, 11, 500, 0), 1.2f);      // its low rumble
+    stamp(out, 0, glide(170, 42, 0.6, 0.003), 0.85f);            // the thud
+    stamp(out, 0, glide(720, 170, 0.08, 0.001), 0.45f);          // the pop
+    stamp(out, 0, burst(0.14, 7, 2600, 120), 0.9f);              // a puff of noise
+    stamp(out, samplesFor(0.012), burst(0.3, 11, 500, 0), 1.2f); // its low rumble
     normalise(out, 0.7f);
     return out;
 }
@@ -299,21 +299,38 @@ std::vector<float> SynthSounds::menuBackground() {
     for (int c = 0; c < 6; ++c) {
         const Chord& chord = chords[c];
         const double at = c * 2 * bar;
-        addNote(out, at, {.frequency = midiHz(chord.bass), .gain = 0.16f, .attack = 0.6, .sustain = 4.6,
-                          .release = 1.6, .third = 0.1f});
+        addNote(out, at,
+                {.frequency = midiHz(chord.bass),
+                 .gain = 0.16f,
+                 .attack = 0.6,
+                 .sustain = 4.6,
+                 .release = 1.6,
+                 .third = 0.1f});
         for (int tone : chord.tones)
-            addNote(out, at, {.frequency = midiHz(tone), .gain = 0.07f, .attack = 1.4, .sustain = 3.4,
-                              .release = 2.0, .detuneCents = 7});
+            addNote(out, at,
+                    {.frequency = midiHz(tone),
+                     .gain = 0.07f,
+                     .attack = 1.4,
+                     .sustain = 3.4,
+                     .release = 2.0,
+                     .detuneCents = 7});
         for (int b = 0; b < 2; ++b) {
             for (int step = 0; step < 8; ++step) {
                 if (!arpeggioPlays[(step + 3 * b) % 8]) continue;
                 addNote(sparkle, at + b * bar + step * beat / 2,
-                        {.frequency = midiHz(chord.tones[arpeggio[step]] + 12), .gain = 0.05f, .attack = 0.01,
-                         .release = 1.3, .third = 0.15f});
+                        {.frequency = midiHz(chord.tones[arpeggio[step]] + 12),
+                         .gain = 0.05f,
+                         .attack = 0.01,
+                         .release = 1.3,
+                         .third = 0.15f});
             }
             // A soft bell on the first beat of every bar, an octave above the chord's top.
-            addNote(sparkle, at + b * bar, {.frequency = midiHz(chord.tones[3 - b] + 12), .gain = 0.035f,
-                                            .attack = 0.02, .release = 2.8, .second = 0.1f});
+            addNote(sparkle, at + b * bar,
+                    {.frequency = midiHz(chord.tones[3 - b] + 12),
+                     .gain = 0.035f,
+                     .attack = 0.02,
+                     .release = 2.8,
+                     .second = 0.1f});
         }
     }
     loopEcho(sparkle, 3 * beat / 2, 0.38f);
@@ -327,15 +344,15 @@ std::vector<float> SynthSounds::inGameBackground() {
     const double beat = 0.5, bar = 4 * beat;
     const size_t beatSamples = samplesFor(beat);
     // C, G, Am, F, four times; drums and the melody come in after the first turn.
-    const Chord chords[] = {{36, {55, 60, 64, 67}}, {43, {55, 59, 62, 67}}, {45, {57, 60, 64, 69}},
-                            {41, {57, 60, 65, 69}}};
+    const Chord chords[] = {
+        {36, {55, 60, 64, 67}}, {43, {55, 59, 62, 67}}, {45, {57, 60, 64, 69}}, {41, {57, 60, 65, 69}}};
     struct MelodyNote {
         double beat;
         int note;
     };
-    const MelodyNote melody[] = {{0, 76},    {1, 79},  {1.5, 81}, {2, 79},  {3, 76},  {4, 74},  {5, 79},
-                                 {6, 74},    {6.5, 71}, {8, 72},  {9, 76},  {10, 81}, {11, 79}, {11.5, 76},
-                                 {12, 81},   {13, 79}, {14, 77},  {15, 76}, {15.5, 74}};
+    const MelodyNote melody[] = {{0, 76},  {1, 79},   {1.5, 81}, {2, 79},  {3, 76},   {4, 74},  {5, 79},
+                                 {6, 74},  {6.5, 71}, {8, 72},   {9, 76},  {10, 81},  {11, 79}, {11.5, 76},
+                                 {12, 81}, {13, 79},  {14, 77},  {15, 76}, {15.5, 74}};
     std::vector<float> out(samplesFor(16 * bar));
     std::vector<float> pads(out.size());
     const std::vector<float> kick = glide(120, 48, 0.22, 0.002);
@@ -346,13 +363,19 @@ std::vector<float> SynthSounds::inGameBackground() {
         const int turn = barIndex / 4;
         const double at = barIndex * bar;
         for (int tone : chord.tones)
-            addNote(pads, at, {.frequency = midiHz(tone), .gain = 0.06f, .attack = 0.08, .sustain = 1.6,
-                               .release = 0.5, .second = 0.08f, .detuneCents = 9});
+            addNote(pads, at,
+                    {.frequency = midiHz(tone),
+                     .gain = 0.06f,
+                     .attack = 0.08,
+                     .sustain = 1.6,
+                     .release = 0.5,
+                     .second = 0.08f,
+                     .detuneCents = 9});
         for (int eighth = 0; eighth < 8; ++eighth) {
             const double t = at + eighth * beat / 2;
             const int bassNote = chord.bass + (eighth % 2 ? 12 : 0);
-            addNote(out, t, {.frequency = midiHz(bassNote), .gain = 0.2f, .attack = 0.004, .release = 0.28,
-                             .third = 0.12f});
+            addNote(out, t,
+                    {.frequency = midiHz(bassNote), .gain = 0.2f, .attack = 0.004, .release = 0.28, .third = 0.12f});
             if (turn > 0 && eighth % 2) stamp(out, samplesFor(t), hat, 0.07f);
         }
         for (int b = 0; b < 4; ++b) {
@@ -363,8 +386,8 @@ std::vector<float> SynthSounds::inGameBackground() {
     // The melody on the second and fourth turns, the first and third leave room to breathe.
     for (int turn : {1, 3}) {
         for (const MelodyNote& m : melody)
-            addNote(out, (turn * 16 + m.beat) * beat, {.frequency = midiHz(m.note), .gain = 0.1f, .attack = 0.006,
-                                                       .release = 0.45, .second = 0.3f});
+            addNote(out, (turn * 16 + m.beat) * beat,
+                    {.frequency = midiHz(m.note), .gain = 0.1f, .attack = 0.006, .release = 0.45, .second = 0.3f});
     }
     pump(pads, beatSamples, 0.55f, 0.12);
     for (size_t i = 0; i < out.size(); ++i) out[i] += pads[i];

@@ -1,6 +1,10 @@
 #include "Game3.h"
 
+#include "store/GUIStoreManager.h"
+#include "store/StoreScreen.h"
+
 #include "course/ColorPalette.h"
+#include "course/ColorPalleteOption.h"
 #include "course/CourseBuilder.h"
 #include "course/NearMissDetector.h"
 #include "course/PartsManager.h"
@@ -10,11 +14,12 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
 #include "platform/render/Animator.h"
+#include "platform/render/Assets.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/SpriteRenderer.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/WorldText.h"
@@ -23,6 +28,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "player/Cosmetics.h"
+#include "player/SkinManager.h"
+#include "player/StoreCatalogue.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
@@ -32,6 +40,7 @@
 #include "run/GameoverPanel.h"
 #include "run/PlayerNoticeBanner.h"
 #include "run/TouchRipple.h"
+#include "run/TrailLooks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,8 +59,10 @@ constexpr float orthographicSize = 9.6f;
 constexpr float cameraStartHeight = 1.5f;
 // The centre of the balloon's solid circle, which its near-miss ring shares.
 constexpr Vec2 balloonBodyCentre{0, 0.3f};
-// The balloon's own look, which its sway animates.
+// The balloon's look (envelopes and basket), which its sway animates, and the default envelope.
+constexpr const char* lookObject = "Look";
 constexpr const char* defaultSkinObject = "Skin_Default";
+constexpr int trailSortingOrder = 15;
 
 GameObject& makeCamera() {
     auto& object = GameObject::create("Main Camera");
@@ -93,16 +104,28 @@ Balloon& makeBalloon() {
     object.addComponent<CircleCollider2D>(Balloon::bodyRadius).setOffset(balloonBodyCentre);
     auto& balloon = object.addComponent<Balloon>();
 
-    // The default skin: the envelope above its basket, in colour (skins are not tinted).
-    auto& skin = GameObject::create(defaultSkinObject, &object.transform());
-    skin.transform().setLocalScale({1.3f, 1.3f, 1});
-    auto& envelope = GameObject::create("Envelope", &skin.transform());
-    envelope.transform().setLocalPosition({0, 0.3f, 0});
-    envelope.addComponent<SpriteRenderer>(Sprite::load("art/balloon/envelope.png")).setSortingOrder(20);
-    auto& basket = GameObject::create("Basket", &skin.transform());
+    // The look: the basket and one envelope per skin under a pivot that sways; only the chosen
+    // envelope is shown (skins are full colour, never tinted). A shape changes only the picture:
+    // the collider stays the balloon's circle.
+    auto& look = GameObject::create(lookObject, &object.transform());
+    look.transform().setLocalScale({1.3f, 1.3f, 1});
+    auto& skin = GameObject::create(defaultSkinObject, &look.transform());
+    skin.transform().setLocalPosition({0, 0.3f, 0});
+    skin.addComponent<SpriteRenderer>(Sprite::load("art/balloon/envelope.png")).setSortingOrder(20);
+    balloon.skins.push_back({mainSkinName, &skin});
+    for (int32_t i = 1; i < memberCount<Skins>(); ++i) {
+        std::string name(memberName(static_cast<Skins>(i)));
+        std::string art = "art/skins/" + name + ".png";
+        if (!Assets::exists(art)) continue; // the content check in tests/assets names it
+        auto& envelope = GameObject::create("Skin_" + name, &look.transform());
+        envelope.transform().setLocalPosition({0, 0.3f, 0});
+        envelope.addComponent<SpriteRenderer>(Sprite::load(art)).setSortingOrder(20);
+        envelope.setActive(false);
+        balloon.skins.push_back({name, &envelope});
+    }
+    auto& basket = GameObject::create("Basket", &look.transform());
     basket.transform().setLocalPosition({0, -0.52f, 0});
     basket.addComponent<SpriteRenderer>(Sprite::load("art/balloon/basket.png")).setSortingOrder(20);
-    balloon.skins.push_back({mainSkinName, &skin});
 
     // The burner's light: a wide soft glow behind the balloon and a bright core at the burner.
     auto& big = GameObject::create("BigGlow", &object.transform());
@@ -115,7 +138,8 @@ Balloon& makeBalloon() {
     auto& small = GameObject::create("SmallGlow", &object.transform());
     small.transform().setLocalPosition({0, -0.32f, 0});
     small.transform().setLocalScale({0.5f, 0.5f, 0.5f});
-    auto& smallSprite = small.addComponent<SpriteRenderer>(Sprite::load("art/balloon/small_glow.png"), Color{1, 1, 1, 0.9f});
+    auto& smallSprite =
+        small.addComponent<SpriteRenderer>(Sprite::load("art/balloon/small_glow.png"), Color{1, 1, 1, 0.9f});
     smallSprite.setMaterial(glow);
     smallSprite.setSortingOrder(21);
     balloon.smallGlow = &small;
@@ -149,18 +173,17 @@ Balloon& makeBalloon() {
     burst.setActive(false);
     balloon.particles = &burst;
 
-    auto& trailObject = GameObject::create("Trail_Default", &object.transform());
-    trailObject.transform().setLocalPosition({0, -0.7f, 0.1f});
-    auto& trail = trailObject.addComponent<TrailRenderer>();
-    trail.time = 1.0f;
-    trail.startWidth = 0.28f;
-    trail.startColor = Color{1, 1, 1, 0.7f};
-    trail.endColor = Color{1, 1, 1, 0};
-    trail.setSortingOrder(15);
-    trail.setEnabled(false);
-    balloon.trail = &trail;
-    balloon.trails.push_back({mainTrailName, &trailObject, true});
-
+    // Every trail hangs below the basket; the catalogue switches on the chosen one.
+    auto& trails = GameObject::create("Trails", &object.transform());
+    trails.transform().setLocalPosition({0, -0.7f, 0.1f});
+    for (const TrailLook& trailLook : sharedTrailLooks()) {
+        TrailData built = buildTrail(trails.transform(), trailLook, trailSortingOrder);
+        if (built.trailName == mainTrailName) {
+            built.trail->setActive(true);
+            balloon.trail = built.trail->getComponent<TrailRenderer>();
+        }
+        balloon.trails.push_back(built);
+    }
     auto& badge = GameObject::create("LongPress", &object.transform());
     badge.transform().setLocalPosition({0, 1.45f, 0});
     // The badge's picture sits just under its text.
@@ -182,7 +205,8 @@ Balloon& makeBalloon() {
     auto& detector = ring.addComponent<NearMissDetector>();
     auto& message = GameObject::create("Message", &ring.transform());
     message.transform().setLocalPosition({0, 2.4f, 0}); // clear of the long-press badge
-    auto& bonusText = GameObject::create("Score", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
+    auto& bonusText =
+        GameObject::create("Score", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     bonusText.transform().setLocalPosition({0, 0.3f, 0});
     bonusText.setLineHeight(0.55f);
     bonusText.setColor(navy);
@@ -200,7 +224,7 @@ Balloon& makeBalloon() {
     AnimationClip sway;
     sway.name = "Sway";
     sway.loop = true;
-    sway.track(defaultSkinObject, AnimatedProperty::Rotation, {{0, -2.5f}, {1.2f, 2.5f}, {2.4f, -2.5f}});
+    sway.track(lookObject, AnimatedProperty::Rotation, {{0, -2.5f}, {1.2f, 2.5f}, {2.4f, -2.5f}});
     animator.addState("Sway", sway);
     animator.setEnabled(false);
     balloon.balloonAnimator = &animator;
@@ -262,6 +286,17 @@ CanvasScript& makeHud(GameManager& game) {
     auto& menu = element("Menu", root, {0.5f, 0}, {0, 190}, {900, 80});
     label(menu, "Hold to rise, let go to sink", 44, Color::white(), FontFace::Text);
     hud.menu = &menu;
+    // The store's door until the main menu has its shop panel; it leaves with the menu when
+    // the run starts.
+    auto& shopObject = element("ShopButton", menu.transform(), {0, 0}, {10, 150}, {190, 190});
+    auto& shopPicture = shopObject.addComponent<Image>();
+    shopPicture.sprite = Sprite::load("art/ui/shop_button.png");
+    shopPicture.preserveAspect = true;
+    Button& shop = shopObject.addComponent<Button>();
+    shop.targetGraphic = &shopPicture;
+    shop.onClick.addListener([] {
+        if (GUIStoreManager::Instance) GUIStoreManager::Instance->open();
+    });
 
     auto& startObject = element("StartButton", root, {0.5f, 0}, {0, 300}, {300, 300});
     auto& startPicture = startObject.addComponent<Image>();
@@ -349,6 +384,15 @@ void buildGame3(Scene&) {
     game.GUICanvas = &makeMenuCanvas();
     game.shockwave = &makeShockwave();
     game.canvas = &makeHud(game);
+    // The catalogue applies the stored skin, trail and colour set when it wakes, through the
+    // run controller's balloon and palette, which are in place by now.
+    auto& cosmetics = GameObject::create("SkinManager").addComponent<SkinManager>();
+    const StoreCatalogue& catalogue = StoreCatalogue::shared();
+    cosmetics.storeSkins = &catalogue.storeSkins;
+    cosmetics.storeTrails = &catalogue.storeTrails;
+    cosmetics.storeColorsets = &catalogue.storeColorsets;
+    cosmetics.colorPalette = &ColorPalleteOption::shared();
+    buildStoreScreen();
     PlayerNoticeBanner::create();
 }
 

@@ -6,8 +6,10 @@
 #include "FirstEntry.h"
 #include "Game3.h"
 #include "PopUpDemo.h"
+#include "StoreShowcase.h"
 #include "Tutorial.h"
 #include "UiGallery.h"
+#include "store/StoreScreen.h"
 
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpPrefab.h"
@@ -29,6 +31,8 @@ SceneManager::Builder onPersistentObjects(SceneManager::Builder build) {
 void registerGameContent() {
     // The obstacle kinds that the game scene's course rows are filled with.
     registerObstaclePrefabs();
+    // The store's tile, cloned for every item of a tab.
+    registerStorePrefabs();
     // The pop-up that PopUpManager copies into whichever scene is active.
     registerPopUpPrefab();
     SceneManager::registerScene("Boot", onPersistentObjects(buildBoot));
@@ -39,6 +43,8 @@ void registerGameContent() {
     SceneManager::registerScene("Tutorial", onPersistentObjects(buildTutorial));
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));
     SceneManager::registerScene("PopUpDemo", onPersistentObjects(buildPopUpDemo));
+    // The game scene with its store open on each tab, for pictures and benchmarks.
+    registerStoreShowcases();
 }
 
 } // namespace updraft

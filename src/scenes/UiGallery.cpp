@@ -22,16 +22,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace updraft {
 
 namespace {
 
 using namespace ui;
-
 
 // A white rounded frame with a lighter rim, 64 × 64 pixels with 20-pixel corners: tinted and
 // nine-sliced it makes any panel; whole, it makes a tile.
@@ -125,9 +124,8 @@ void buildTexts(Transform& root) {
           "alignment.",
           38, softWhite, FontFace::Text, TextAnchor::UpperLeft);
     auto& rich = element("Rich", root, {0, 1}, {60, -485}, {960, 70});
-    label(rich,
-          "<b>Bold</b>, <color=#FF8A3D>orange</color> and 250 <sprite index=0 color=\"#1CEBFF\"> gems",
-          44, softWhite, FontFace::Text, TextAnchor::MiddleLeft);
+    label(rich, "<b>Bold</b>, <color=#FF8A3D>orange</color> and 250 <sprite index=0 color=\"#1CEBFF\"> gems", 44,
+          softWhite, FontFace::Text, TextAnchor::MiddleLeft);
     auto& legal = element("Legal", root, {0, 1}, {60, -560}, {960, 60});
     auto& links = label(legal,
                         "I accept the <color=#1CEBFF><link=\"id_1\">Terms</link></color> and the "
@@ -145,8 +143,8 @@ void buildTexts(Transform& root) {
 void buildControls(Transform& root) {
     caption(root, -720, "BUTTONS, TOGGLES, SLIDERS");
     auto& play = button(root, "PlayButton", {0, 1}, {60, -790}, {440, 130}, "PLAY", warmOrange);
-    auto& clicks = label(element("Clicks", root, {0, 1}, {540, -790}, {480, 60}), "Clicks: 0", 36,
-                         softWhite, FontFace::Text, TextAnchor::MiddleLeft);
+    auto& clicks = label(element("Clicks", root, {0, 1}, {540, -790}, {480, 60}), "Clicks: 0", 36, softWhite,
+                         FontFace::Text, TextAnchor::MiddleLeft);
     auto count = std::make_shared<int>(0);
     play.onClick.addListener([count, &clicks] {
         ++*count;
@@ -198,8 +196,8 @@ void buildBars(Transform& root) {
     input.characterLimit = 16;
     input.placeholder = &label(stretched("Placeholder", field.transform(), 24), "Enter a name (16 letters)", 40,
                                Color{0, 0.055f, 0.25f, 0.45f}, FontFace::Text, TextAnchor::MiddleLeft);
-    input.textComponent = &label(stretched("Text", field.transform(), 24), "", 40, navy, FontFace::Text,
-                                 TextAnchor::MiddleLeft);
+    input.textComponent =
+        &label(stretched("Text", field.transform(), 24), "", 40, navy, FontFace::Text, TextAnchor::MiddleLeft);
 }
 
 void buildLists(Transform& root) {
@@ -234,9 +232,9 @@ void buildLists(Transform& root) {
     for (int i = 1; i <= 12; ++i) {
         auto& row = element("Row", content.transform(), {0.5f, 1}, {0, 0}, {440, 80});
         roundedPanel(row, i % 2 ? Color{1, 1, 1, 0.12f} : Color{1, 1, 1, 0.06f}, 16);
-        label(stretched("Label", row.transform(), 12), std::to_string(i) + ".  Player " + std::to_string(i) +
-                  "   " + std::to_string(1000 - i * 37),
-              36, softWhite, FontFace::Text, TextAnchor::MiddleLeft);
+        label(stretched("Label", row.transform(), 12),
+              std::to_string(i) + ".  Player " + std::to_string(i) + "   " + std::to_string(1000 - i * 37), 36,
+              softWhite, FontFace::Text, TextAnchor::MiddleLeft);
     }
     content.getComponent<RectTransform>()->setSizeDelta({480, 16 + 12 * 80 + 11 * 12 + 16});
 }

@@ -1,12 +1,12 @@
-#include "support/EngineHarness.h"
-#include "support/LogCapture.h"
-
 #include "ads/AdNetworkManager.h"
+
 #include "boot/PersistentObjects.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/services/FakeAdService.h"
 #include "platform/services/Services.h"
 #include "run/SoundManager.h"
+#include "support/EngineHarness.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

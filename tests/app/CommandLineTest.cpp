@@ -45,8 +45,8 @@ TEST(CommandLine, refusesBadValuesNamingTheOptionAndWhatItTakes) {
          "--screenshot-at takes FRAME:FILE, a frame from 1 up and a file name (got \"shot.png\")", "no frame"},
         {"--screenshot-at 0:shot.png --frames 5", "--screenshot-at takes FRAME:FILE", "frames count from 1"},
         {"--screenshot-at 3: --frames 5", "--screenshot-at takes FRAME:FILE", "no file"},
-        {"--headless --frames 5 --screenshot-at 9:late.png",
-         "--screenshot-at 9:late.png is after the last frame (5)", "a picture the run never reaches"},
+        {"--headless --frames 5 --screenshot-at 9:late.png", "--screenshot-at 9:late.png is after the last frame (5)",
+         "a picture the run never reaches"},
     };
     for (const Case& c : cases) {
         std::string error;

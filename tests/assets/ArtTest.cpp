@@ -20,7 +20,7 @@ namespace {
 const std::filesystem::path sourceArt = UPDRAFT_SOURCE_ART_DIR;
 
 struct SvgArt {
-    std::string assetName; // "art/obstacles/plane.png"
+    std::string assetName;     // "art/obstacles/plane.png"
     int width = 0, height = 0; // the drawn size in SVG pixels
 };
 
@@ -35,7 +35,8 @@ std::vector<SvgArt> allSvgArt() {
         std::string content = text.str();
         std::smatch match;
         SvgArt art;
-        art.assetName = ("art" / std::filesystem::relative(entry.path(), sourceArt)).replace_extension(".png").generic_string();
+        art.assetName =
+            ("art" / std::filesystem::relative(entry.path(), sourceArt)).replace_extension(".png").generic_string();
         if (std::regex_search(content, match, size)) {
             art.width = std::stoi(match[1]);
             art.height = std::stoi(match[2]);
@@ -51,9 +52,9 @@ bool isGrey(Color c) { return std::fabs(c.r - c.g) <= 0.02f && std::fabs(c.g - c
 // Art that a shared material tints (obstacles, sections, clouds, stars, glows and particles)
 // must carry no colour of its own; the balloon's skin and basket and the interface keep theirs.
 bool isTinted(const std::string& assetName) {
-    for (const char* own : {"art/balloon/envelope", "art/balloon/basket", "art/balloon/badge", "art/ui/", "art/balloon.png",
-                            "art/skins/", "art/store/skins/", "art/store/trails/", "art/store/colors/",
-                            "art/store/tile_"})
+    for (const char* own :
+         {"art/balloon/envelope", "art/balloon/basket", "art/balloon/badge", "art/ui/", "art/balloon.png", "art/skins/",
+          "art/store/skins/", "art/store/trails/", "art/store/colors/", "art/store/tile_"})
         if (assetName.starts_with(own)) return false;
     return true;
 }
@@ -99,7 +100,8 @@ TEST(Art, tintedArtIsGreyscaleAndSkinsKeepTheirColour) {
 // bottom row, and all of them cover the view's width.
 TEST(Art, sectionBackgroundsStackSeamlesslyInAnyOrder) {
     std::vector<std::shared_ptr<Texture>> sections;
-    for (int i = 0; i < 4; ++i) sections.push_back(TextureCache::get("art/sections/section_" + std::to_string(i) + ".png"));
+    for (int i = 0; i < 4; ++i)
+        sections.push_back(TextureCache::get("art/sections/section_" + std::to_string(i) + ".png"));
     Vec2 size = Sprite::load("art/sections/section_0.png").worldSize();
     EXPECT_FLOAT_EQ(size.x, 10.8f);
     const auto& first = sections[0];

@@ -31,9 +31,12 @@ std::vector<ObstacleShape> loadShapes() {
     auto document = nlohmann::json::parse(in);
     std::vector<ObstacleShape> list;
     for (const auto& [name, shape] : document.items()) {
-        ObstacleShape entry{name, TextureCache::get(shape.at("art").get<std::string>()),
-                            {shape.at("size")[0].get<float>(), shape.at("size")[1].get<float>()}, {}};
-        for (const auto& corner : shape.at("polygon")) entry.polygon.push_back({corner[0].get<float>(), corner[1].get<float>()});
+        ObstacleShape entry{name,
+                            TextureCache::get(shape.at("art").get<std::string>()),
+                            {shape.at("size")[0].get<float>(), shape.at("size")[1].get<float>()},
+                            {}};
+        for (const auto& corner : shape.at("polygon"))
+            entry.polygon.push_back({corner[0].get<float>(), corner[1].get<float>()});
         list.push_back(std::move(entry));
     }
     return list;
@@ -111,7 +114,8 @@ TEST(ObstacleShapes, polygonsAreSimpleCounterClockwiseAndInsideTheirArt) {
         for (Vec2 corner : polygon) {
             EXPECT_LE(std::fabs(corner.x), size.x / 2) << corner.x << ", " << corner.y;
             EXPECT_LE(std::fabs(corner.y), size.y / 2) << corner.x << ", " << corner.y;
-            EXPECT_GT(alphaAt(*art, size, corner), 0.5f) << "corner on the silhouette: " << corner.x << ", " << corner.y;
+            EXPECT_GT(alphaAt(*art, size, corner), 0.5f)
+                << "corner on the silhouette: " << corner.x << ", " << corner.y;
         }
     }
 }

@@ -16,13 +16,12 @@ namespace {
 
 // Every skin, in the catalogue's order; the default skin's balloon picture is the envelope.
 constexpr std::array<std::string_view, 38> skinNames = {
-    "MainSkin",     "Cloud",         "Flowers1",     "Flowers2",        "HappyFace",     "Lamp",
-    "Lines1",       "Lines2",        "ManyX",        "SadFace",         "Stairs1",       "Stairs2",
-    "FoxShape",     "StarShape",     "BuildingShape", "CoalaShape",     "DigitalShape",  "HexagonShape",
-    "HorizontalShape", "MashroomShape", "OwlShape",  "PlanetShape",     "RacoonShape",   "UFOShape",
-    "VerticalShape", "Corcular",     "Circus",       "Earth",           "Fantasy",       "Flowery",
-    "Generic",      "Kriskros",      "Skull",        "StrangeStar",     "Swirly",        "ZigZag",
-    "Alien1",       "Alien2"};
+    "MainSkin",      "Cloud",       "Flowers1",     "Flowers2",      "HappyFace",       "Lamp",          "Lines1",
+    "Lines2",        "ManyX",       "SadFace",      "Stairs1",       "Stairs2",         "FoxShape",      "StarShape",
+    "BuildingShape", "CoalaShape",  "DigitalShape", "HexagonShape",  "HorizontalShape", "MashroomShape", "OwlShape",
+    "PlanetShape",   "RacoonShape", "UFOShape",     "VerticalShape", "Corcular",        "Circus",        "Earth",
+    "Fantasy",       "Flowery",     "Generic",      "Kriskros",      "Skull",           "StrangeStar",   "Swirly",
+    "ZigZag",        "Alien1",      "Alien2"};
 
 bool isShape(std::string_view name) { return name.ends_with("Shape"); }
 
@@ -84,7 +83,10 @@ TEST(SkinArt, everySkinHasItsBalloonAndStorePicturesAtTheirSizes) {
         EXPECT_EQ(tile->width(), pixels(2.0f));
         EXPECT_EQ(tile->height(), pixels(2.0f));
         // The tile's own ground is transparent: the store draws its frame behind it.
-        for (auto [x, y] : {std::pair{0, 0}, {tile->width() - 1, 0}, {0, tile->height() - 1}, {tile->width() - 1, tile->height() - 1}})
+        for (auto [x, y] : {std::pair{0, 0},
+                            {tile->width() - 1, 0},
+                            {0, tile->height() - 1},
+                            {tile->width() - 1, tile->height() - 1}})
             EXPECT_LT(tile->pixel(x, y).a, 0.02f);
     }
 }
@@ -99,7 +101,8 @@ TEST(SkinArt, everySkinEndsInTheMouthWhereTheBasketHangs) {
         const int centreX = picture->width() / 2;
         const int mouthY = picture->height() / 2 + pixels(0.6f);
         const int ringY = mouthY - pixels(0.04f);
-        for (int dx : {-pixels(0.1f), 0, pixels(0.1f)}) EXPECT_TRUE(opaque(*picture, centreX + dx, ringY)) << "the burner ring, " << dx;
+        for (int dx : {-pixels(0.1f), 0, pixels(0.1f)})
+            EXPECT_TRUE(opaque(*picture, centreX + dx, ringY)) << "the burner ring, " << dx;
         int gaps = 0;
         for (int y = picture->height() / 2; y <= ringY; ++y) gaps += !opaque(*picture, centreX, y);
         EXPECT_EQ(gaps, 0) << "the skin hangs on its mouth ring without a gap";

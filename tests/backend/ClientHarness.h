@@ -1,8 +1,7 @@
 #pragma once
 
-#include "support/EngineHarness.h"
-
 #include "backend/ServerComponent.h"
+#include "support/EngineHarness.h"
 
 #include <chrono>
 
@@ -11,8 +10,7 @@ namespace updraft::test {
 // Steps frames until `done` holds, sleeping on the HTTP client between frames rather than
 // spinning; false after `limit` without it.
 template <class Condition>
-bool pumpUntil(EngineHarness &harness, Condition done,
-               std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+bool pumpUntil(EngineHarness& harness, Condition done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
@@ -23,7 +21,7 @@ bool pumpUntil(EngineHarness &harness, Condition done,
 }
 
 // Steps frames until the client has nothing in flight (every answer picked up).
-inline void pumpUntilIdle(EngineHarness &harness) {
+inline void pumpUntilIdle(EngineHarness& harness) {
     pumpUntil(harness, [] { return ServerComponent::Instance().client().inFlight() == 0; });
     harness.step(2);
 }

@@ -30,15 +30,16 @@ protected:
         Settings::instance().set("enc_str", server::test::testSigningKey);
     }
     GameService::Failure onFailure() {
-        return [this](const std::string &text) { failures.push_back(text); };
+        return [this](const std::string& text) { failures.push_back(text); };
     }
-    template <class T> std::optional<T> wait(std::optional<T> &answer) {
+    template <class T>
+    std::optional<T> wait(std::optional<T>& answer) {
         pumpUntil(harness, [&] { return answer.has_value() || !failures.empty(); });
         return answer;
     }
     std::string loginAndStoreToken() {
         std::optional<LoginResponse> login;
-        GameService::anonymousLogin([&](const LoginResponse &r) { login = r; }, onFailure());
+        GameService::anonymousLogin([&](const LoginResponse& r) { login = r; }, onFailure());
         wait(login);
         EXPECT_TRUE(login && login->data) << (failures.empty() ? "" : failures[0]);
         if (!login || !login->data) return {};
@@ -51,20 +52,20 @@ TEST_F(GameServiceAgainstServer, aPlayerLogsInNamesThemselvesScoresAndSeesTheirR
     loginAndStoreToken();
     std::optional<PlayerInfo> named;
     GameService::setPlayerName(
-        "Ann Lee", [&](const PlayerInfo &r) { named = r; }, onFailure());
+        "Ann Lee", [&](const PlayerInfo& r) { named = r; }, onFailure());
     ASSERT_TRUE(wait(named));
     EXPECT_EQ(named->result, "success");
     EXPECT_EQ(named->data->name, "Ann Lee");
 
     std::optional<ServerResponse> scored;
     GameService::submitScore(
-        "single", "120", [&](const ServerResponse &r) { scored = r; }, onFailure());
+        "single", "120", [&](const ServerResponse& r) { scored = r; }, onFailure());
     ASSERT_TRUE(wait(scored)) << (failures.empty() ? "" : failures[0]);
     EXPECT_EQ(scored->result, "success");
 
     std::optional<LeaderboardResponse> board;
     GameService::getScores(
-        "single", "weekly", "world", "25", [&](const LeaderboardResponse &r) { board = r; }, onFailure());
+        "single", "weekly", "world", "25", [&](const LeaderboardResponse& r) { board = r; }, onFailure());
     ASSERT_TRUE(wait(board));
     ASSERT_TRUE(board->data && board->data->users);
     ASSERT_EQ(board->data->users->size(), 1u);
@@ -77,10 +78,10 @@ TEST_F(GameServiceAgainstServer, progressIsSavedSignedAndReadBack) {
     loginAndStoreToken();
     const std::string progress = R"({"currency":40,"dailyRewardDate":"5/3/2019","skinOwned":["MainSkin"]})";
     std::optional<ProgressResponse> saved, read;
-    GameService::saveProgress([&](const ProgressResponse &r) { saved = r; }, onFailure(), progress);
+    GameService::saveProgress([&](const ProgressResponse& r) { saved = r; }, onFailure(), progress);
     ASSERT_TRUE(wait(saved)) << (failures.empty() ? "" : failures[0]);
     EXPECT_EQ(saved->result, "success");
-    GameService::getProgress([&](const ProgressResponse &r) { read = r; }, onFailure());
+    GameService::getProgress([&](const ProgressResponse& r) { read = r; }, onFailure());
     ASSERT_TRUE(wait(read));
     EXPECT_EQ(read->progress, progress);
 }
@@ -90,7 +91,7 @@ TEST_F(GameServiceAgainstServer, aWrongKeyOrAnUnknownTokenFails) {
     ServerComponent::Instance().encStr = "not-the-servers-key-123";
     std::optional<ServerResponse> scored;
     GameService::submitScore(
-        "single", "5", [&](const ServerResponse &r) { scored = r; }, onFailure());
+        "single", "5", [&](const ServerResponse& r) { scored = r; }, onFailure());
     wait(scored);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "bad signature");
@@ -99,7 +100,7 @@ TEST_F(GameServiceAgainstServer, aWrongKeyOrAnUnknownTokenFails) {
     Preferences::device().setString("playerToken", std::string(64, '0'));
     std::optional<PlayerInfo> named;
     GameService::setPlayerName(
-        "Bea", [&](const PlayerInfo &r) { named = r; }, onFailure());
+        "Bea", [&](const PlayerInfo& r) { named = r; }, onFailure());
     wait(named);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "401 Unauthorized") << "the first-entry flow logs in again on exactly this text";
@@ -107,12 +108,11 @@ TEST_F(GameServiceAgainstServer, aWrongKeyOrAnUnknownTokenFails) {
 
 TEST_F(GameServiceAgainstServer, theConfigurationArrivesWithoutAToken) {
     std::optional<ConfigResponse> config;
-    GameService::getConfig([&](const ConfigResponse &r) { config = r; }, onFailure());
+    GameService::getConfig([&](const ConfigResponse& r) { config = r; }, onFailure());
     ASSERT_TRUE(wait(config));
     ASSERT_TRUE(config->data);
     std::map<std::string, std::string> values;
-    for (const auto &entry : *config->data)
-        values[entry.key] = entry.value;
+    for (const auto& entry : *config->data) values[entry.key] = entry.value;
     EXPECT_EQ(values["show_ads"], "5");
     EXPECT_EQ(values["show_ads_time_seconds"], "120");
 }
@@ -123,7 +123,8 @@ TEST_F(GameServiceAgainstServer, aDeviceClockAnHourOffSignsWithTheServersTime) {
     EXPECT_NEAR(static_cast<double>(ServerComponent::clockOffset()), 3600, 3);
     EXPECT_NEAR(static_cast<double>(ServerComponent::time()), static_cast<double>(backend.clock.load()), 3);
     std::optional<ServerResponse> submitted;
-    GameService::submitScore("single", "10", [&](const ServerResponse &r) { submitted = r; }, onFailure());
+    GameService::submitScore(
+        "single", "10", [&](const ServerResponse& r) { submitted = r; }, onFailure());
     ASSERT_TRUE(wait(submitted)) << (failures.empty() ? "" : failures[0]);
     EXPECT_EQ(submitted->result, "success") << "signed with the corrected time, inside the window";
 
@@ -138,19 +139,20 @@ TEST_F(GameServiceAgainstServer, theDesktopIdentitysOwnCredentialIsAcceptedAndPi
     auto credential = [&] { return *makeIdentityCredential(key, "google", "d-1", std::time(nullptr)); };
     std::optional<LoginResponse> tied;
     GameService::associateAccount(
-        "google", "d-1", "Desk", [&](const LoginResponse &r) { tied = r; }, onFailure(), "from_backend", credential());
+        "google", "d-1", "Desk", [&](const LoginResponse& r) { tied = r; }, onFailure(), "from_backend", credential());
     ASSERT_TRUE(wait(tied)) << (failures.empty() ? "" : failures[0]);
     EXPECT_EQ(tied->result, "success");
     std::optional<LoginResponse> retrieved;
-    GameService::retrieveAccount("google", "d-1", [&](const LoginResponse &r) { retrieved = r; }, onFailure(),
-                                 credential());
+    GameService::retrieveAccount(
+        "google", "d-1", [&](const LoginResponse& r) { retrieved = r; }, onFailure(), credential());
     ASSERT_TRUE(wait(retrieved)) << (failures.empty() ? "" : failures[0]);
     EXPECT_EQ(retrieved->data->user->name, "Desk");
 
     IdentityKey another = IdentityKey::generate();
     std::optional<LoginResponse> stolen;
-    GameService::retrieveAccount("google", "d-1", [&](const LoginResponse &r) { stolen = r; }, onFailure(),
-                                 *makeIdentityCredential(another, "google", "d-1", std::time(nullptr)));
+    GameService::retrieveAccount(
+        "google", "d-1", [&](const LoginResponse& r) { stolen = r; }, onFailure(),
+        *makeIdentityCredential(another, "google", "d-1", std::time(nullptr)));
     wait(stolen);
     EXPECT_FALSE(stolen) << "another key's credential for the same id";
 }
@@ -163,23 +165,20 @@ TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
     server::test::TestIdentityKey identity;
     auto proof = [&] { return identity.proof("google", "g-42", std::time(nullptr)); };
     GameService::associateAccount(
-        "google", "g-42", "Old", [&](const LoginResponse &r) { tied = r; }, onFailure(), "from_backend",
-        proof());
+        "google", "g-42", "Old", [&](const LoginResponse& r) { tied = r; }, onFailure(), "from_backend", proof());
     ASSERT_TRUE(wait(tied));
     ASSERT_EQ(tied->result, "success");
     Preferences::device().setString("playerToken", tied->data->token);
     std::optional<ProgressResponse> saved;
-    GameService::saveProgress([&](const ProgressResponse &r) { saved = r; }, onFailure(),
-                              R"({"currency":7})");
+    GameService::saveProgress([&](const ProgressResponse& r) { saved = r; }, onFailure(), R"({"currency":7})");
     ASSERT_TRUE(wait(saved));
 
     // This device: a new account, then the same identity.
     loginAndStoreToken();
-    auto associate = [&](const std::string &replace) {
+    auto associate = [&](const std::string& replace) {
         std::optional<LoginResponse> answer;
         GameService::associateAccount(
-            "google", "g-42", "New", [&](const LoginResponse &r) { answer = r; }, onFailure(), replace,
-            proof());
+            "google", "g-42", "New", [&](const LoginResponse& r) { answer = r; }, onFailure(), replace, proof());
         return wait(answer);
     };
     auto first = associate("from_backend");
@@ -192,12 +191,12 @@ TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
 
     std::optional<LoginResponse> retrieved;
     GameService::retrieveAccount(
-        "google", "g-42", [&](const LoginResponse &r) { retrieved = r; }, onFailure(), proof());
+        "google", "g-42", [&](const LoginResponse& r) { retrieved = r; }, onFailure(), proof());
     ASSERT_TRUE(wait(retrieved));
     EXPECT_EQ(retrieved->data->user->name, "Old") << "the proof goes with a retrieval too";
     std::optional<LoginResponse> unproved;
     GameService::retrieveAccount(
-        "google", "g-42", [&](const LoginResponse &r) { unproved = r; }, onFailure());
+        "google", "g-42", [&](const LoginResponse& r) { unproved = r; }, onFailure());
     wait(unproved);
     EXPECT_FALSE(unproved);
     ASSERT_EQ(failures.size(), 1u);

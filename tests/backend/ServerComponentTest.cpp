@@ -1,9 +1,9 @@
 #include "ClientHarness.h"
-#include "support/LogCapture.h"
 
 #include "backend/GameService.h"
 #include "platform/core/Settings.h"
 #include "platform/io/Preferences.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -11,10 +11,10 @@
 #include <arpa/inet.h>
 #include <mutex>
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <optional>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace updraft::test {
 namespace {
@@ -28,7 +28,7 @@ public:
     };
 
     RecordingServer() {
-        auto record = [this](const httplib::Request &req, httplib::Response &res) {
+        auto record = [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard guard(lock);
             seen.push_back({req.method, req.target, req.body, req.get_header_value("Authorization"),
                             req.has_header("Authorization")});
@@ -80,20 +80,18 @@ protected:
         Settings::instance().set("backend_url", stub.url());
         Settings::instance().set("enc_str", "abcdefghijklmnopqrstuvw");
     }
-    ServerComponent &server() { return ServerComponent::Instance(); }
-    LoadingItemPtr send(const std::string &method, ServerComponent::Parameters *fields,
-                        bool isSecure = false) {
+    ServerComponent& server() { return ServerComponent::Instance(); }
+    LoadingItemPtr send(const std::string& method, ServerComponent::Parameters* fields, bool isSecure = false) {
         return server().send<ServerResponse>(
-            stub.url() + "/svc", method, fields,
-            [this](const ServerResponse &r) { successes.push_back(r.result); },
-            [this](const std::string &text) { failures.push_back(text); }, isSecure);
+            stub.url() + "/svc", method, fields, [this](const ServerResponse& r) { successes.push_back(r.result); },
+            [this](const std::string& text) { failures.push_back(text); }, isSecure);
     }
     void settle() { pumpUntilIdle(harness); }
 };
 
 TEST_F(Transport, configurationRequestCarriesTimeButNoAuthorization) {
     Preferences::device().setString("playerToken", "stored-token");
-    GameService::getConfig([](const ConfigResponse &) {}, [](const std::string &) {});
+    GameService::getConfig([](const ConfigResponse&) {}, [](const std::string&) {});
     settle();
     auto seen = stub.last();
     EXPECT_EQ(seen.method, "POST");
@@ -105,8 +103,7 @@ TEST_F(Transport, configurationRequestCarriesTimeButNoAuthorization) {
 }
 
 TEST_F(Transport, aSignedScoreCoversKeyModeTimeAndValue) {
-    ServerComponent::Parameters fields{
-        {"mode", "single"}, {"value", "120"}, {"time", "1766577600"}, {"token", "tok"}};
+    ServerComponent::Parameters fields{{"mode", "single"}, {"value", "120"}, {"time", "1766577600"}, {"token", "tok"}};
     send("POST", &fields, true);
     settle();
     std::string expected = ServerComponent::MD5Hash("abcdefghijklmnopqrstuvwsingle1766577600120");
@@ -137,7 +134,7 @@ TEST_F(Transport, getPutsEscapedFieldsInTheQuery) {
 
 TEST_F(Transport, gameServiceOperationsBuildTheirFieldsAsTheProtocolSays) {
     Preferences::device().setString("playerToken", "tok");
-    auto ignore = [](const std::string &) {};
+    auto ignore = [](const std::string&) {};
     // Fields other than "time", in the order the form carries them (ascending keys).
     auto fieldsOf = [](std::string text) {
         std::string kept;
@@ -151,26 +148,25 @@ TEST_F(Transport, gameServiceOperationsBuildTheirFieldsAsTheProtocolSays) {
     };
 
     GameService::getBoxDetails(
-        7, [](const UserBoxDetailsResponse &) {}, ignore);
+        7, [](const UserBoxDetailsResponse&) {}, ignore);
     settle();
     EXPECT_EQ(stub.last().method, "GET");
-    EXPECT_TRUE(stub.last().target.starts_with("/api/v1/user/userBoxDetails?id=7&time="))
-        << stub.last().target;
+    EXPECT_TRUE(stub.last().target.starts_with("/api/v1/user/userBoxDetails?id=7&time=")) << stub.last().target;
     EXPECT_EQ(stub.last().target.find("tok"), std::string::npos) << "the token never goes in the query";
     EXPECT_EQ(stub.last().authorization, "Bearer tok");
 
     GameService::updateMultiplayerScore(
-        true, 12, [](const RankResponse &) {}, ignore, "opp", "duel");
+        true, 12, [](const RankResponse&) {}, ignore, "opp", "duel");
     settle();
     EXPECT_EQ(fieldsOf(stub.last().body), "mode=duel&opponent_id=opp&opponent_trophies=12&win=1");
 
     GameService::getConfigByKeys(
-        {"show_ads", "show_ads_time_seconds"}, [](const ConfigResponse &) {}, ignore);
+        {"show_ads", "show_ads_time_seconds"}, [](const ConfigResponse&) {}, ignore);
     settle();
     EXPECT_EQ(fieldsOf(stub.last().body), "keys=show_ads%2Cshow_ads_time_seconds");
 
     GameService::submitScore(
-        "single", "120", [](const ServerResponse &) {}, ignore);
+        "single", "120", [](const ServerResponse&) {}, ignore);
     settle();
     EXPECT_EQ(stub.last().target, "/api/v1/user/score");
     EXPECT_TRUE(stub.last().body.starts_with("hash=")) << "signed";
@@ -182,17 +178,16 @@ TEST_F(Transport, failureTextsComeFromTheMessageOrTheStatus) {
         int status;
         std::string body;
         std::string text;
-        const char *why;
+        const char* why;
     } cases[] = {
-        {400, R"({"result":"fail","message":"the name is empty"})", "the name is empty",
-         "the message member"},
+        {400, R"({"result":"fail","message":"the name is empty"})", "the name is empty", "the message member"},
         {400, R"({"message":null})", "400 Bad Request", "a null message"},
         {400, R"({"result":"fail"})", "400 Bad Request", "no message"},
         {401, "", "401 Unauthorized", "an empty body"},
         {500, R"(503 {"message":"x"})", "500 Internal Server Error", "a body starting with 503 is not read"},
         {404, "not json", "404 Not Found", "a body that is not JSON"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         stub.answer(c.status, c.body);
         failures.clear();
         ServerComponent::Parameters fields{{"time", "1"}};
@@ -251,7 +246,7 @@ TEST_F(Transport, debugLogNeverShowsAToken) {
     LogCapture log;
     stub.answer(200, R"({"result":"success","data":{"token":"s3cr3t-token","user":{"name":"Ann"}}})");
     std::optional<LoginResponse> login;
-    GameService::anonymousLogin([&](const LoginResponse &r) { login = r; }, [](const std::string &) {});
+    GameService::anonymousLogin([&](const LoginResponse& r) { login = r; }, [](const std::string&) {});
     settle();
     ASSERT_TRUE(login && login->data);
     EXPECT_EQ(login->data->token, "s3cr3t-token") << "the caller still gets it";
@@ -266,15 +261,16 @@ TEST_F(Transport, aStalledServerFailsWithinTheTotalTimeAndTheLogSaysWhy) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), size), 0);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
     ASSERT_EQ(listen(listener, 4), 0);
-    getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
     Settings::instance().set("backend_url", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
     Settings::instance().set("backend_timeout_seconds", "1");
     LogCapture log;
     std::string text;
-    GameService::getConfig([](const ConfigResponse &) {}, [&](const std::string &t) { text = t; });
-    EXPECT_TRUE(pumpUntil(harness, [&] { return !text.empty(); }, std::chrono::seconds(5)))
+    GameService::getConfig([](const ConfigResponse&) {}, [&](const std::string& t) { text = t; });
+    EXPECT_TRUE(pumpUntil(
+        harness, [&] { return !text.empty(); }, std::chrono::seconds(5)))
         << "the failure callback comes, not an endless wait";
     EXPECT_TRUE(log.contains("/api/v1/user/config failed")) << "the log names the request and the reason";
     Settings::instance().set("backend_timeout_seconds", "20");
@@ -292,7 +288,7 @@ TEST(HttpDate, readsTheStandardFormOnly) {
 TEST_F(Transport, aClosedPortFailsWithTheClientsText) {
     Settings::instance().set("backend_url", "http://127.0.0.1:1");
     std::string text;
-    GameService::getConfig([](const ConfigResponse &) {}, [&](const std::string &t) { text = t; });
+    GameService::getConfig([](const ConfigResponse&) {}, [&](const std::string& t) { text = t; });
     settle();
     EXPECT_FALSE(text.empty());
 }

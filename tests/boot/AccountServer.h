@@ -42,8 +42,12 @@ public:
     std::string knownAccount(const std::string& platformId, const std::string& name, int gems) {
         std::string token = backend.login();
         backend.post("/api/v1/user/associateAccount",
-                     {{"platform", "google"}, {"platform_id", platformId}, {"name", name},
-                      {"replace", "from_backend"}, {"time", now()}, {"identity_proof", proof(platformId)}},
+                     {{"platform", "google"},
+                      {"platform_id", platformId},
+                      {"name", name},
+                      {"replace", "from_backend"},
+                      {"time", now()},
+                      {"identity_proof", proof(platformId)}},
                      token);
         PlayerData data = PlayerData::defaultRecord();
         data.currency = gems;
@@ -58,8 +62,10 @@ public:
     // The account tied to an identity (a "not_found" answer when none is).
     nlohmann::json accountOf(const std::string& platformId) {
         return backend
-            .post("/api/v1/retrieveAccount",
-                  {{"platform", "google"}, {"platform_id", platformId}, {"time", now()}, {"identity_proof", proof(platformId)}})
+            .post("/api/v1/retrieveAccount", {{"platform", "google"},
+                                              {"platform_id", platformId},
+                                              {"time", now()},
+                                              {"identity_proof", proof(platformId)}})
             .body;
     }
     // The identity's proof as the game's fake identity gives it (the server pins its key).

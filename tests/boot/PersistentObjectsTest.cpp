@@ -1,14 +1,14 @@
-#include "support/EngineHarness.h"
+#include "boot/PersistentObjects.h"
 
 #include "ads/AdNetworkManager.h"
 #include "backend/ServerComponent.h"
-#include "boot/PersistentObjects.h"
 #include "boot/PopUpManager.h"
 #include "boot/SocialAuth.h"
 #include "boot/VeloraGame.h"
 #include "player/CurrencyManager.h"
 #include "run/SoundManager.h"
 #include "scenes/Scenes.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +24,25 @@ namespace {
 std::vector<std::string> persistentKindsInOrder(Engine& engine) {
     std::vector<std::string> kinds;
     for (Component* c : engine.findObjectsOfType<Component>()) {
-        if (dynamic_cast<VeloraGame*>(c)) kinds.push_back("VeloraGame");
-        else if (dynamic_cast<ServerComponent*>(c)) kinds.push_back("ServerComponent");
-        else if (dynamic_cast<CurrencyManager*>(c)) kinds.push_back("CurrencyManager");
-        else if (dynamic_cast<SoundManager*>(c)) kinds.push_back("SoundManager");
-        else if (dynamic_cast<PopUpManager*>(c)) kinds.push_back("PopUpManager");
-        else if (dynamic_cast<AdNetworkManager*>(c)) kinds.push_back("AdNetworkManager");
-        else if (dynamic_cast<SocialAuth*>(c)) kinds.push_back("SocialAuth");
+        if (dynamic_cast<VeloraGame*>(c))
+            kinds.push_back("VeloraGame");
+        else if (dynamic_cast<ServerComponent*>(c))
+            kinds.push_back("ServerComponent");
+        else if (dynamic_cast<CurrencyManager*>(c))
+            kinds.push_back("CurrencyManager");
+        else if (dynamic_cast<SoundManager*>(c))
+            kinds.push_back("SoundManager");
+        else if (dynamic_cast<PopUpManager*>(c))
+            kinds.push_back("PopUpManager");
+        else if (dynamic_cast<AdNetworkManager*>(c))
+            kinds.push_back("AdNetworkManager");
+        else if (dynamic_cast<SocialAuth*>(c))
+            kinds.push_back("SocialAuth");
     }
     return kinds;
 }
 
-const std::vector<std::string> bootOrder = {"VeloraGame", "ServerComponent", "CurrencyManager", "SoundManager",
+const std::vector<std::string> bootOrder = {"VeloraGame",   "ServerComponent",  "CurrencyManager", "SoundManager",
                                             "PopUpManager", "AdNetworkManager", "SocialAuth"};
 
 class PersistentObjectsFromScene : public ::testing::TestWithParam<const char*> {

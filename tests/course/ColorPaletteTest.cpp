@@ -1,8 +1,6 @@
 #include "course/ColorPalette.h"
 
 #include "ExpectContentError.h"
-#include "support/EngineHarness.h"
-#include "support/LogCapture.h"
 
 #include "course/ColorController.h"
 #include "course/ColorPalleteOption.h"
@@ -11,6 +9,8 @@
 #include "platform/core/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
+#include "support/EngineHarness.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,7 @@ const ColorSample sky{Color(0, 0, 0.2f), Color(0.6f, 0.8f, 1)};
 const ColorSample dusk{Color(0.4f, 0, 0.4f), Color(1, 0.6f, 0.4f)};
 const ColorSample night{Color(1, 1, 0.6f), Color(0, 0, 0.2f)};
 
-Color mean(Color a, Color b) {
-    return {(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, (a.a + b.a) / 2};
-}
+Color mean(Color a, Color b) { return {(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, (a.a + b.a) / 2}; }
 
 void expectColor(Color got, Color want, const std::string& why) {
     EXPECT_NEAR(got.r, want.r, 1e-5) << why;
@@ -82,8 +80,7 @@ TEST_F(Palette, aRunHoldsSampleZeroThenBlendsAtTheStartOfEveryCycle) {
     score(50);
     const ColorSample& target = palette->colors[static_cast<size_t>(palette->nextColor)];
     ASSERT_NE(palette->nextColor, 0);
-    expectColor(background(), mean(sky.backgroundColor, target.backgroundColor),
-                "at 550 every channel is the mean");
+    expectColor(background(), mean(sky.backgroundColor, target.backgroundColor), "at 550 every channel is the mean");
     expectColor(obstacles(), mean(sky.obstacleColor, target.obstacleColor), "obstacles blend alike");
     expectColor(camera->backgroundColor(), background(), "the camera follows");
     expectColor(palette->getForgroundColor(), sky.obstacleColor, "the colour blended from, not the blend");
@@ -97,8 +94,7 @@ TEST_F(Palette, aRunHoldsSampleZeroThenBlendsAtTheStartOfEveryCycle) {
     score(1);
     EXPECT_NE(palette->nextColor, held) << "at 1000 a new blend starts from the held sample";
     score(100);
-    expectColor(background(), palette->colors[static_cast<size_t>(palette->nextColor)].backgroundColor,
-                "1100");
+    expectColor(background(), palette->colors[static_cast<size_t>(palette->nextColor)].backgroundColor, "1100");
 }
 
 TEST_F(Palette, twoSamplesAlternateAndTheTargetIsNeverTheCurrentSample) {
@@ -123,8 +119,7 @@ TEST_F(Palette, aStepOverTheBlendLeavesTheColoursShortAndTheNextBlendStartsFromT
     score(500);
     palette->worldColorChange(50); // 550: halfway
     palette->worldColorChange(80); // 630: past the blend in one step
-    expectColor(background(), mean(sky.backgroundColor, dusk.backgroundColor),
-                "left at the last blended colour");
+    expectColor(background(), mean(sky.backgroundColor, dusk.backgroundColor), "left at the last blended colour");
     EXPECT_EQ(palette->currentColor, 1);
     palette->worldColorChange(370); // 1000: the next cycle starts exactly at the target sample
     expectColor(background(), dusk.backgroundColor, "t = 0 of the next blend");
@@ -231,8 +226,7 @@ TEST(ColorPalleteOption, badFilesNameTheFieldAtFault) {
          "colors[0]: unknown field \"colorSamples\""},
     };
     for (const BadColours& c : cases)
-        test::expectContentError([&] { ColorPalleteOption::fromJson(c.json, "colors.json"); }, c.message,
-                                 c.why);
+        test::expectContentError([&] { ColorPalleteOption::fromJson(c.json, "colors.json"); }, c.message, c.why);
 }
 
 TEST(ColorPalleteOption, theGamesMainColorSetKeepsObstaclesClearOfTheSkyThroughEveryBlend) {
@@ -244,8 +238,7 @@ TEST(ColorPalleteOption, theGamesMainColorSetKeepsObstaclesClearOfTheSkyThroughE
     // samples' contrasts: with the sky the brighter one in every sample, no blend between two
     // of them washes the obstacles out. A dark sky with light obstacles would.
     auto luma = [](Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
-    for (const ColorSample& s : set->colorSample)
-        EXPECT_GT(luma(s.backgroundColor) - luma(s.obstacleColor), 0.35f);
+    for (const ColorSample& s : set->colorSample) EXPECT_GT(luma(s.backgroundColor) - luma(s.obstacleColor), 0.35f);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "course/CourseBuilder.h"
 
 #include "CourseWorld.h"
-#include "support/LogCapture.h"
 
 #include "course/ColorPalette.h"
 #include "course/ColorPalleteOption.h"
@@ -17,6 +16,7 @@
 #include "platform/render/Assets.h"
 #include "platform/render/Material.h"
 #include "platform/render/SpriteRenderer.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,7 @@ struct GameCourse : CourseWorld {
         for (Part* part : course.sections)
             for (const Ref<SpawnPoint>& s : part->spawnPoints) {
                 bool filled = false;
-                for (Transform* child : s->transform().children())
-                    filled |= !child->gameObject().isBeingDestroyed();
+                for (Transform* child : s->transform().children()) filled |= !child->gameObject().isBeingDestroyed();
                 if (filled) rows.emplace_back(s->transform().position().y, s->side);
             }
         std::sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.first < b.first; });
@@ -62,14 +61,12 @@ TEST_F(GameCourse, buildsFourStackedSectionsOfSixRowsOnAlternatingSides) {
     for (int number = 0; number < 4; ++number) {
         const Part& part = *course.sections[static_cast<size_t>(number)];
         EXPECT_EQ(part.partNumber, number);
-        EXPECT_EQ(course.partsManager->parts[static_cast<size_t>(number)], &part.gameObject())
-            << "highest first";
+        EXPECT_EQ(course.partsManager->parts[static_cast<size_t>(number)], &part.gameObject()) << "highest first";
         EXPECT_EQ(part.gameObject().name(), "Part " + std::to_string(number));
         const auto* background = part.gameObject().getComponent<SpriteRenderer>();
         ASSERT_NE(background, nullptr);
         EXPECT_NEAR(background->worldBounds().height, sectionHeight, 1e-4);
-        EXPECT_FLOAT_EQ(background->worldBounds().y, part.transform().position().y)
-            << "positioned by its bottom edge";
+        EXPECT_FLOAT_EQ(background->worldBounds().y, part.transform().position().y) << "positioned by its bottom edge";
         EXPECT_EQ(background->material(), Material::shared(ColorPalette::backgroundMaterialName));
         ASSERT_EQ(part.spawnPoints.size(), 6u);
         for (size_t i = 0; i < 6; ++i) {
@@ -101,10 +98,8 @@ TEST_F(GameCourse, thePaletteStartsFromTheMainColorSet) {
     const ColorSetData* set = ColorPalleteOption::shared().getColor("MainColor");
     ASSERT_NE(set, nullptr);
     ASSERT_EQ(course.colorPalette->colors.size(), set->colorSample.size());
-    EXPECT_EQ(Material::shared(ColorPalette::backgroundMaterialName)->color(),
-              set->colorSample[0].backgroundColor);
-    EXPECT_EQ(Material::shared(ColorPalette::obstacleMaterialName)->color(),
-              set->colorSample[0].obstacleColor);
+    EXPECT_EQ(Material::shared(ColorPalette::backgroundMaterialName)->color(), set->colorSample[0].backgroundColor);
+    EXPECT_EQ(Material::shared(ColorPalette::obstacleMaterialName)->color(), set->colorSample[0].obstacleColor);
     EXPECT_LT(course.colorPalette->changeRange, course.colorPalette->scoreLimit);
 }
 
@@ -133,8 +128,7 @@ TEST_F(Climb, aStraightClimbCountsEveryRowOnceAndRecyclesASectionPerPlanSwitch) 
     // The sections stay stacked edge to edge, highest first, and reach well above the climber.
     const auto& parts = course.partsManager->parts;
     for (size_t i = 0; i + 1 < parts.size(); ++i)
-        EXPECT_NEAR(parts[i]->transform().position().y - parts[i + 1]->transform().position().y,
-                    sectionHeight, 1e-3);
+        EXPECT_NEAR(parts[i]->transform().position().y - parts[i + 1]->transform().position().y, sectionHeight, 1e-3);
     EXPECT_GT(parts.front()->transform().position().y + sectionHeight, 180 + 2 * sectionHeight - 1);
 }
 
@@ -157,8 +151,7 @@ TEST(ObstaclePrefabs, theGamesOutlineFileRegistersEveryKind) {
     EngineHarness h;
     LogCapture log;
     registerObstaclePrefabs();
-    for (const ObstacleKind& kind : obstacleKinds())
-        EXPECT_TRUE(Prefabs::isRegistered(kind.name)) << kind.name;
+    for (const ObstacleKind& kind : obstacleKinds()) EXPECT_TRUE(Prefabs::isRegistered(kind.name)) << kind.name;
     if (Assets::exists("data/obstacle_shapes.json"))
         EXPECT_FALSE(log.contains("obstacles fall back to boxes")) << "the outline file must parse";
     else

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "support/EngineHarness.h"
-
 #include "course/ContentReader.h"
 #include "course/LevelDesign.h"
 #include "course/ObstaclePrefabs.h"
 #include "platform/core/Time.h"
 #include "run/GameManager.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 

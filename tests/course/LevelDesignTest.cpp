@@ -1,12 +1,12 @@
 #include "course/LevelDesign.h"
 
 #include "ExpectContentError.h"
-#include "support/LogCapture.h"
 
 #include "course/ContentReader.h"
 #include "course/ObstaclePrefabs.h"
 #include "platform/render/Assets.h"
 #include "run/Balloon.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +57,7 @@ struct BadLevel {
 };
 
 TEST(LevelDesign, badFilesNameTheFieldAtFault) {
-    const std::string pattern =
-        R"("patterns": [{"distanceBetweenObstacles": 2, "probability": 1, "exist": "..X.."}])";
+    const std::string pattern = R"("patterns": [{"distanceBetweenObstacles": 2, "probability": 1, "exist": "..X.."}])";
     const BadLevel cases[] = {
         {"syntax error: the line", "{\"levels\": [\n  {\"rowCount\": 9,,}]}",
          "levels.json: [json.exception.parse_error.101] parse error at line 2"},
@@ -71,8 +70,7 @@ TEST(LevelDesign, badFilesNameTheFieldAtFault) {
         {"misspelt field", oneLevel(pattern + R"(, "rowcount": 3)"), "levels[0]: unknown field \"rowcount\""},
         {"unknown obstacle", oneLevel(pattern).replace(oneLevel(pattern).find("Plane"), 5, "Zeppelin"),
          "levels[0].obstacles[0]: \"Zeppelin\" is not an obstacle prefab"},
-        {"bad slot",
-         oneLevel(R"("patterns": [{"distanceBetweenObstacles": 2, "probability": 1, "exist": "..O.."}])"),
+        {"bad slot", oneLevel(R"("patterns": [{"distanceBetweenObstacles": 2, "probability": 1, "exist": "..O.."}])"),
          "levels[0].patterns[0].exist: slots are"},
         {"bad slot in a list",
          oneLevel(R"("patterns": [{"distanceBetweenObstacles": 2, "probability": 1, "exist": [true, 1]}])"),

@@ -1,7 +1,5 @@
 #include "course/NearMissDetector.h"
 
-#include "run/RunFixture.h"
-
 #include "course/SpawnPoint.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -9,6 +7,7 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
 #include "platform/render/WorldText.h"
+#include "run/RunFixture.h"
 
 #include <gtest/gtest.h>
 

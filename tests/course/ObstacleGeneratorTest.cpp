@@ -1,7 +1,6 @@
 #include "course/ObstacleGenerator.h"
 
 #include "CourseWorld.h"
-#include "support/LogCapture.h"
 
 #include "course/Obstacle.h"
 #include "course/SpawnPoint.h"
@@ -9,6 +8,7 @@
 #include "platform/core/Prefabs.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +85,7 @@ TEST_F(Generator, sendsAnObstacleLeavingItsTriggerBackToItsSpawnPoint) {
     generator->transform().setPosition({-4, 0, 0});
     startRun();
     // (The spawn points start after the generator and clear their lists, so take the child.)
-    Obstacle& drifter =
-        *generator->spawnPoints[0]->transform().child(0).gameObject().getComponent<Obstacle>();
+    Obstacle& drifter = *generator->spawnPoints[0]->transform().child(0).gameObject().getComponent<Obstacle>();
     // The left-side copy moves right from x -4 and leaves the 2 wide zone at x -3 + 0.25.
     h.stepSeconds(0.4);
     EXPECT_LT(drifter.transform().position().x, -2.75f);

@@ -1,6 +1,5 @@
 #include "CourseWorld.h"
 #include "ExpectContentError.h"
-#include "support/LogCapture.h"
 
 #include "course/ColorPalette.h"
 #include "course/Obstacle.h"
@@ -10,6 +9,7 @@
 #include "platform/physics/RigidBody2D.h"
 #include "platform/render/Material.h"
 #include "platform/render/SpriteRenderer.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

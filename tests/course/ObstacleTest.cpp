@@ -1,7 +1,6 @@
 #include "course/Obstacle.h"
 
 #include "CourseWorld.h"
-#include "support/LogCapture.h"
 
 #include "course/SpawnPoint.h"
 #include "platform/core/GameObject.h"
@@ -11,6 +10,7 @@
 #include "platform/physics/PolygonCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
 #include "run/Balloon.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,7 @@ struct WrapCase {
     float startX;
     float expectedX; // after one frame of 1/60 s
 };
-void PrintTo(const WrapCase& c, std::ostream* out) {
-    *out << c.why;
-}
+void PrintTo(const WrapCase& c, std::ostream* out) { *out << c.why; }
 
 class Wrap : public Obstacles, public ::testing::WithParamInterface<WrapCase> {};
 

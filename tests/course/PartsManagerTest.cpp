@@ -3,7 +3,6 @@
 #include "CourseWorld.h"
 
 #include "boot/VeloraGame.h"
-
 #include "course/CourseBuilder.h"
 #include "course/Obstacle.h"
 #include "course/Part.h"
@@ -48,8 +47,7 @@ struct Course : CourseWorld {
     static size_t placed(const Part& part) {
         size_t n = 0;
         for (const Ref<SpawnPoint>& s : part.spawnPoints)
-            for (Transform* child : s->transform().children())
-                n += child->gameObject().isBeingDestroyed() ? 0 : 1;
+            for (Transform* child : s->transform().children()) n += child->gameObject().isBeingDestroyed() ? 0 : 1;
         return n;
     }
     // The prefab names on the filled rows of a section, which must all be one.
@@ -71,8 +69,7 @@ TEST_F(Course, theStartFillsEverySectionButTwoOnTheRowsOfItsParity) {
     for (int number : {0, 1, 3}) {
         const Part& part = section(number);
         for (size_t i = 0; i < part.spawnPoints.size(); ++i)
-            EXPECT_EQ(part.spawnPoints[i]->obstacles.size(),
-                      (i % 2) == static_cast<size_t>(number % 2) ? 1u : 0u)
+            EXPECT_EQ(part.spawnPoints[i]->obstacles.size(), (i % 2) == static_cast<size_t>(number % 2) ? 1u : 0u)
                 << "section " << number << " row " << i;
     }
     EXPECT_EQ(placed(section(2)), 0u) << "the start section stays empty";
@@ -132,8 +129,7 @@ TEST_F(Course, recyclingLiftsTheLowestSectionOnTopOfTheHighest) {
     parts().moveParts();
     parts().moveParts();
     EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3})) << "a full turn";
-    for (int n = 0; n < 4; ++n)
-        EXPECT_FLOAT_EQ(section(n).transform().position().y, startY[n] + 4 * sectionHeight);
+    for (int n = 0; n < 4; ++n) EXPECT_FLOAT_EQ(section(n).transform().position().y, startY[n] + 4 * sectionHeight);
     EXPECT_EQ(parts().rowCount, 12) << "three rows a recycle";
 }
 
@@ -159,9 +155,7 @@ struct AdvanceCase {
     int32_t level;
     int32_t previousLevelRows;
 };
-void PrintTo(const AdvanceCase& c, std::ostream* out) {
-    *out << c.why;
-}
+void PrintTo(const AdvanceCase& c, std::ostream* out) { *out << c.why; }
 
 class LevelAdvance : public Course, public ::testing::WithParamInterface<AdvanceCase> {};
 
@@ -186,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AdvanceCase{"rowCount 0 levels: still one level a move", {0, 0, 0, 0}, 2, 0, 2, 0},
                       AdvanceCase{"the last level lasts for ever", {3, 3}, 20, 0, 1, 3},
                       AdvanceCase{"a single level never changes", {3}, 10, 0, 0, 0},
-                      AdvanceCase{
-                          "a continued run's level lasts its full rowCount again", {3, 6, 6}, 2, 1, 2, 6},
+                      AdvanceCase{"a continued run's level lasts its full rowCount again", {3, 6, 6}, 2, 1, 2, 6},
                       AdvanceCase{"...and not a row less", {3, 6, 6}, 1, 1, 1, 0}));
 
 TEST_F(Course, theSectionRefilledByTheAdvancingMoveAlreadyUsesTheNewLevel) {

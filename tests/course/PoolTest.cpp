@@ -1,11 +1,11 @@
 #include "course/Pool.h"
 
 #include "CourseWorld.h"
-#include "support/LogCapture.h"
 
 #include "course/CourseBuilder.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefabs.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +85,7 @@ TEST_F(Pools, copiesAreMadeRoundByRoundInTheOrderOfTheLists) {
     makePool();
     h.step();
     ASSERT_EQ(made().size(), 8u * 62u);
-    for (size_t i = 0; i < made().size(); ++i)
-        ASSERT_EQ(made()[i], "PoolKind" + std::to_string(i % 8)) << "copy " << i;
+    for (size_t i = 0; i < made().size(); ++i) ASSERT_EQ(made()[i], "PoolKind" + std::to_string(i % 8)) << "copy " << i;
     EXPECT_EQ(made().back(), "PoolKind7") << "the last alien2 copy is the last object made";
 }
 

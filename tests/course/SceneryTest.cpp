@@ -1,8 +1,6 @@
-#include "course/Cloud.h"
-
 #include "CourseWorld.h"
-#include "run/RunFixture.h"
 
+#include "course/Cloud.h"
 #include "course/ComponentsHider.h"
 #include "course/CourseBuilder.h"
 #include "course/Obstacle.h"
@@ -15,6 +13,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Animator.h"
 #include "platform/render/ParticleSystem.h"
+#include "run/RunFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -41,9 +41,7 @@ struct PlacementCase {
     float distance;
     std::vector<float> expected;
 };
-void PrintTo(const PlacementCase& c, std::ostream* out) {
-    *out << c.why;
-}
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.why; }
 
 class Placement : public Rows, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -65,13 +63,13 @@ TEST_P(Placement, slotKSitsKMinusTwoDistancesFromTheSpawnPointAlongItsSide) {
 
 INSTANTIATE_TEST_SUITE_P(
     SpawnPoint, Placement,
-    ::testing::Values(
-        PlacementCase{"slot 2 sits on the spawn point", Side::Right, 2, "..X", 1.5f, {2}},
-        PlacementCase{"Right: slot 0 lies two slots towards smaller x", Side::Right, 2, "X..", 1.5f, {-1}},
-        PlacementCase{"Left: slot 0 lies two slots towards larger x", Side::Left, -2, "X..", 1.5f, {1}},
-        PlacementCase{"Left: higher slots lie at smaller x", Side::Left, -4, "..XXX", 2, {-4, -6, -8}},
-        PlacementCase{"gaps keep their distance", Side::Right, 4, "X.X.X", 2, {0, 4, 8}},
-        PlacementCase{"no true slot places nothing", Side::Right, 4, ".....", 2, {}}));
+    ::testing::Values(PlacementCase{"slot 2 sits on the spawn point", Side::Right, 2, "..X", 1.5f, {2}},
+                      PlacementCase{
+                          "Right: slot 0 lies two slots towards smaller x", Side::Right, 2, "X..", 1.5f, {-1}},
+                      PlacementCase{"Left: slot 0 lies two slots towards larger x", Side::Left, -2, "X..", 1.5f, {1}},
+                      PlacementCase{"Left: higher slots lie at smaller x", Side::Left, -4, "..XXX", 2, {-4, -6, -8}},
+                      PlacementCase{"gaps keep their distance", Side::Right, 4, "X.X.X", 2, {0, 4, 8}},
+                      PlacementCase{"no true slot places nothing", Side::Right, 4, ".....", 2, {}}));
 
 TEST_F(Rows, aFillingRecordsItsPatternAndTemplateEvenWhenItPlacesNothing) {
     SpawnPoint& s = spawnPoint(Side::Left, {-4, 0, 0});

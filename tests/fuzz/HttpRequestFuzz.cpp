@@ -15,7 +15,7 @@ using updraft::server::HttpRequestParser;
 struct Outcome {
     std::vector<std::string> requests; // method, target and body of each, in order
     int failure = 0;
-    bool operator==(const Outcome &) const = default;
+    bool operator==(const Outcome&) const = default;
 };
 
 Outcome parse(std::string_view bytes, size_t split) {
@@ -23,7 +23,7 @@ Outcome parse(std::string_view bytes, size_t split) {
     Outcome outcome;
     auto collect = [&](HttpRequestParser::State state) {
         while (state == HttpRequestParser::State::Complete) {
-            const auto &request = parser.request();
+            const auto& request = parser.request();
             if (request.body.size() > 256) std::abort();
             outcome.requests.push_back(request.method + " " + request.target + " " + request.body);
             parser.next();
@@ -39,10 +39,10 @@ Outcome parse(std::string_view bytes, size_t split) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     size_t split = 1 + data[0] % 64;
-    std::string_view bytes(reinterpret_cast<const char *>(data + 1), size - 1);
+    std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     if (!(parse(bytes, bytes.size() + 1) == parse(bytes, split))) std::abort();
     return 0;
 }

@@ -1,9 +1,9 @@
-#include "support/EngineHarness.h"
-#include "support/LogCapture.h"
+#include "player/CurrencyManager.h"
 
 #include "boot/VeloraGame.h"
-#include "player/CurrencyManager.h"
 #include "player/DataManager.h"
+#include "support/EngineHarness.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

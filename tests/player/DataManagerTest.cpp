@@ -1,15 +1,15 @@
-#include "support/FailingFileSystem.h"
-#include "support/LogCapture.h"
-#include "support/SigkillRounds.h"
-#include "support/TempDir.h"
+#include "player/DataManager.h"
 
 #include "platform/core/Settings.h"
 #include "platform/io/DataFolder.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/NrbfModel.h"
 #include "platform/io/PlayerNotices.h"
-#include "player/DataManager.h"
 #include "player/PlayerDataFormat.h"
+#include "support/FailingFileSystem.h"
+#include "support/LogCapture.h"
+#include "support/SigkillRounds.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "support/NrbfStream.h"
+#include "player/PlayerDataFormat.h"
 
 #include "platform/io/NrbfModel.h"
-#include "player/PlayerDataFormat.h"
+#include "support/NrbfStream.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,13 @@ const std::string library(PlayerDataFormat::libraryName);
 // while the arrays are written).
 std::string defaultStream() {
     NrbfStream s;
-    s.header(1);                                   // SerializationHeaderRecord, root 1
-    s.library(2, library);                         // BinaryLibrary
-    s.playerDataClass(1, 2);                       // ClassWithMembersAndTypes "PlayerData"
-    s.i32(0);                                      //   currency
-    s.string(3, "");                               //   dailyRewardDate: BinaryObjectString
-    s.reference(4).reference(5).reference(6);      //   the three lists: MemberReference
-    s.listClass(4).reference(7).i32(1).i32(1);     // SystemClassWithMembersAndTypes: _items, _size, _version
+    s.header(1);                                    // SerializationHeaderRecord, root 1
+    s.library(2, library);                          // BinaryLibrary
+    s.playerDataClass(1, 2);                        // ClassWithMembersAndTypes "PlayerData"
+    s.i32(0);                                       //   currency
+    s.string(3, "");                                //   dailyRewardDate: BinaryObjectString
+    s.reference(4).reference(5).reference(6);       //   the three lists: MemberReference
+    s.listClass(4).reference(7).i32(1).i32(1);      // SystemClassWithMembersAndTypes: _items, _size, _version
     s.classWithId(5, 4).reference(8).i32(1).i32(1); // ClassWithId, described by object 4
     s.classWithId(6, 4).reference(9).i32(1).i32(1);
     s.stringArray(7, 4).string(10, "MainSkin").nulls256(3); // ArraySingleString of capacity 4
@@ -143,8 +143,9 @@ TEST(PlayerDataFormat, readsOtherConformingFormsOfTheRecord) {
         s.stringArray(8, 4).string(11, "MainTrail").null().null().null();
         s.stringArray(9, 4).string(12, "MainColor").nulls(3);
         s.library(42, "Last").end();
-        cases.push_back({s.bytes, PlayerData::defaultRecord(), "library records where the format lets them stand, "
-                                                             "null runs in every form"});
+        cases.push_back({s.bytes, PlayerData::defaultRecord(),
+                         "library records where the format lets them stand, "
+                         "null runs in every form"});
     }
     {
         NrbfStream s; // one string object used as the date and in both lists; one array shared by two lists
@@ -161,9 +162,10 @@ TEST(PlayerDataFormat, readsOtherConformingFormsOfTheRecord) {
     {
         NrbfStream s; // class records without member types: values carry their own record types
         s.header(1).library(2, library);
-        s.u8(3).classInfo(1, "PlayerData", {"currency", "dailyRewardDate", "skinOwned", "trailOwned", "colorOwned"})
-            .i32(2);                                // ClassWithMembers
-        s.u8(8).u8(8).i32(77);                      // MemberPrimitiveTyped Int32
+        s.u8(3)
+            .classInfo(1, "PlayerData", {"currency", "dailyRewardDate", "skinOwned", "trailOwned", "colorOwned"})
+            .i32(2);           // ClassWithMembers
+        s.u8(8).u8(8).i32(77); // MemberPrimitiveTyped Int32
         s.string(3, "").reference(4).reference(5).reference(6);
         s.u8(2).classInfo(4, NrbfStream::listName, {"_items", "_size", "_version"}); // SystemClassWithMembers
         s.reference(7).u8(8).u8(8).i32(1).u8(8).u8(8).i32(1);
@@ -181,8 +183,16 @@ TEST(PlayerDataFormat, readsOtherConformingFormsOfTheRecord) {
         NrbfStream s; // the members in another order, the lists written inline as member values
         s.header(1).library(2, library);
         s.u8(5).classInfo(1, "PlayerData", {"colorOwned", "trailOwned", "skinOwned", "dailyRewardDate", "currency"});
-        s.u8(3).u8(3).u8(3).u8(1).u8(0).text(NrbfStream::listName).text(NrbfStream::listName)
-            .text(NrbfStream::listName).u8(8).i32(2);
+        s.u8(3)
+            .u8(3)
+            .u8(3)
+            .u8(1)
+            .u8(0)
+            .text(NrbfStream::listName)
+            .text(NrbfStream::listName)
+            .text(NrbfStream::listName)
+            .u8(8)
+            .i32(2);
         s.listClass(4).reference(7).i32(1).i32(1);
         s.classWithId(5, 4).reference(8).i32(1).i32(1);
         s.classWithId(6, 4).reference(9).i32(1).i32(1);
@@ -302,7 +312,8 @@ TEST(PlayerDataFormat, refusesStreamsThatDoNotFitTheFormatOrTheRecord) {
          "31 bits"},
         {replaced("MainSkin", "Main\xC0\xAFin"), "UTF-8"},
         {replaced(NrbfStream().stringArray(7, 4).bytes, NrbfStream().stringArray(7, -1).bytes), "negative"},
-        {replaced(NrbfStream().stringArray(7, 4).bytes, NrbfStream().stringArray(7, 2147483647).bytes), "among the items"},
+        {replaced(NrbfStream().stringArray(7, 4).bytes, NrbfStream().stringArray(7, 2147483647).bytes),
+         "among the items"},
         {replaced(NrbfStream().string(10, "MainSkin").nulls256(3).bytes,
                   NrbfStream().string(10, "MainSkin").nulls256(4).bytes),
          "runs past the end of an array"},
@@ -317,10 +328,10 @@ TEST(PlayerDataFormat, refusesStreamsThatDoNotFitTheFormatOrTheRecord) {
         {patched(sizeAt, std::string("\x05\x00\x00\x00", 4)), "_size 5 but room for 4"},
         {patched(sizeAt, std::string("\xFF\xFF\xFF\xFF", 4)), "_size -1"},
         {patched(sizeAt, std::string("\x00\x00\x00\x00", 4)), "past its size"},
-        {replaced(NrbfStream().string(10, "MainSkin").nulls256(3).bytes, NrbfStream().nulls(4).bytes),
-         "null name"},
+        {replaced(NrbfStream().string(10, "MainSkin").nulls256(3).bytes, NrbfStream().nulls(4).bytes), "null name"},
         {replaced(NrbfStream().reference(7).bytes, NrbfStream().reference(10).bytes), "_items is not"},
-        {replaced(NrbfStream().string(3, "").bytes, NrbfStream().reference(4).bytes), "dailyRewardDate is not a string"},
+        {replaced(NrbfStream().string(3, "").bytes, NrbfStream().reference(4).bytes),
+         "dailyRewardDate is not a string"},
     };
     for (const Case& c : cases) {
         try {

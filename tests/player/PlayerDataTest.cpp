@@ -43,8 +43,15 @@ TEST(PlayerData, readingJsonMatchesKeysByNameAndLeavesMissingOnesAsANewRecordHas
 
 TEST(PlayerData, readingJsonRefusesTextThatIsNotTheRecord) {
     const char* cases[] = {
-        "", "[]", "{\"currency\":", R"({"currency":"12"})", R"({"currency":2147483648})",
-        R"({"currency":1.5})", R"({"dailyRewardDate":3})", R"({"skinOwned":"MainSkin"})", R"({"colorOwned":[1]})",
+        "",
+        "[]",
+        "{\"currency\":",
+        R"({"currency":"12"})",
+        R"({"currency":2147483648})",
+        R"({"currency":1.5})",
+        R"({"dailyRewardDate":3})",
+        R"({"skinOwned":"MainSkin"})",
+        R"({"colorOwned":[1]})",
     };
     for (const char* text : cases) EXPECT_THROW(PlayerData::fromJson(text), std::runtime_error) << text;
     EXPECT_EQ(PlayerData::fromJson(R"({"currency":-2147483648})").currency, INT32_MIN);

@@ -1,15 +1,13 @@
 #include "run/AutoPlayer.h"
 
-#include "support/EngineHarness.h"
-
-#include "platform/core/Random.h"
-
 #include "course/NearMissDetector.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "run/Balloon.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -112,9 +112,11 @@ struct EndOfRunFixture {
         hudObject.addComponent<Canvas>();
         auto& hud = hudObject.addComponent<CanvasScript>();
         Transform& root = hudObject.transform();
-        hud.scoreText = &ui::label(ui::element("Score", root, {0.5f, 1}, {0, -90}, {700, 190}), "0", 100, Color::white());
+        hud.scoreText =
+            &ui::label(ui::element("Score", root, {0.5f, 1}, {0, -90}, {700, 190}), "0", 100, Color::white());
         hud.coinsText = &ui::label(ui::element("Gems", root, {1, 1}, {-60, -80}, {300, 80}), "0", 70, Color::white());
-        hud.highScoreText = &ui::label(ui::element("Best", root, {0.5f, 1}, {0, -300}, {800, 80}), "", 60, Color::white());
+        hud.highScoreText =
+            &ui::label(ui::element("Best", root, {0.5f, 1}, {0, -300}, {800, 80}), "", 60, Color::white());
         hud.longPress = &ui::element("LongPressBadge", root, {0.5f, 1}, {0, -420}, {260, 90});
         hud.flickerPanel = &ui::stretched("Flash", root);
         hud.flickerPanel->setActive(false);

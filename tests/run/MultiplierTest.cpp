@@ -50,9 +50,9 @@ TEST_F(LongPress, theMultiplierIsTheWholeSecondsHeldBeyondAStrictMinimum) {
         const char* why;
     };
     for (Case c : {Case{0.9f, 1, "(hidden)", "short of the minimum"},
-                   Case{1.0f, 1, "(hidden)", "at the minimum exactly: not yet"},
-                   Case{1.01f, 1, "x1", "just past it"}, Case{2.9f, 2, "x2", "truncated, not rounded"},
-                   Case{3.5f, 3, "x3", "three whole seconds"}, Case{42.7f, 42, "x42", "no upper limit"}}) {
+                   Case{1.0f, 1, "(hidden)", "at the minimum exactly: not yet"}, Case{1.01f, 1, "x1", "just past it"},
+                   Case{2.9f, 2, "x2", "truncated, not rounded"}, Case{3.5f, 3, "x3", "three whole seconds"},
+                   Case{42.7f, 42, "x42", "no upper limit"}}) {
         achievements.endLongPressCount();
         achievements.pressedTime = c.held;
         achievements.getPressScoreMultiplier();

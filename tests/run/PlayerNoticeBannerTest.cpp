@@ -1,10 +1,10 @@
-#include "support/EngineHarness.h"
+#include "run/PlayerNoticeBanner.h"
 
 #include "platform/core/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "run/PlayerNoticeBanner.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 

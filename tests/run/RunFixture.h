@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/EngineHarness.h"
-
 #include "course/LevelDesign.h"
 #include "course/PartsManager.h"
 #include "platform/core/GameObject.h"
@@ -13,6 +11,7 @@
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
 #include "run/GameManager.h"
+#include "support/EngineHarness.h"
 
 namespace updraft::test {
 

@@ -1,13 +1,13 @@
-#include "support/EngineHarness.h"
+#include "run/SoundManager.h"
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/io/Preferences.h"
 #include "run/GameManager.h"
-#include "run/SoundManager.h"
 #include "run/SynthSounds.h"
 #include "scenes/Scenes.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 

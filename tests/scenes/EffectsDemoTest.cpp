@@ -1,7 +1,3 @@
-#include "support/EngineHarness.h"
-#include "support/OffscreenDisplay.h"
-#include "support/TempDir.h"
-
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -10,6 +6,9 @@
 #include "platform/render/Texture.h"
 #include "platform/render/TrailRenderer.h"
 #include "scenes/Scenes.h"
+#include "support/EngineHarness.h"
+#include "support/OffscreenDisplay.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

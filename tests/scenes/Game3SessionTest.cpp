@@ -1,6 +1,3 @@
-#include "support/EngineHarness.h"
-#include "support/OffscreenDisplay.h"
-
 #include "boot/VeloraGame.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -13,6 +10,8 @@
 #include "run/GameManager.h"
 #include "run/GameoverPanel.h"
 #include "scenes/Scenes.h"
+#include "support/EngineHarness.h"
+#include "support/OffscreenDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +87,8 @@ TEST_F(Session, dieReviveWithGemsDieAgainAndRestart) {
     EXPECT_EQ(balance(), afterRevive + added) << "only what the continued run added is credited";
     auto& second = *game().canvas->endPanel->getComponent<GameoverPanel>();
     h.stepSeconds(0.2);
-    EXPECT_FALSE(second.doubleImage->activeInHierarchy() && second.doubleImage->getComponent<Button>()->isInteractableNow())
+    EXPECT_FALSE(second.doubleImage->activeInHierarchy() &&
+                 second.doubleImage->getComponent<Button>()->isInteractableNow())
         << "a revived run is not offered a second revive";
 
     touch(panelControl("RestartButton"));

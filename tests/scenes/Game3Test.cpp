@@ -1,6 +1,9 @@
-#include "support/EngineHarness.h"
-#include "support/OffscreenDisplay.h"
+#include "store/GUIStoreManager.h"
+#include "store/GridContent.h"
 
+#include "course/ColorPalette.h"
+#include "course/ColorPalleteOption.h"
+#include "interface/RadioButton.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -8,11 +11,15 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "player/Cosmetics.h"
+#include "player/SkinManager.h"
 #include "run/AutoPlayer.h"
 #include "run/Balloon.h"
 #include "run/CanvasScript.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "support/EngineHarness.h"
+#include "support/OffscreenDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -61,20 +68,66 @@ TEST_F(Game3, thePlayButtonArmsTheRunAndTheNextTouchLiftsTheBalloon) {
 }
 
 // The catalogue applies the stored choice by member name, on a first launch the defaults: the
-// balloon must keep its look and its trail under those names.
+// balloon wears one look per skin whose art the game has and one trail per trail member, each
+// under its member's name, and shows only the chosen one.
 TEST_F(Game3, theBalloonWearsItsLookUnderTheDefaultSkinAndTrailNames) {
     EngineHarness h("Game3");
     h.step(2);
     Balloon& balloon = *GameManager::Instance->balloon;
-    ASSERT_EQ(balloon.skins.size(), 1u);
-    ASSERT_EQ(balloon.trails.size(), 1u);
-    GameObject* look = balloon.skins[0].skin;
-    GameObject* trail = balloon.trails[0].trail;
-    balloon.setSkin(mainSkinName);
-    balloon.setTrail(mainTrailName);
-    EXPECT_TRUE(look->activeSelf());
-    EXPECT_TRUE(trail->activeSelf());
-    EXPECT_EQ(balloon.trail, trail->getComponent<TrailRenderer>());
+    ASSERT_GE(balloon.skins.size(), 1u);
+    ASSERT_EQ(balloon.trails.size(), static_cast<size_t>(memberCount<Trails>()));
+    EXPECT_EQ(balloon.skins[0].skinName, mainSkinName);
+    for (size_t i = 0; i < balloon.trails.size(); ++i)
+        EXPECT_EQ(balloon.trails[i].trailName, memberName(static_cast<Trails>(i)));
+    for (const SkinData& skin : balloon.skins) EXPECT_EQ(skin.skin->activeSelf(), skin.skinName == mainSkinName);
+    for (const TrailData& trail : balloon.trails)
+        EXPECT_EQ(trail.trail->activeSelf(), trail.trailName == mainTrailName);
+    EXPECT_EQ(balloon.trail, balloon.trails[0].trail->getComponent<TrailRenderer>());
+    EXPECT_EQ(SkinManager::Instance->getCurrentSkin(), Skins::MainSkin);
+}
+
+// A trail and a colour set chosen in the store show at once, and the next load of the scene
+// wears them too.
+TEST_F(Game3, aChoiceMadeInTheStoreShowsAtOnceAndOnTheNextLoad) {
+    EngineHarness h("Game3");
+    h.step(2);
+    SkinManager::Instance->setCurrenTrail(Trails::BubblesTrail);
+    SkinManager::Instance->setCurrenColorSet(ColorSets::Color3);
+    const ColorSetData* set = ColorPalleteOption::shared().getColor("Color3");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(GameManager::Instance->colorPalette->colors[0].backgroundColor, set->colorSample[0].backgroundColor);
+    EXPECT_FALSE(GameManager::Instance->balloon->isTrailRenderer);
+    h.loadScene("Game3");
+    h.step(2);
+    Balloon& balloon = *GameManager::Instance->balloon;
+    EXPECT_FALSE(balloon.isTrailRenderer);
+    EXPECT_TRUE(balloon.trails[static_cast<size_t>(Trails::BubblesTrail)].trail->activeSelf());
+    EXPECT_EQ(GameManager::Instance->colorPalette->colors[0].backgroundColor, set->colorSample[0].backgroundColor);
+}
+
+// Until the menu has its shop panel, the start screen's shop button opens the store over the
+// sky, without the start screen's labels; closing it brings them back.
+TEST_F(Game3, theShopButtonOpensTheStoreAndItsCloseButtonReturnsToTheStartScreen) {
+    EngineHarness h("Game3");
+    h.step(2);
+    GameObject* hud = &GameManager::Instance->canvas->gameObject();
+    GUIStoreManager* store = GUIStoreManager::Instance;
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->gameObject().activeSelf());
+    Button* shop = nullptr;
+    for (Transform* child : GameManager::Instance->canvas->menu->transform().children())
+        if (child->gameObject().name() == "ShopButton") shop = child->gameObject().getComponent<Button>();
+    ASSERT_TRUE(shop);
+    shop->onClick.invoke();
+    h.step(2);
+    EXPECT_TRUE(store->gameObject().activeSelf());
+    EXPECT_FALSE(hud->activeSelf());
+    EXPECT_TRUE(store->profile->active) << "it starts on the skins tab";
+    EXPECT_FALSE(store->gridContent->allRows.empty());
+    store->close();
+    EXPECT_FALSE(store->gameObject().activeSelf());
+    EXPECT_TRUE(hud->activeSelf());
+    EXPECT_FALSE(GameManager::Instance->playing) << "a tap in the store starts no run";
 }
 
 TEST_F(Game3, theBotPlaysARunToItsEndAndStartsTheNext) {

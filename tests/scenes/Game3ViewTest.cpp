@@ -1,5 +1,3 @@
-#include "support/EngineHarness.h"
-
 #include "boot/VeloraGame.h"
 #include "course/Part.h"
 #include "course/PartsManager.h"
@@ -12,6 +10,7 @@
 #include "run/Balloon.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Request bodies against the real binary: limits hold on the wire, before anything is decoded.
 #include "ServerProcess.h"
-#include "support/TempDir.h"
 
 #include "server/CommandLine.h"
 #include "server/api/Crypto.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,8 @@ protected:
     ServerProcess server{{"--database", (folder / "server.sqlite").string(), "--port", "0"}};
     std::string token = call(server.port, "/api/v1/anonymous", {}).body["data"]["token"];
 
-    void SetUp() override {
-        ASSERT_EQ(call(server.port, "/api/v1/user/name", {{"name", "Ann"}}, token).status, 200);
-    }
-    std::string head(const std::string &path, const std::string &extra) {
+    void SetUp() override { ASSERT_EQ(call(server.port, "/api/v1/user/name", {{"name", "Ann"}}, token).status, 200); }
+    std::string head(const std::string& path, const std::string& extra) {
         return "POST " + path + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token +
                "\r\nContent-Type: application/x-www-form-urlencoded\r\n" + extra + "\r\n";
     }
@@ -33,13 +31,12 @@ protected:
 };
 
 TEST_F(Bodies, encodedBodiesAreRefusedWithoutBeingInflated) {
-    for (const char *encoding : {"br", "gzip", "deflate"}) {
+    for (const char* encoding : {"br", "gzip", "deflate"}) {
         RawConnection connection(server.port);
         // A few bytes that would inflate hugely; the server never looks inside.
         std::string body(841, '\x1b');
         connection.send(head("/api/v1/user/name", std::string("Content-Encoding: ") + encoding +
-                                                      "\r\nContent-Length: " + std::to_string(body.size()) +
-                                                      "\r\n") +
+                                                      "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n") +
                         body);
         EXPECT_EQ(statusOf(connection.receive()), 415) << encoding;
     }
@@ -50,16 +47,15 @@ TEST_F(Bodies, encodedBodiesAreRefusedWithoutBeingInflated) {
 TEST_F(Bodies, hugeDeclaredBodiesAreRefusedBeforeTheirFirstByte) {
     struct Case {
         std::string framing;
-        const char *why;
+        const char* why;
     } cases[] = {
         {"Content-Length: 524288000\r\n\r\n", "a 500 MiB length"},
         {"Transfer-Encoding: chunked\r\n\r\n1F400000\r\n", "a 500 MiB chunk"},
         {"Content-Length: 262145\r\n\r\n", "one byte over 256 KiB"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         RawConnection connection(server.port);
-        connection.send(head("/api/v1/user/name", "").substr(0, head("/api/v1/user/name", "").size() - 2) +
-                        c.framing);
+        connection.send(head("/api/v1/user/name", "").substr(0, head("/api/v1/user/name", "").size() - 2) + c.framing);
         EXPECT_EQ(statusOf(connection.receive()), 413) << c.why;
         EXPECT_TRUE(connection.closedByPeer(1s)) << c.why;
     }
@@ -83,8 +79,7 @@ TEST_F(Bodies, manySmallChunksStopAtTheLimit) {
 
 TEST_F(Bodies, chunkedAndContinuedBodiesAreServedLikeAnyOther) {
     RawConnection chunked(server.port);
-    chunked.send(head("/api/v1/user/name", "Transfer-Encoding: chunked\r\n") +
-                 "5\r\nname=\r\n3\r\nBea\r\n0\r\n\r\n");
+    chunked.send(head("/api/v1/user/name", "Transfer-Encoding: chunked\r\n") + "5\r\nname=\r\n3\r\nBea\r\n0\r\n\r\n");
     EXPECT_EQ(statusOf(chunked.receive()), 200);
     EXPECT_EQ(name(), "Bea");
 

@@ -23,13 +23,12 @@ struct ScriptRun {
     std::string output;
 };
 
-ScriptRun runCluster(const std::string &environment, const std::string &arguments) {
+ScriptRun runCluster(const std::string& environment, const std::string& arguments) {
     std::string command = environment + " " UPDRAFT_CLUSTER_SCRIPT " " + arguments + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen(command.c_str(), "r");
     ScriptRun run;
     char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe))
-        run.output += buffer;
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
     int status = pipe ? pclose(pipe) : -1;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -41,7 +40,7 @@ bool portFree(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool free = bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    bool free = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(s);
     return free;
 }
@@ -52,14 +51,13 @@ int freePorts(int count) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         int first = 20000 + static_cast<int>(random() % 20000);
         bool all = true;
-        for (int i = 0; i <= count && all; ++i)
-            all = portFree(first + i);
+        for (int i = 0; i <= count && all; ++i) all = portFree(first + i);
         if (all) return first;
     }
     return 0;
 }
 
-bool installed(const char *program) {
+bool installed(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1 || ls /usr/lib/postgresql/*/bin/" +
                         program + " >/dev/null 2>&1")
                            .c_str()) == 0;
@@ -75,8 +73,7 @@ TEST(ClusterScript, bringsUpServersBehindHAProxyThatRoutesAroundAKilledOne) {
     int port = freePorts(2);
     ASSERT_NE(port, 0);
     std::string environment = "UPDRAFT_CLUSTER_DIR=" + (folder / "cluster").string() +
-                              " UPDRAFT_CLUSTER_PORT=" + std::to_string(port) +
-                              " UPDRAFT_SERVER_BIN=" + serverBinary();
+                              " UPDRAFT_CLUSTER_PORT=" + std::to_string(port) + " UPDRAFT_SERVER_BIN=" + serverBinary();
     struct Down {
         std::string environment;
         ~Down() { runCluster(environment, "down"); }

@@ -1,5 +1,6 @@
 // Slow, idle and greedy clients against the real binary: the server stays up and serves others.
 #include "ServerProcess.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string configRequest =
-    "POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\n"
-    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 6\r\n\r\ntime=1";
+const std::string configRequest = "POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\n"
+                                  "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 6\r\n\r\ntime=1";
 
 class Connections : public ::testing::Test {
 protected:
     updraft::test::TempDir folder;
     std::vector<std::string> flags(std::vector<std::string> more) {
-        std::vector<std::string> all{"--database",       (folder / "server.sqlite").string(),
-                                     "--port",           "0",
-                                     "--header-timeout", "1",
-                                     "--idle-timeout",   "2"};
+        std::vector<std::string> all{
+            "--database", (folder / "server.sqlite").string(), "--port", "0", "--header-timeout", "1", "--idle-timeout",
+            "2"};
         all.insert(all.end(), more.begin(), more.end());
         return all;
     }
@@ -44,7 +43,7 @@ TEST_F(Connections, slowHeaderClientsAreCutOffAndNeverStopOthers) {
         ASSERT_TRUE(slow.back()->send("POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\n"));
     }
     EXPECT_LT(freshRequestSeconds(server.port), 1.0) << "served while 40 heads trickle in";
-    for (auto &connection : slow) {
+    for (auto& connection : slow) {
         connection->send("X-Slow: 1\r\n"); // one more line, as a slow client would
         EXPECT_TRUE(connection->closedByPeer(3s)) << "the header timeout ends the request";
     }
@@ -61,8 +60,7 @@ TEST_F(Connections, idleKeptAliveConnectionsNeverDelayANewClient) {
         ASSERT_EQ(statusOf(idle.back()->receive()), 200);
     }
     EXPECT_LT(freshRequestSeconds(server.port), 1.0);
-    for (auto &connection : idle)
-        EXPECT_TRUE(connection->closedByPeer(4s)) << "the idle timeout closes them";
+    for (auto& connection : idle) EXPECT_TRUE(connection->closedByPeer(4s)) << "the idle timeout closes them";
 }
 
 TEST_F(Connections, anAddressOverItsCapIsClosedWhileItsOtherConnectionsWork) {
@@ -94,14 +92,12 @@ TEST_F(Connections, pipelinedRequestsAreAnsweredInOrderAndLoggedWithoutSecrets) 
                                 authorized + "Content-Length: 0\r\n\r\n" +
                                 "GET /api/v1/nothing?secret=1 HTTP/1.1\r\nHost: x\r\n\r\n" + configRequest));
     std::string answers;
-    for (int i = 0; i < 20 && statusesOf(answers).size() < 4; ++i)
-        answers += connection.receive(500ms);
+    for (int i = 0; i < 20 && statusesOf(answers).size() < 4; ++i) answers += connection.receive(500ms);
     EXPECT_EQ(statusesOf(answers), (std::vector<int>{200, 200, 404, 200}));
     std::this_thread::sleep_for(200ms); // the log is written by a thread of its own
     std::vector<std::string> log = server.outputLines();
     std::string all;
-    for (const auto &line : log)
-        all += line;
+    for (const auto& line : log) all += line;
     EXPECT_NE(all.find("GET /healthz 200"), std::string::npos) << all;
     EXPECT_NE(all.find("POST /api/v1/user/profile 200"), std::string::npos) << all;
     EXPECT_EQ(all.find(token), std::string::npos) << "no token in the access log";

@@ -12,22 +12,21 @@ class Endpoints : public ::testing::Test {
 protected:
     ServerFixture server;
     std::string now() const { return std::to_string(server.clock.load()); }
-    Answer score(const std::string &token, const std::string &value, const std::string &mode = "single") {
+    Answer score(const std::string& token, const std::string& value, const std::string& mode = "single") {
         return server.postSigned("/api/v1/user/score", {{"mode", mode}, {"value", value}}, token);
     }
-    Answer board(const std::string &token, const std::string &type, const std::string &limit = "25") {
+    Answer board(const std::string& token, const std::string& type, const std::string& limit = "25") {
         return server.post(
             "/api/v1/score/getTopByMode",
-            {{"mode", "single"}, {"type", type}, {"location", "world"}, {"limit", limit}, {"time", now()}},
-            token);
+            {{"mode", "single"}, {"type", type}, {"location", "world"}, {"limit", limit}, {"time", now()}}, token);
     }
-    Answer rename(const std::string &token, const std::string &name) {
+    Answer rename(const std::string& token, const std::string& name) {
         return server.post("/api/v1/user/name", {{"name", name}, {"time", now()}}, token);
     }
     // The player's desktop identity key; every install of the same player holds it.
     TestIdentityKey player;
-    Answer associate(const std::string &token, const std::string &id, const std::string &replace,
-                     const TestIdentityKey *key = nullptr) {
+    Answer associate(const std::string& token, const std::string& id, const std::string& replace,
+                     const TestIdentityKey* key = nullptr) {
         return server.post("/api/v1/user/associateAccount",
                            {{"platform", "google"},
                             {"platform_id", id},
@@ -37,19 +36,18 @@ protected:
                             {"time", now()}},
                            token);
     }
-    Answer retrieve(const std::string &id, const TestIdentityKey *key = nullptr) {
+    Answer retrieve(const std::string& id, const TestIdentityKey* key = nullptr) {
         return server.post("/api/v1/retrieveAccount",
                            {{"platform", "google"},
                             {"platform_id", id},
                             {"identity_proof", (key ? *key : player).proof("google", id, server.clock)}});
     }
-    Answer saveProgress(const std::string &token, const std::string &progress) {
+    Answer saveProgress(const std::string& token, const std::string& progress) {
         return server.postSigned("/api/v1/user/progress", {{"progress", progress}}, token);
     }
-    std::vector<std::string> boardNames(const Answer &answer) {
+    std::vector<std::string> boardNames(const Answer& answer) {
         std::vector<std::string> names;
-        for (const auto &user : answer.body["data"]["users"])
-            names.push_back(user["name"]);
+        for (const auto& user : answer.body["data"]["users"]) names.push_back(user["name"]);
         return names;
     }
 };
@@ -71,7 +69,7 @@ TEST_F(Endpoints, tokenEndpointsRefuseMissingAndWrongTokens) {
     std::string token = server.login();
     std::string wrong = token;
     wrong[0] = wrong[0] == 'a' ? 'b' : 'a';
-    for (const std::string &bad : {std::string(), wrong, std::string("short"), token + "0"}) {
+    for (const std::string& bad : {std::string(), wrong, std::string("short"), token + "0"}) {
         Answer answer = rename(bad, "Someone");
         EXPECT_EQ(answer.status, 401) << bad;
         EXPECT_EQ(answer.body["message"], "401 Unauthorized");
@@ -100,7 +98,7 @@ TEST_F(Endpoints, badFieldsGet400AndChangeNothing) {
     struct Case {
         std::string path;
         std::string body;
-        const char *why;
+        const char* why;
     } cases[] = {
         {"/api/v1/user/name", "name=" + std::string(25, 'x'), "a name too long"},
         {"/api/v1/user/name", "name=a%0Ab", "a name with a line break"},
@@ -110,15 +108,12 @@ TEST_F(Endpoints, badFieldsGet400AndChangeNothing) {
         {"/api/v1/user/name", "name=Bea&time=12a", "a time that is not a number"},
         {"/api/v1/user/onesignal", "onesignalid=a%20b", "a push id with a blank"},
         {"/api/v1/score/getTopByMode", "mode=single&type=daily&location=world&limit=25", "an unknown board"},
-        {"/api/v1/score/getTopByMode", "mode=single&type=weekly&location=world&limit=101",
-         "a limit too large"},
+        {"/api/v1/score/getTopByMode", "mode=single&type=weekly&location=world&limit=101", "a limit too large"},
         {"/api/v1/score/getTopByMode", "mode=single&type=weekly&location=world&limit=0", "a zero limit"},
-        {"/api/v1/score/getTopByMode", "mode=SINGLE%27--&type=weekly&location=world&limit=5",
-         "a mode with quotes"},
-        {"/api/v1/user/associateAccount", "platform=google&platform_id=x&name=&replace=maybe",
-         "an unknown replace"},
+        {"/api/v1/score/getTopByMode", "mode=SINGLE%27--&type=weekly&location=world&limit=5", "a mode with quotes"},
+        {"/api/v1/user/associateAccount", "platform=google&platform_id=x&name=&replace=maybe", "an unknown replace"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         Answer answer = server.postRaw(c.path, c.body, token);
         EXPECT_EQ(answer.status, 400) << c.why;
         EXPECT_EQ(answer.body["result"], "fail") << c.why;
@@ -132,10 +127,8 @@ TEST_F(Endpoints, badFieldsGet400AndChangeNothing) {
 
 TEST_F(Endpoints, pushIdIsStored) {
     std::string token = server.login();
-    EXPECT_EQ(
-        server.post("/api/v1/user/onesignal", {{"onesignalid", "0f8e2c1a-77aa"}, {"time", now()}}, token)
-            .status,
-        200);
+    EXPECT_EQ(server.post("/api/v1/user/onesignal", {{"onesignalid", "0f8e2c1a-77aa"}, {"time", now()}}, token).status,
+              200);
     EXPECT_EQ(server.post("/api/v1/user/profile", {}, token).body["data"]["onesignal_id"], "0f8e2c1a-77aa");
 }
 
@@ -154,8 +147,7 @@ TEST_F(Endpoints, signedScoreIsCheckedStrictly) {
     stale["time"] = std::to_string(server.clock + 301);
     EXPECT_EQ(server.postSigned("/api/v1/user/score", stale, token).status, 403) << "301 s ahead";
     stale["time"] = std::to_string(server.clock - 300);
-    EXPECT_EQ(server.postSigned("/api/v1/user/score", stale, token).status, 200)
-        << "300 s old is still inside";
+    EXPECT_EQ(server.postSigned("/api/v1/user/score", stale, token).status, 200) << "300 s old is still inside";
 
     Fields extended = fields;
     extended["value2"] = "9";
@@ -176,8 +168,7 @@ TEST_F(Endpoints, signedScoreIsCheckedStrictly) {
 
     std::vector<std::string> names = boardNames(board(token, "total"));
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(board(token, "total").body["data"]["users"][0]["score"], "500")
-        << "the refused 9999s never counted";
+    EXPECT_EQ(board(token, "total").body["data"]["users"][0]["score"], "500") << "the refused 9999s never counted";
 }
 
 TEST_F(Endpoints, boardsRankHigherFirstThenWhoReachedItFirst) {
@@ -243,8 +234,7 @@ TEST_F(Endpoints, configurationNeedsNoToken) {
     Answer answer = server.post("/api/v1/user/config", {{"time", now()}});
     ASSERT_EQ(answer.body["result"], "success");
     std::map<std::string, std::string> values;
-    for (const auto &entry : answer.body["data"])
-        values[entry["key"]] = entry["value"];
+    for (const auto& entry : answer.body["data"]) values[entry["key"]] = entry["value"];
     EXPECT_EQ(values["show_ads"], "3");
     EXPECT_EQ(values["show_ads_time_seconds"], "120");
     EXPECT_EQ(values["show_ads_non_skippable"], "2");
@@ -258,7 +248,7 @@ TEST_F(Endpoints, configurationNeedsNoToken) {
 
 TEST_F(Endpoints, otherEndpointsAnswerWithAMessageAndNoSuccess) {
     std::string token = server.login();
-    for (const char *path : {"/api/v1/user/winBox", "/api/v1/facebook", "/api/v1/user/getTrophies",
+    for (const char* path : {"/api/v1/user/winBox", "/api/v1/facebook", "/api/v1/user/getTrophies",
                              "/api/v1/user/updateMultiplayerScore", "/api/v1/user/inventory"}) {
         Answer answer = server.post(path, {{"time", now()}}, token);
         EXPECT_NE(answer.body["result"], "success") << path;
@@ -325,8 +315,7 @@ TEST_F(Association, useLocalMovesTheIdentityToTheCallersAccount) {
 TEST_F(Association, theReminderOfAQuestionExpires) {
     EXPECT_EQ(associate(fresh, "g-7", "from_backend").body["result"], "fail");
     server.clock += 601;
-    EXPECT_EQ(associate(fresh, "g-7", "from_local").body["result"], "fail")
-        << "asked too long ago: ask again";
+    EXPECT_EQ(associate(fresh, "g-7", "from_local").body["result"], "fail") << "asked too long ago: ask again";
     EXPECT_EQ(associate(fresh, "g-7", "from_local").body["result"], "success");
 }
 

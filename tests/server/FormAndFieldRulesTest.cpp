@@ -19,8 +19,8 @@ TEST(Form, readsEscapesAndPlusAsBlank) {
 
 TEST(Form, refusesEveryMalformedShape) {
     struct Case {
-        const char *text;
-        const char *why;
+        const char* text;
+        const char* why;
     } cases[] = {
         {"a=1&a=2", "a repeated key could carry a second value past the signature"},
         {"a=1&&b=2", "an empty pair"},
@@ -30,7 +30,7 @@ TEST(Form, refusesEveryMalformedShape) {
         {"a=%4", "a truncated escape"},
         {"a=%zz", "an escape that is not hexadecimal"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(parseForm(c.text, error)) << c.text << ": " << c.why;
         EXPECT_FALSE(error.empty()) << c.text;
@@ -59,16 +59,14 @@ TEST(FieldRules, namesAreShortPrintableUtf8) {
         {"\xC0\xAF", false},     // overlong "/"
         {"\xED\xA0\x80", false}, // a surrogate
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(checkName(c.name).empty(), c.accepted) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(checkName(c.name).empty(), c.accepted) << c.name;
 }
 
 TEST(FieldRules, digitsOnlyNumbers) {
     EXPECT_EQ(parseDigits("120", 1000), 120);
     EXPECT_EQ(parseDigits("0", 1000), 0);
     EXPECT_EQ(parseDigits("1000", 1000), 1000);
-    for (const char *bad :
-         {"", "-1", "+1", " 1", "1 ", "1e3", "0x10", "12.5", "1001", "99999999999999999999"})
+    for (const char* bad : {"", "-1", "+1", " 1", "1 ", "1e3", "0x10", "12.5", "1001", "99999999999999999999"})
         EXPECT_FALSE(parseDigits(bad, 1000)) << bad;
 }
 
@@ -88,7 +86,7 @@ TEST(Week, startsOnMondayMidnightUtc) {
     struct Case {
         int64_t at;
         int64_t start;
-        const char *why;
+        const char* why;
     } cases[] = {
         {monday, monday, "the first second of the week"},
         {monday - 1, monday - 7 * 86400, "the last second of the week before"},
@@ -96,8 +94,7 @@ TEST(Week, startsOnMondayMidnightUtc) {
         {monday + 2 * 86400 + 43200, monday, "Wednesday noon"},
         {0, -3 * 86400, "1970-01-01 was a Thursday"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(weekStart(c.at), c.start) << c.why;
+    for (const auto& c : cases) EXPECT_EQ(weekStart(c.at), c.start) << c.why;
 }
 
 } // namespace

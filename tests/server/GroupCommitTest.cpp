@@ -21,9 +21,9 @@ TEST(GroupCommit, aSigkillUnderLoadLosesNoAnsweredWrite) {
     updraft::test::TempDir folder;
     std::string database = (folder / "server.sqlite").string();
     // A wait that holds each batch open makes the kill land inside one.
-    std::vector<std::string> flags = {"--database",     database, "--port",         "0", "--no-access-log",
-                                      "--batch-wait-us", "3000",  "--signup-limit", "1000000", "--score-limit",
-                                      "1000000"};
+    std::vector<std::string> flags = {"--database",      database,          "--port", "0",
+                                      "--no-access-log", "--batch-wait-us", "3000",   "--signup-limit",
+                                      "1000000",         "--score-limit",   "1000000"};
     std::mutex lock;
     std::vector<std::string> answeredTokens;
     std::vector<std::pair<std::string, int>> answeredScores; // token, last value answered
@@ -51,22 +51,22 @@ TEST(GroupCommit, aSigkillUnderLoadLosesNoAnsweredWrite) {
                             answeredScores.emplace_back(token, value);
                         }
                     }
-                } catch (const std::exception &) {
+                } catch (const std::exception&) {
                     // The server is gone: what was answered before is what counts.
                 }
             });
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         server.killHard();
         running = false;
-        for (auto &client : clients)
-            client.join();
+        for (auto& client : clients) client.join();
     }
     ASSERT_GT(answeredTokens.size(), 20u) << "the load ran";
     ServerProcess restarted({"--database", database, "--port", "0", "--no-access-log"});
-    for (const auto &token : answeredTokens)
-        ASSERT_EQ(call(restarted.port, "/api/v1/user/profile", {}, token).status, 200) << "an answered sign-up was lost";
+    for (const auto& token : answeredTokens)
+        ASSERT_EQ(call(restarted.port, "/api/v1/user/profile", {}, token).status, 200)
+            << "an answered sign-up was lost";
     SqliteConnection file(folder / "server.sqlite", true);
-    for (const auto &[token, value] : answeredScores) {
+    for (const auto& [token, value] : answeredScores) {
         auto row = file.query("SELECT max(s.value) FROM scores s JOIN tokens t ON t.account_id = s.account_id "
                               "WHERE t.hash = ?1");
         row->bindBlob(1, sha256(token));

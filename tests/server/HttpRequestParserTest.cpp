@@ -7,22 +7,19 @@ namespace {
 
 using State = HttpRequestParser::State;
 
-HttpRequestParser parser() {
-    return HttpRequestParser({.maxHeadBytes = 1024, .maxHeaders = 16, .maxBodyBytes = 64});
-}
+HttpRequestParser parser() { return HttpRequestParser({.maxHeadBytes = 1024, .maxHeaders = 16, .maxBodyBytes = 64}); }
 
 TEST(HttpRequestParser, refusesEveryAmbiguousOrOversizedForm) {
     const std::string host = "Host: x\r\n";
     struct Case {
         std::string bytes;
         int status;
-        const char *why;
+        const char* why;
     } cases[] = {
         {"POST / HTTP/1.1\r\n" + host + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n", 400,
          "a length and chunking"},
         {"POST / HTTP/1.1\r\n" + host + "Content-Length: 3\r\nContent-Length: 4\r\n\r\n", 400, "two lengths"},
-        {"POST / HTTP/1.1\r\n" + host + "Content-Length: 3\r\nContent-Length: 3\r\n\r\n", 400,
-         "one length twice"},
+        {"POST / HTTP/1.1\r\n" + host + "Content-Length: 3\r\nContent-Length: 3\r\n\r\n", 400, "one length twice"},
         {"POST / HTTP/1.1\r\n" + host + "Content-Length: +6\r\n\r\n", 400, "a signed length"},
         {"POST / HTTP/1.1\r\n" + host + "Content-Length: 6abc\r\n\r\n", 400, "a length with letters"},
         {"POST / HTTP/1.1\r\n" + host + "Content-Length: 0x6\r\n\r\n", 400, "a hexadecimal length"},
@@ -39,13 +36,11 @@ TEST(HttpRequestParser, refusesEveryAmbiguousOrOversizedForm) {
         {"GET / HTTP/2.0\r\n" + host + "\r\n", 505, "another version"},
         {"GET http://x/ HTTP/1.1\r\n" + host + "\r\n", 400, "an absolute target"},
         {"GET  / HTTP/1.1\r\n" + host + "\r\n", 400, "two blanks in the request line"},
-        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip, chunked\r\n\r\n", 501,
-         "another transfer coding"},
-        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n",
-         400, "chunked twice"},
+        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip, chunked\r\n\r\n", 501, "another transfer coding"},
+        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n", 400,
+         "chunked twice"},
         {"POST / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n", 400, "chunking in HTTP/1.0"},
-        {"POST / HTTP/1.1\r\n" + host + "Content-Encoding: br\r\nContent-Length: 1\r\n\r\nx", 415,
-         "a brotli body"},
+        {"POST / HTTP/1.1\r\n" + host + "Content-Encoding: br\r\nContent-Length: 1\r\n\r\nx", 415, "a brotli body"},
         {"POST / HTTP/1.1\r\n" + host + "Content-Encoding: gzip\r\n\r\n", 415, "a gzip body"},
         {"POST / HTTP/1.1\r\n" + host + "Expect: 200-ok\r\n\r\n", 417, "an unknown expectation"},
         {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n41\r\n", 413,
@@ -53,15 +48,12 @@ TEST(HttpRequestParser, refusesEveryAmbiguousOrOversizedForm) {
         {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n20\r\n" + std::string(32, 'a') +
              "\r\n21\r\n",
          413, "chunks that add up past the limit"},
-        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n+1\r\n", 400,
-         "a signed chunk size"},
-        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1;ext=1\r\n", 400,
-         "a chunk extension"},
-        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1\r\naXY", 400,
-         "a chunk without CRLF"},
+        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n+1\r\n", 400, "a signed chunk size"},
+        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1;ext=1\r\n", 400, "a chunk extension"},
+        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1\r\naXY", 400, "a chunk without CRLF"},
         {"GET /" + std::string(1100, 'a') + " HTTP/1.1\r\n", 431, "a head over the limit, even unfinished"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         HttpRequestParser p = parser();
         EXPECT_EQ(p.feed(c.bytes), State::Failed) << c.why;
         EXPECT_EQ(p.errorStatus(), c.status) << c.why << ": " << p.errorMessage();
@@ -97,8 +89,8 @@ TEST(HttpRequestParser, pipelinedRequestsComeOutWholeAndInOrder) {
             collect();
         }
         ASSERT_NE(state, State::Failed) << p.errorMessage();
-        EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
-                            {"/a", "abc"}, {"/b", "def"}, {"/c?q=1", ""}}))
+        EXPECT_EQ(seen,
+                  (std::vector<std::pair<std::string, std::string>>{{"/a", "abc"}, {"/b", "def"}, {"/c?q=1", ""}}))
             << (byteByByte ? "byte by byte" : "at once");
         EXPECT_EQ(keepAlive, (std::vector<bool>{true, true, false}));
         EXPECT_FALSE(p.midRequest());

@@ -11,11 +11,11 @@ class TestIdentityKey {
 public:
     TestIdentityKey();
     ~TestIdentityKey();
-    TestIdentityKey(const TestIdentityKey &) = delete;
-    TestIdentityKey &operator=(const TestIdentityKey &) = delete;
+    TestIdentityKey(const TestIdentityKey&) = delete;
+    TestIdentityKey& operator=(const TestIdentityKey&) = delete;
 
     // "v1.ed25519.<key>.<seconds>.<signature>" for this platform and id.
-    std::string proof(const std::string &platform, const std::string &platformId, int64_t seconds) const;
+    std::string proof(const std::string& platform, const std::string& platformId, int64_t seconds) const;
     std::string publicKey() const; // 32 raw bytes
 
 private:
@@ -23,6 +23,6 @@ private:
     std::unique_ptr<Key> key;
 };
 
-std::string base64Url(const std::string &bytes);
+std::string base64Url(const std::string& bytes);
 
 } // namespace updraft::server::test

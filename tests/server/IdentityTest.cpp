@@ -10,10 +10,9 @@
 namespace updraft::server::test {
 namespace {
 
-std::string fromHex(const std::string &hex) {
+std::string fromHex(const std::string& hex) {
     std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return bytes;
 }
 
@@ -35,8 +34,8 @@ TEST(IdentityCrypto, base64UrlHasOneSpellingPerValue) {
     EXPECT_EQ(decodeBase64Url("AQID"), std::string("\x01\x02\x03"));
     EXPECT_EQ(decodeBase64Url("_-8"), std::string("\xff\xef"));
     struct Case {
-        const char *text;
-        const char *why;
+        const char* text;
+        const char* why;
     } refused[] = {
         {"AQI=", "padding"},
         {"AQ+D", "the standard alphabet's +"},
@@ -44,8 +43,7 @@ TEST(IdentityCrypto, base64UrlHasOneSpellingPerValue) {
         {"AR", "unused bits set"},
         {"AQ D", "a blank"},
     };
-    for (const auto &c : refused)
-        EXPECT_FALSE(decodeBase64Url(c.text)) << c.why;
+    for (const auto& c : refused) EXPECT_FALSE(decodeBase64Url(c.text)) << c.why;
 }
 
 class Identity : public ::testing::Test {
@@ -56,25 +54,24 @@ protected:
     const std::string victimId = "g-victim";
 
     std::string now() const { return std::to_string(server.clock.load()); }
-    Answer retrieve(const std::string &proof, const std::string &id = "g-victim") {
+    Answer retrieve(const std::string& proof, const std::string& id = "g-victim") {
         Fields fields{{"platform", "google"}, {"platform_id", id}};
         if (!proof.empty()) fields["identity_proof"] = proof;
         return server.post("/api/v1/retrieveAccount", fields);
     }
-    Answer associate(const std::string &token, const std::string &proof, const std::string &replace) {
+    Answer associate(const std::string& token, const std::string& proof, const std::string& replace) {
         Fields fields{{"platform", "google"}, {"platform_id", victimId}, {"name", ""}, {"replace", replace}};
         if (!proof.empty()) fields["identity_proof"] = proof;
         return server.post("/api/v1/user/associateAccount", fields, token);
     }
-    std::string proofOf(const TestIdentityKey &key, int64_t offset = 0) {
+    std::string proofOf(const TestIdentityKey& key, int64_t offset = 0) {
         return key.proof("google", victimId, server.clock + offset);
     }
     void SetUp() override {
         ASSERT_EQ(server.post("/api/v1/user/name", {{"name", "Victim"}}, victim).status, 200);
         ASSERT_EQ(associate(victim, proofOf(victimKey), "from_backend").body["result"], "success");
-        ASSERT_EQ(
-            server.postSigned("/api/v1/user/progress", {{"progress", R"({"currency":500})"}}, victim).status,
-            200);
+        ASSERT_EQ(server.postSigned("/api/v1/user/progress", {{"progress", R"({"currency":500})"}}, victim).status,
+                  200);
     }
     // The victim's account as it must stay: its token works, its progress and identity are its own.
     void expectVictimIntact() {
@@ -88,7 +85,7 @@ protected:
 TEST_F(Identity, aPlatformIdAloneOrAnotherKeysProofGivesNoToken) {
     struct Case {
         std::string proof;
-        const char *why;
+        const char* why;
     } cases[] = {
         {"", "no proof at all"},
         {proofOf(attackerKey), "a valid proof made with another key"},
@@ -101,7 +98,7 @@ TEST_F(Identity, aPlatformIdAloneOrAnotherKeysProofGivesNoToken) {
         {"v1.rsa" + proofOf(victimKey).substr(10), "an unknown scheme"},
         {std::string(600, 'v'), "an overlong proof"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         Answer answer = retrieve(c.proof);
         EXPECT_EQ(answer.status, 403) << c.why;
         EXPECT_FALSE(answer.body.contains("data")) << c.why;
@@ -112,8 +109,8 @@ TEST_F(Identity, aPlatformIdAloneOrAnotherKeysProofGivesNoToken) {
 
 TEST_F(Identity, anotherAccountCannotTakeOverOrMoveTheIdentityByAskingTwice) {
     std::string attacker = server.login();
-    for (const char *replace : {"from_backend", "from_local"}) {
-        for (const std::string &proof : {std::string(), proofOf(attackerKey)}) {
+    for (const char* replace : {"from_backend", "from_local"}) {
+        for (const std::string& proof : {std::string(), proofOf(attackerKey)}) {
             for (int attempt = 0; attempt < 2; ++attempt) {
                 Answer answer = associate(attacker, proof, replace);
                 EXPECT_EQ(answer.status, 403) << replace << " attempt " << attempt;
@@ -131,47 +128,43 @@ TEST_F(Identity, theRealPlayerOnASecondDeviceStillChoosesAndKeepsTheFirstDevices
     Answer useServer = associate(secondDevice, proofOf(victimKey), "from_backend");
     ASSERT_EQ(useServer.body["result"], "success");
     EXPECT_EQ(useServer.body["data"]["user"]["name"], "Victim");
-    for (int i = 0; i < 25; ++i)
-        ASSERT_EQ(retrieve(proofOf(victimKey)).body["result"], "success");
+    for (int i = 0; i < 25; ++i) ASSERT_EQ(retrieve(proofOf(victimKey)).body["result"], "success");
     expectVictimIntact();
 }
 
 TEST(IdentityOldClients, unprovedSignInsPassOnlyWhenAllowedAndNeverForAPinnedIdentity) {
     ServerFixture strict;
-    EXPECT_EQ(strict.post("/api/v1/retrieveAccount", {{"platform", "google"}, {"platform_id", "g-1"}}).status,
-              403)
+    EXPECT_EQ(strict.post("/api/v1/retrieveAccount", {{"platform", "google"}, {"platform_id", "g-1"}}).status, 403)
         << "refused by default";
 
     ServerFixture lenient({}, {.acceptUnprovedIdentities = true});
     std::string old = lenient.login();
-    Answer tied = lenient.post(
-        "/api/v1/user/associateAccount",
-        {{"platform", "google"}, {"platform_id", "g-1"}, {"name", ""}, {"replace", "from_local"}}, old);
+    Answer tied =
+        lenient.post("/api/v1/user/associateAccount",
+                     {{"platform", "google"}, {"platform_id", "g-1"}, {"name", ""}, {"replace", "from_local"}}, old);
     ASSERT_EQ(tied.body["result"], "success");
-    EXPECT_EQ(lenient.post("/api/v1/retrieveAccount", {{"platform", "google"}, {"platform_id", "g-1"}})
-                  .body["result"],
+    EXPECT_EQ(lenient.post("/api/v1/retrieveAccount", {{"platform", "google"}, {"platform_id", "g-1"}}).body["result"],
               "success")
         << "an old client without proofs";
 
     TestIdentityKey key;
-    Answer proved = lenient.post("/api/v1/retrieveAccount",
-                                 {{"platform", "google"},
-                                  {"platform_id", "g-1"},
-                                  {"identity_proof", key.proof("google", "g-1", lenient.clock)}});
+    Answer proved =
+        lenient.post("/api/v1/retrieveAccount", {{"platform", "google"},
+                                                 {"platform_id", "g-1"},
+                                                 {"identity_proof", key.proof("google", "g-1", lenient.clock)}});
     ASSERT_EQ(proved.body["result"], "success") << "the first proof pins the key";
-    EXPECT_EQ(
-        lenient.post("/api/v1/retrieveAccount", {{"platform", "google"}, {"platform_id", "g-1"}}).status, 403)
+    EXPECT_EQ(lenient.post("/api/v1/retrieveAccount", {{"platform", "google"}, {"platform_id", "g-1"}}).status, 403)
         << "once pinned, the identity needs its proof";
 }
 
 TEST(IdentityPlatforms, aDesktopProofSpeaksOnlyForThePlatformsTheOperatorAllows) {
     GameApi::Options options;
-    options.verifiers = std::make_shared<IdentityVerifiers>(
-        IdentityVerifiers::standard(300, std::set<std::string>{"desktop"}));
+    options.verifiers =
+        std::make_shared<IdentityVerifiers>(IdentityVerifiers::standard(300, std::set<std::string>{"desktop"}));
     ServerFixture server({}, options);
     TestIdentityKey key;
     std::string token = server.login();
-    auto associate = [&](const std::string &platform) {
+    auto associate = [&](const std::string& platform) {
         return server.post("/api/v1/user/associateAccount",
                            {{"platform", platform},
                             {"platform_id", "p-1"},

@@ -13,33 +13,26 @@ namespace {
 
 using Fields = std::map<std::string, std::string>;
 
-Answer score(ServerFixture &server, const std::string &token, int64_t value) {
-    return server.postSigned("/api/v1/user/score", {{"mode", "single"}, {"value", std::to_string(value)}},
-                             token);
+Answer score(ServerFixture& server, const std::string& token, int64_t value) {
+    return server.postSigned("/api/v1/user/score", {{"mode", "single"}, {"value", std::to_string(value)}}, token);
 }
 
-std::vector<std::string> boardScores(ServerFixture &server, const std::string &token) {
-    Answer board =
-        server.post("/api/v1/score/getTopByMode",
-                    {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "25"}}, token);
+std::vector<std::string> boardScores(ServerFixture& server, const std::string& token) {
+    Answer board = server.post("/api/v1/score/getTopByMode",
+                               {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "25"}}, token);
     std::vector<std::string> scores;
-    for (const auto &user : board.body["data"]["users"])
-        scores.push_back(user["score"]);
+    for (const auto& user : board.body["data"]["users"]) scores.push_back(user["score"]);
     return scores;
 }
 
 TEST(Limits, anAddressFullOfBadTokensNeverLocksOutAValidOne) {
     ServerFixture server({}, {.failedAuthLimit = 3});
     std::string player = server.login();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(server.post("/api/v1/user/profile", {}, std::string(64, 'a')).status, 401);
-    EXPECT_EQ(server.post("/api/v1/user/profile", {}, std::string(64, 'a')).status, 429)
-        << "the guesser is stopped";
-    EXPECT_EQ(server.post("/api/v1/user/profile", {}, player).status, 200)
-        << "the player behind the same NAT is not";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(server.post("/api/v1/user/profile", {}, std::string(64, 'a')).status, 401);
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, std::string(64, 'a')).status, 429) << "the guesser is stopped";
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, player).status, 200) << "the player behind the same NAT is not";
     server.clock += 61;
-    EXPECT_EQ(server.post("/api/v1/user/profile", {}, std::string(64, 'a')).status, 401)
-        << "the window ended";
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, std::string(64, 'a')).status, 401) << "the window ended";
 }
 
 TEST(Limits, firstSignInsOfNewIdentitiesAreNotFailures) {
@@ -47,10 +40,9 @@ TEST(Limits, firstSignInsOfNewIdentitiesAreNotFailures) {
     for (int i = 0; i < 10; ++i) {
         TestIdentityKey key;
         std::string id = "g-new-" + std::to_string(i);
-        Answer answer = server.post("/api/v1/retrieveAccount",
-                                    {{"platform", "google"},
-                                     {"platform_id", id},
-                                     {"identity_proof", key.proof("google", id, server.clock)}});
+        Answer answer = server.post(
+            "/api/v1/retrieveAccount",
+            {{"platform", "google"}, {"platform_id", id}, {"identity_proof", key.proof("google", id, server.clock)}});
         EXPECT_EQ(answer.body["result"], "not_found") << i;
     }
 }
@@ -60,8 +52,7 @@ TEST(Limits, badSignaturesCountAgainstTheirAccountOnly) {
     std::string forger = server.login(), honest = server.login();
     Fields forged{{"mode", "single"}, {"value", "10"}, {"time", std::to_string(server.clock.load())}};
     forged["hash"] = std::string(32, '0');
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(server.post("/api/v1/user/score", forged, forger).status, 403);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(server.post("/api/v1/user/score", forged, forger).status, 403);
     EXPECT_EQ(server.post("/api/v1/user/score", forged, forger).status, 429);
     EXPECT_EQ(score(server, honest, 10).status, 200) << "another account from the same address";
     EXPECT_EQ(server.post("/api/v1/user/profile", {}, forger).status, 200) << "unsigned calls still work";
@@ -69,8 +60,7 @@ TEST(Limits, badSignaturesCountAgainstTheirAccountOnly) {
 
 TEST(Limits, anonymousSignUpsPerAddressAreCapped) {
     ServerFixture server({}, {.signupLimit = 3});
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(server.post("/api/v1/anonymous", {}).status, 200);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(server.post("/api/v1/anonymous", {}).status, 200);
     Answer refused = server.post("/api/v1/anonymous", {});
     EXPECT_EQ(refused.status, 429);
     EXPECT_FALSE(refused.body.contains("data"));
@@ -81,8 +71,7 @@ TEST(Limits, anonymousSignUpsPerAddressAreCapped) {
 TEST(Limits, scoresPerAccountAreCapped) {
     ServerFixture server({}, {.scoreLimit = 5});
     std::string player = server.login(), other = server.login();
-    for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(score(server, player, 10 + i).status, 200) << i;
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(score(server, player, 10 + i).status, 200) << i;
     EXPECT_EQ(score(server, player, 100).status, 429);
     EXPECT_EQ(score(server, other, 100).status, 200);
     EXPECT_EQ(boardScores(server, player), (std::vector<std::string>{"100", "14"}));
@@ -101,7 +90,7 @@ class PlausibleScores : public ::testing::Test {
 protected:
     std::mutex lock;
     std::vector<std::string> logged;
-    ServerFixture server{{}, {.scoreRule = {100, 10}, .log = [this](const std::string &line) {
+    ServerFixture server{{}, {.scoreRule = {100, 10}, .log = [this](const std::string& line) {
                                   std::lock_guard guard(lock);
                                   logged.push_back(line);
                               }}};

@@ -1,9 +1,9 @@
 // The operator's admin commands, run on the store of a serving binary.
 #include "IdentityProofs.h"
 #include "ServerProcess.h"
-#include "support/TempDir.h"
 
 #include "server/CommandLine.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,14 @@ protected:
         ASSERT_EQ(score(cheater, "900"), 200);
         ASSERT_EQ(score(honest, "500"), 200);
     }
-    int score(const std::string &token, const std::string &value) {
+    int score(const std::string& token, const std::string& value) {
         std::map<std::string, std::string> fields{{"mode", "single"}, {"value", value}, {"time", timeNow()}};
         fields["hash"] = signatureOf(fields, localSigningKey);
         return call(server.port, "/api/v1/user/score", fields, token).status;
     }
     // The board once it shows `expected` (boards are cached for up to a second, and admin
     // commands change the store from another process), or as it is after 3 s.
-    std::vector<std::string> boardBecoming(const std::vector<std::string> &expected) {
+    std::vector<std::string> boardBecoming(const std::vector<std::string>& expected) {
         std::vector<std::string> seen;
         for (int i = 0; i < 30; ++i) {
             seen = board();
@@ -42,12 +42,10 @@ protected:
         return seen;
     }
     std::vector<std::string> board() {
-        Answer answer =
-            call(server.port, "/api/v1/score/getTopByMode",
-                 {{"mode", "single"}, {"type", "weekly"}, {"location", "world"}, {"limit", "10"}}, honest);
+        Answer answer = call(server.port, "/api/v1/score/getTopByMode",
+                             {{"mode", "single"}, {"type", "weekly"}, {"location", "world"}, {"limit", "10"}}, honest);
         std::vector<std::string> scores;
-        for (const auto &user : answer.body["data"]["users"])
-            scores.push_back(user["score"]);
+        for (const auto& user : answer.body["data"]["users"]) scores.push_back(user["score"]);
         return scores;
     }
     Finished admin(std::vector<std::string> arguments) {
@@ -78,7 +76,7 @@ TEST_F(Moderation, removingScoresAndRevokingTokensTakeEffectAtOnce) {
 TEST_F(Moderation, unlinkingFreesAnIdentityFromItsSquatter) {
     // Someone tied a player's identity to their own account with their own key.
     TestIdentityKey squatter, player;
-    auto associate = [&](const std::string &token, const TestIdentityKey &key) {
+    auto associate = [&](const std::string& token, const TestIdentityKey& key) {
         return call(server.port, "/api/v1/user/associateAccount",
                     {{"platform", "google"},
                      {"platform_id", "g-1"},

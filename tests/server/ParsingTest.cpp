@@ -1,6 +1,7 @@
 // Requests two readers could split differently, against the real binary: refused whole, with
 // nothing of them run, and the server still up.
 #include "ServerProcess.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,7 @@ protected:
     ServerProcess server{{"--database", (folder / "server.sqlite").string(), "--port", "0"}};
     std::string token = call(server.port, "/api/v1/anonymous", {}).body["data"]["token"];
 
-    void SetUp() override {
-        ASSERT_EQ(call(server.port, "/api/v1/user/name", {{"name", "Ann"}}, token).status, 200);
-    }
+    void SetUp() override { ASSERT_EQ(call(server.port, "/api/v1/user/name", {{"name", "Ann"}}, token).status, 200); }
     std::string name() { return call(server.port, "/api/v1/user/profile", {}, token).body["data"]["name"]; }
     // A rename to Eve, as a whole request to hide inside another.
     std::string smuggledRename() {
@@ -43,7 +42,7 @@ TEST_F(Parsing, ambiguousLengthsAndFoldedHeadersAreRefused) {
     struct Case {
         std::string headers;
         int status;
-        const char *why;
+        const char* why;
     } cases[] = {
         {"Content-Length: 8\r\nContent-Length: 9\r\n", 400, "two different lengths"},
         {"Content-Length: +8\r\n", 400, "\"+8\""},
@@ -51,10 +50,10 @@ TEST_F(Parsing, ambiguousLengthsAndFoldedHeadersAreRefused) {
         {"Content-Length: 8\r\nX-Note: a\r\n b\r\n", 400, "a folded header"},
         {"Transfer-Encoding: identity\r\n", 501, "a transfer coding the server does not serve"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         RawConnection connection(server.port);
-        connection.send("POST /api/v1/user/name HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token +
-                        "\r\n" + c.headers + "\r\nname=Eve");
+        connection.send("POST /api/v1/user/name HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n" +
+                        c.headers + "\r\nname=Eve");
         EXPECT_EQ(statusOf(connection.receive()), c.status) << c.why;
     }
     EXPECT_EQ(name(), "Ann");

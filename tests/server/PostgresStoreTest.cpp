@@ -1,8 +1,9 @@
+#include "server/store/PostgresStore.h"
+
 #include "TestPostgres.h"
 
 #include "server/api/Crypto.h"
 #include "server/store/PostgresConnection.h"
-#include "server/store/PostgresStore.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,15 @@ TEST(PostgresStore, serversStartingTogetherMigrateTheSchemaOnceAndANewerSchemaIs
     std::vector<std::unique_ptr<PostgresStore>> stores(4);
     std::atomic<int> failures{0};
     std::vector<std::thread> starting;
-    for (auto &store : stores)
+    for (auto& store : stores)
         starting.emplace_back([&] {
             try {
                 store = std::make_unique<PostgresStore>(PostgresStore::Options{.url = url, .connections = 2});
-            } catch (const std::exception &) {
+            } catch (const std::exception&) {
                 ++failures;
             }
         });
-    for (auto &thread : starting)
-        thread.join();
+    for (auto& thread : starting) thread.join();
     ASSERT_EQ(failures.load(), 0);
     EXPECT_EQ(stores[0]->schemaVersion(), 2);
     PostgresConnection direct(url);
@@ -42,7 +42,7 @@ TEST(PostgresStore, serversStartingTogetherMigrateTheSchemaOnceAndANewerSchemaIs
     try {
         PostgresStore tooOld({.url = url});
         ADD_FAILURE() << "a server started on a schema newer than it knows";
-    } catch (const std::runtime_error &e) {
+    } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("newer than this server"), std::string::npos) << e.what();
     }
 }
@@ -59,8 +59,7 @@ TEST(PostgresStore, aTopBoardIsReadFromItsIndexWithoutSortingTheScores) {
     EXPECT_EQ(plan.find("Seq Scan on best_scores"), std::string::npos) << plan;
     auto board = store.topScores("single", allTimePeriod, 25);
     ASSERT_EQ(board.size(), 25u);
-    for (size_t i = 1; i < board.size(); ++i)
-        EXPECT_GE(board[i - 1].score, board[i].score);
+    for (size_t i = 1; i < board.size(); ++i) EXPECT_GE(board[i - 1].score, board[i].score);
 }
 
 TEST(PostgresStore, theLastEventOfAWindowGoesToOneOfManyServers) {
@@ -72,12 +71,11 @@ TEST(PostgresStore, theLastEventOfAWindowGoesToOneOfManyServers) {
     std::vector<std::thread> callers;
     for (int t = 0; t < 8; ++t)
         callers.emplace_back([&, t] {
-            PostgresStore &store = t % 2 ? first : second;
+            PostgresStore& store = t % 2 ? first : second;
             for (int i = 0; i < 10; ++i)
                 if (store.takeFromWindow("failed_auth:10.0.0.1", 600, limit, 660)) ++taken;
         });
-    for (auto &caller : callers)
-        caller.join();
+    for (auto& caller : callers) caller.join();
     EXPECT_EQ(taken.load(), limit);
     EXPECT_EQ(first.windowCount("failed_auth:10.0.0.1", 600), limit);
     EXPECT_EQ(second.windowCount("failed_auth:10.0.0.1", 660), 0) << "the next window starts empty";
@@ -99,7 +97,7 @@ TEST(PostgresStore, aDatabaseRestartFailsTheCallsInFlightAndTheStoreRecoversByIt
             auto account = store.accountForToken(sha256("t"));
             ASSERT_TRUE(account);
             EXPECT_EQ(account->id, id);
-        } catch (const PostgresError &) {
+        } catch (const PostgresError&) {
             ++failed;
         }
     }

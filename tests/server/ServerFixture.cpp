@@ -8,22 +8,21 @@
 namespace updraft::server::test {
 namespace {
 
-Answer answerOf(const httplib::Result &result) {
+Answer answerOf(const httplib::Result& result) {
     if (!result) throw std::runtime_error("no answer from the test server");
     return {result->status, nlohmann::json::parse(result->body, nullptr, false)};
 }
 
-httplib::Headers headersFor(const std::string &token) {
+httplib::Headers headersFor(const std::string& token) {
     if (token.empty()) return {};
     return {{"Authorization", "Bearer " + token}};
 }
 
 } // namespace
 
-std::string signatureOf(const std::map<std::string, std::string> &fields, const std::string &key) {
+std::string signatureOf(const std::map<std::string, std::string>& fields, const std::string& key) {
     std::string input = key;
-    for (const auto &[name, value] : fields)
-        input += value;
+    for (const auto& [name, value] : fields) input += value;
     return md5Hex(input);
 }
 
@@ -47,24 +46,24 @@ ServerFixture::~ServerFixture() {
     serving.join();
 }
 
-Answer ServerFixture::postRaw(const std::string &path, const std::string &body, const std::string &token) {
+Answer ServerFixture::postRaw(const std::string& path, const std::string& body, const std::string& token) {
     httplib::Client client("127.0.0.1", port());
     return answerOf(client.Post(path.c_str(), headersFor(token), body, "application/x-www-form-urlencoded"));
 }
 
-Answer ServerFixture::post(const std::string &path, std::map<std::string, std::string> fields,
-                           const std::string &token) {
+Answer ServerFixture::post(const std::string& path, std::map<std::string, std::string> fields,
+                           const std::string& token) {
     return postRaw(path, formEncode(fields), token);
 }
 
-Answer ServerFixture::get(const std::string &path, std::map<std::string, std::string> fields,
-                          const std::string &token) {
+Answer ServerFixture::get(const std::string& path, std::map<std::string, std::string> fields,
+                          const std::string& token) {
     httplib::Client client("127.0.0.1", port());
     return answerOf(client.Get((path + "?" + formEncode(fields)).c_str(), headersFor(token)));
 }
 
-Answer ServerFixture::postSigned(const std::string &path, std::map<std::string, std::string> fields,
-                                 const std::string &token) {
+Answer ServerFixture::postSigned(const std::string& path, std::map<std::string, std::string> fields,
+                                 const std::string& token) {
     if (!fields.contains("time")) fields["time"] = std::to_string(clock.load());
     fields["hash"] = signatureOf(fields);
     return post(path, fields, token);

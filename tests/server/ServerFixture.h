@@ -1,11 +1,10 @@
 #pragma once
 
-#include "support/TempDir.h"
-
 #include "server/api/GameApi.h"
 #include "server/http/HttpServer.h"
 #include "server/http/ServerMetrics.h"
 #include "server/store/SqliteStore.h"
+#include "support/TempDir.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -18,7 +17,7 @@
 
 namespace updraft::server::test {
 
-inline constexpr const char *testSigningKey = "test-signing-key-0123456";
+inline constexpr const char* testSigningKey = "test-signing-key-0123456";
 // A Wednesday, 2025-12-24 12:00:00 UTC.
 inline constexpr int64_t wednesdayNoon = 1766577600;
 
@@ -36,19 +35,16 @@ public:
 
     std::atomic<int64_t> clock{wednesdayNoon};
     ServerMetrics metrics;
-    SqliteStore &store() { return *sqlite; }
+    SqliteStore& store() { return *sqlite; }
     int port() const { return server->port(); }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port()); }
 
-    Answer post(const std::string &path, std::map<std::string, std::string> fields,
-                const std::string &token = {});
-    Answer get(const std::string &path, std::map<std::string, std::string> fields,
-               const std::string &token = {});
+    Answer post(const std::string& path, std::map<std::string, std::string> fields, const std::string& token = {});
+    Answer get(const std::string& path, std::map<std::string, std::string> fields, const std::string& token = {});
     // Sends a raw body (already form-encoded) as a POST.
-    Answer postRaw(const std::string &path, const std::string &body, const std::string &token = {});
+    Answer postRaw(const std::string& path, const std::string& body, const std::string& token = {});
     // Adds "time" (the fixture's clock unless given) and "hash" the way the game signs.
-    Answer postSigned(const std::string &path, std::map<std::string, std::string> fields,
-                      const std::string &token);
+    Answer postSigned(const std::string& path, std::map<std::string, std::string> fields, const std::string& token);
 
     // A new anonymous account's token.
     std::string login();
@@ -61,7 +57,6 @@ private:
     std::thread serving;
 };
 
-std::string signatureOf(const std::map<std::string, std::string> &fields,
-                        const std::string &key = testSigningKey);
+std::string signatureOf(const std::map<std::string, std::string>& fields, const std::string& key = testSigningKey);
 
 } // namespace updraft::server::test

@@ -15,18 +15,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+extern char** environ;
 
 namespace updraft::server::test {
 
-std::string serverBinary() {
-    return UPDRAFT_SERVER_BINARY;
-}
+std::string serverBinary() { return UPDRAFT_SERVER_BINARY; }
 
 std::string timeNow() {
     return std::to_string(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
 ServerProcess::ServerProcess(std::vector<std::string> arguments) {
@@ -38,16 +35,15 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string binary = serverBinary();
     arguments.insert(arguments.begin(), binary);
-    std::vector<char *> argv;
-    for (auto &a : arguments)
-        argv.push_back(a.data());
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot start " + binary);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     outputFd = out[0];
-    FILE *output = fdopen(outputFd, "r");
+    FILE* output = fdopen(outputFd, "r");
     char line[512] = {};
     if (!fgets(line, sizeof line, output)) {
         fclose(output);
@@ -57,8 +53,7 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments) {
         throw std::runtime_error("the server printed nothing (it refused to start)");
     }
     std::string text = line;
-    if (text.find("listening on") == std::string::npos)
-        throw std::runtime_error("unexpected first line: " + text);
+    if (text.find("listening on") == std::string::npos) throw std::runtime_error("unexpected first line: " + text);
     port = std::stoi(text.substr(text.rfind(':') + 1));
     // The rest of standard output is the access log: read it so the pipe never fills.
     reader = std::thread([this, output] {
@@ -93,9 +88,7 @@ int ServerProcess::stopGently() {
     return status;
 }
 
-void ServerProcess::signal(int number) {
-    kill(pid, number);
-}
+void ServerProcess::signal(int number) { kill(pid, number); }
 
 int ServerProcess::waitForExit(std::chrono::milliseconds limit) {
     auto until = std::chrono::steady_clock::now() + limit;
@@ -110,16 +103,14 @@ int ServerProcess::waitForExit(std::chrono::milliseconds limit) {
     return -1;
 }
 
-bool ServerProcess::running() {
-    return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
-}
+bool ServerProcess::running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
 
 std::vector<std::string> ServerProcess::outputLines() {
     std::lock_guard guard(lock);
     return lines;
 }
 
-Finished runServer(const std::vector<std::string> &arguments, std::chrono::seconds limit) {
+Finished runServer(const std::vector<std::string>& arguments, std::chrono::seconds limit) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
@@ -130,9 +121,8 @@ Finished runServer(const std::vector<std::string> &arguments, std::chrono::secon
     std::string binary = serverBinary();
     std::vector<std::string> all = arguments;
     all.insert(all.begin(), binary);
-    std::vector<char *> argv;
-    for (auto &a : all)
-        argv.push_back(a.data());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
     if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
@@ -145,8 +135,7 @@ Finished runServer(const std::vector<std::string> &arguments, std::chrono::secon
     while (true) {
         pollfd ready{out[0], POLLIN, 0};
         int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
-                .count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
         if (left <= 0 || poll(&ready, 1, left) <= 0) {
             kill(pid, SIGKILL); // a start that should have been refused is serving
             break;
@@ -162,15 +151,14 @@ Finished runServer(const std::vector<std::string> &arguments, std::chrono::secon
     return finished;
 }
 
-Answer call(int port, const std::string &path, const std::map<std::string, std::string> &fields,
-            const std::string &token) {
+Answer call(int port, const std::string& path, const std::map<std::string, std::string>& fields,
+            const std::string& token) {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(5, 0);
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     std::string body;
-    for (const auto &[k, v] : fields)
-        body += (body.empty() ? "" : "&") + k + "=" + v;
+    for (const auto& [k, v] : fields) body += (body.empty() ? "" : "&") + k + "=" + v;
     auto result = client.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
     if (!result) throw std::runtime_error("no answer");
     return {result->status, nlohmann::json::parse(result->body, nullptr, false)};
@@ -182,7 +170,7 @@ RawConnection::RawConnection(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+    if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         throw std::runtime_error("connect");
     int one = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -192,7 +180,7 @@ RawConnection::~RawConnection() {
     if (socket >= 0) close(socket);
 }
 
-bool RawConnection::send(const std::string &bytes) {
+bool RawConnection::send(const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         ssize_t n = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -205,7 +193,7 @@ bool RawConnection::send(const std::string &bytes) {
 namespace {
 
 // True when `bytes` hold at least one whole response (head and Content-Length body).
-bool holdsWholeResponse(const std::string &bytes) {
+bool holdsWholeResponse(const std::string& bytes) {
     size_t headEnd = bytes.find("\r\n\r\n");
     if (headEnd == std::string::npos) return false;
     size_t length = 0;
@@ -221,11 +209,9 @@ std::string RawConnection::receive(std::chrono::milliseconds limit) {
     auto until = std::chrono::steady_clock::now() + limit;
     char buffer[65536];
     while (true) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
-        int wait =
-            out.empty() ? static_cast<int>(left.count()) : std::min(100, static_cast<int>(left.count()));
+        int wait = out.empty() ? static_cast<int>(left.count()) : std::min(100, static_cast<int>(left.count()));
         pollfd ready{socket, POLLIN, 0};
         if (poll(&ready, 1, wait) <= 0) break;
         ssize_t n = recv(socket, buffer, sizeof buffer, 0);
@@ -240,8 +226,7 @@ bool RawConnection::closedByPeer(std::chrono::milliseconds limit) {
     auto until = std::chrono::steady_clock::now() + limit;
     char buffer[4096];
     while (true) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd ready{socket, POLLIN, 0};
         if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
@@ -250,7 +235,7 @@ bool RawConnection::closedByPeer(std::chrono::milliseconds limit) {
     }
 }
 
-std::vector<int> statusesOf(const std::string &bytes) {
+std::vector<int> statusesOf(const std::string& bytes) {
     std::vector<int> statuses;
     size_t at = 0;
     while ((at = bytes.find("HTTP/1.1 ", at)) != std::string::npos) {
@@ -260,7 +245,7 @@ std::vector<int> statusesOf(const std::string &bytes) {
     return statuses;
 }
 
-int statusOf(const std::string &bytes) {
+int statusOf(const std::string& bytes) {
     auto statuses = statusesOf(bytes);
     return statuses.empty() ? 0 : statuses.front();
 }

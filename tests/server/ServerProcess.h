@@ -21,8 +21,8 @@ class ServerProcess {
 public:
     explicit ServerProcess(std::vector<std::string> arguments);
     ~ServerProcess();
-    ServerProcess(const ServerProcess &) = delete;
-    ServerProcess &operator=(const ServerProcess &) = delete;
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
 
     // Ends the process as a crash would: no chance to flush or close anything.
     void killHard();
@@ -49,22 +49,21 @@ struct Finished {
     int exitCode = -1;
     std::string output; // standard output and standard error together
 };
-Finished runServer(const std::vector<std::string> &arguments,
-                   std::chrono::seconds limit = std::chrono::seconds(20));
+Finished runServer(const std::vector<std::string>& arguments, std::chrono::seconds limit = std::chrono::seconds(20));
 
 // A POST to the server on `port`, form fields joined as given.
-Answer call(int port, const std::string &path, const std::map<std::string, std::string> &fields,
-            const std::string &token = {});
+Answer call(int port, const std::string& path, const std::map<std::string, std::string>& fields,
+            const std::string& token = {});
 
 // A raw TCP connection to a loopback port, for bytes no HTTP client would send.
 class RawConnection {
 public:
     explicit RawConnection(int port);
     ~RawConnection();
-    RawConnection(const RawConnection &) = delete;
-    RawConnection &operator=(const RawConnection &) = delete;
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
 
-    bool send(const std::string &bytes);
+    bool send(const std::string& bytes);
     // What arrives within `limit`: until a whole response is in, the peer closes, or it goes
     // quiet for 100 ms after data.
     std::string receive(std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
@@ -77,8 +76,8 @@ private:
 };
 
 // The status code of the first response in `bytes` (0 if there is none).
-int statusOf(const std::string &bytes);
+int statusOf(const std::string& bytes);
 // Every status code of the responses in `bytes`, in order.
-std::vector<int> statusesOf(const std::string &bytes);
+std::vector<int> statusesOf(const std::string& bytes);
 
 } // namespace updraft::server::test

@@ -31,9 +31,8 @@ TEST(ServerProcess, anAnsweredScoreSurvivesSigkill) {
         server.killHard();
     }
     ServerProcess restarted({"--database", database, "--port", "0"});
-    Answer board =
-        call(restarted.port, "/api/v1/score/getTopByMode",
-             {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "25"}}, token);
+    Answer board = call(restarted.port, "/api/v1/score/getTopByMode",
+                        {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "25"}}, token);
     ASSERT_EQ(board.body["data"]["users"].size(), 1u);
     EXPECT_EQ(board.body["data"]["users"][0]["score"], "424");
     EXPECT_EQ(board.body["data"]["users"][0]["isCurrentUser"], true) << "the token survived too";
@@ -44,13 +43,12 @@ TEST(ServerProcess, adminCommandsSetTheConfiguration) {
     updraft::test::TempDir folder;
     std::string database = (folder / "server.sqlite").string();
     std::string file = (folder / "config.json").string();
-    FILE *out = std::fopen(file.c_str(), "w");
+    FILE* out = std::fopen(file.c_str(), "w");
     std::fputs(R"({"show_ads_skippable": "7"})", out);
     std::fclose(out);
     auto run = [&](std::vector<std::string> args) {
         std::string command = serverBinary() + " --database " + database;
-        for (const auto &a : args)
-            command += " " + a;
+        for (const auto& a : args) command += " " + a;
         return std::system((command + " >/dev/null 2>&1").c_str());
     };
     EXPECT_EQ(run({"--set-config", "show_ads=9"}), 0);
@@ -61,8 +59,7 @@ TEST(ServerProcess, adminCommandsSetTheConfiguration) {
     std::map<std::string, std::string> values;
     Answer answer = call(server.port, "/api/v1/user/config", {{"time", timeNow()}});
     ASSERT_EQ(answer.body["result"], "success") << answer.body.dump();
-    for (const auto &entry : answer.body["data"])
-        values[entry["key"]] = entry["value"];
+    for (const auto& entry : answer.body["data"]) values[entry["key"]] = entry["value"];
     EXPECT_EQ(values["show_ads"], "9");
     EXPECT_EQ(values["show_ads_skippable"], "7");
     EXPECT_EQ(values["show_ads_time_seconds"], "120");
@@ -70,9 +67,8 @@ TEST(ServerProcess, adminCommandsSetTheConfiguration) {
 
 TEST(ServerProcess, helpDocumentsEveryFlag) {
     std::string text = usage();
-    for (const char *flag :
-         {"--database", "--host", "--port", "--cert", "--key", "--signing-key-file", "--threads",
-          "--durability", "--set-config", "--remove-config", "--config-file", "--help"})
+    for (const char* flag : {"--database", "--host", "--port", "--cert", "--key", "--signing-key-file", "--threads",
+                             "--durability", "--set-config", "--remove-config", "--config-file", "--help"})
         EXPECT_NE(text.find(flag), std::string::npos) << flag;
     std::string error;
     EXPECT_FALSE(parseCommandLine({"--cert", "a.pem"}, error)) << "a certificate without its key";
@@ -98,16 +94,13 @@ int idleKeepAliveConnection(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
-        throw std::runtime_error("connect");
-    std::string request =
-        "POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n"
-        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 6\r\n\r\ntime=1";
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw std::runtime_error("connect");
+    std::string request = "POST /api/v1/user/config HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n"
+                          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 6\r\n\r\ntime=1";
     if (write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
         throw std::runtime_error("write");
     char buffer[4096];
-    if (read(fd, buffer, sizeof buffer) <= 0)
-        throw std::runtime_error("no answer on the keep-alive connection");
+    if (read(fd, buffer, sizeof buffer) <= 0) throw std::runtime_error("no answer on the keep-alive connection");
     return fd;
 }
 
@@ -117,16 +110,14 @@ TEST(ServerLoad, aFreshRequestIsServedWhileMoreIdleConnectionsThanThreadsAreOpen
     http.idleTimeoutSeconds = 5;
     ServerFixture server(http);
     std::vector<int> idle;
-    for (int i = 0; i < 12; ++i)
-        idle.push_back(idleKeepAliveConnection(server.port()));
+    for (int i = 0; i < 12; ++i) idle.push_back(idleKeepAliveConnection(server.port()));
 
     auto started = std::chrono::steady_clock::now();
     Answer answer = server.post("/api/v1/user/config", {{"time", "1"}});
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(answer.body["result"], "success");
     EXPECT_LT(seconds, 1.0);
-    for (int fd : idle)
-        close(fd);
+    for (int fd : idle) close(fd);
 }
 
 } // namespace

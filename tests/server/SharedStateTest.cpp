@@ -18,14 +18,14 @@ class TwoServers : public ::testing::Test {
 protected:
     void SetUp() override {
         UPDRAFT_NEED_POSTGRES(pg);
-        std::vector<std::string> flags = {"--store",  "postgres", "--database-url", pg->newDatabase(),
-                                          "--port",   "0",        "--no-access-log", "--failed-auth-limit",
+        std::vector<std::string> flags = {"--store", "postgres", "--database-url",  pg->newDatabase(),
+                                          "--port",  "0",        "--no-access-log", "--failed-auth-limit",
                                           "6"};
         a = std::make_unique<ServerProcess>(flags);
         b = std::make_unique<ServerProcess>(flags);
     }
 
-    std::string login(ServerProcess &server) {
+    std::string login(ServerProcess& server) {
         return call(server.port, "/api/v1/anonymous", {{"time", timeNow()}}).body["data"]["token"];
     }
     static std::map<std::string, std::string> signedFields(std::map<std::string, std::string> fields) {
@@ -33,7 +33,7 @@ protected:
         fields["hash"] = signatureOf(fields, localSigningKey);
         return fields;
     }
-    Answer associate(ServerProcess &server, const std::string &token, const std::string &replace) {
+    Answer associate(ServerProcess& server, const std::string& token, const std::string& replace) {
         return call(server.port, "/api/v1/user/associateAccount",
                     {{"platform", "google"},
                      {"platform_id", "g-1"},

@@ -1,8 +1,7 @@
 #include "server/store/SqliteStore.h"
 
-#include "support/TempDir.h"
-
 #include "server/api/Crypto.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +29,7 @@ TEST(SqliteStore, isOneWalFileThatKeepsItsDataAcrossOpens) {
     EXPECT_EQ(account->id, id);
     EXPECT_FALSE(reopened.accountForToken("token-a")) << "a token is found by its digest only";
     bool kept = false;
-    for (const auto &entry : reopened.config())
-        kept |= entry.key == "show_ads" && entry.value == "1";
+    for (const auto& entry : reopened.config()) kept |= entry.key == "show_ads" && entry.value == "1";
     EXPECT_TRUE(kept) << "the defaults do not come back over an admin's value";
 }
 
@@ -50,12 +48,11 @@ TEST(SqliteStore, writesWaitingTogetherShareOneCommitAndAFailedOneIsUndoneAlone)
     writers.emplace_back([&] {
         try {
             store.rename(987654, "Nobody");
-        } catch (const std::runtime_error &) {
+        } catch (const std::runtime_error&) {
             ++refused;
         }
     });
-    for (auto &writer : writers)
-        writer.join();
+    for (auto& writer : writers) writer.join();
     EXPECT_EQ(made.load(), 2);
     EXPECT_EQ(refused.load(), 1) << "the failed write's own error reaches its caller";
     EXPECT_EQ(store.batchesCommitted() - before, 1u) << "three writes, one commit: the batch filled up";
@@ -73,8 +70,7 @@ TEST(SqliteStore, aBatchSizeOfOneCommitsEveryWriteAlone) {
             for (int j = 0; j < 10; ++j)
                 store.createAccount("Pilot", sha256(std::to_string(i) + "-" + std::to_string(j)), 1);
         });
-    for (auto &writer : writers)
-        writer.join();
+    for (auto& writer : writers) writer.join();
     EXPECT_EQ(store.batchesCommitted() - before, 40u);
 }
 

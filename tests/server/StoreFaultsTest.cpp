@@ -1,10 +1,10 @@
 // A store that cannot be trusted or written never gets served from.
 #include "IdentityProofs.h"
 #include "ServerProcess.h"
-#include "support/TempDir.h"
 
 #include "server/CommandLine.h"
 #include "server/store/MeasuredStore.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +13,16 @@
 namespace updraft::server::test {
 namespace {
 
-std::string signedScore(int port, const std::string &token, const std::string &value) {
+std::string signedScore(int port, const std::string& token, const std::string& value) {
     std::map<std::string, std::string> fields{{"mode", "single"}, {"value", value}, {"time", timeNow()}};
     fields["hash"] = signatureOf(fields, localSigningKey);
     return call(port, "/api/v1/user/score", fields, token).body["result"];
 }
 
-std::string bestScore(int port, const std::string &token) {
-    Answer board =
-        call(port, "/api/v1/score/getTopByMode",
-             {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "5"}}, token);
-    return board.body["data"]["users"].empty() ? ""
-                                               : board.body["data"]["users"][0]["score"].get<std::string>();
+std::string bestScore(int port, const std::string& token) {
+    Answer board = call(port, "/api/v1/score/getTopByMode",
+                        {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "5"}}, token);
+    return board.body["data"]["users"].empty() ? "" : board.body["data"]["users"][0]["score"].get<std::string>();
 }
 
 class StoreFaults : public ::testing::Test {
@@ -62,12 +60,12 @@ TEST_F(StoreFaults, aDamagedFileIsRefusedAndLeftAsItWas) {
     struct Case {
         size_t at;
         size_t length;
-        const char *why;
+        const char* why;
     } cases[] = {
         {0, 100, "the header overwritten"},
         {4096, 2048, "a page in the middle overwritten"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         std::string damaged = original;
         for (size_t i = c.at; i < c.at + c.length && i < damaged.size(); ++i)
             damaged[i] = static_cast<char>(0xa5 ^ (i * 37));
@@ -79,8 +77,7 @@ TEST_F(StoreFaults, aDamagedFileIsRefusedAndLeftAsItWas) {
         EXPECT_EQ(refused.exitCode, 1) << c.why << ": " << refused.output;
         EXPECT_EQ(refused.output.find("listening"), std::string::npos) << c.why;
         std::ifstream in(database, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged)
-            << c.why << ": left untouched";
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged) << c.why << ": left untouched";
     }
 }
 

@@ -2,11 +2,10 @@
 // PostgreSQL database of the tests' own.
 #include "TestPostgres.h"
 
-#include "support/TempDir.h"
-
 #include "server/api/Crypto.h"
 #include "server/store/PostgresStore.h"
 #include "server/store/SqliteStore.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +36,7 @@ protected:
         return std::make_unique<SqliteStore>(SqliteStore::Options{.file = folder / "server.sqlite"});
     }
 
-    int64_t newAccount(const std::string &token, int64_t now = 1) {
+    int64_t newAccount(const std::string& token, int64_t now = 1) {
         return store->createAccount("Pilot", sha256(token), now).id;
     }
 
@@ -46,7 +45,7 @@ protected:
     std::unique_ptr<Store> store;
 };
 
-std::string kindName(const ::testing::TestParamInfo<Kind> &info) {
+std::string kindName(const ::testing::TestParamInfo<Kind>& info) {
     return info.param == Kind::Sqlite ? "Sqlite" : "Postgres";
 }
 
@@ -64,8 +63,7 @@ TEST_P(StoreTest, keepsItsDataAcrossOpensAndFindsTokensByDigestOnly) {
     EXPECT_EQ(account->id, id);
     EXPECT_FALSE(store->accountForToken("token-a")) << "a token is found by its digest only";
     std::map<std::string, std::string> config;
-    for (const auto &entry : store->config())
-        config[entry.key] = entry.value;
+    for (const auto& entry : store->config()) config[entry.key] = entry.value;
     EXPECT_EQ(config["show_ads"], "1") << "the defaults do not come back over an admin's value";
     EXPECT_EQ(config["show_ads_skippable"], "10") << "a new store starts with the pacing defaults";
     EXPECT_TRUE(store->removeConfig("show_ads"));
@@ -81,8 +79,7 @@ TEST_P(StoreTest, signInsNeverEndOtherDevicesTokensButRevocationEndsThemAll) {
                   RetrieveOutcome::Found);
     EXPECT_TRUE(store->accountForToken(sha256("t0"))) << "the first device still signed in after 30 others";
     EXPECT_EQ(store->revokeTokens(id), 32) << "the first, the association's and 30 sign-ins";
-    for (int i = 0; i <= 30; ++i)
-        EXPECT_FALSE(store->accountForToken(sha256("t" + std::to_string(i)))) << i;
+    for (int i = 0; i <= 30; ++i) EXPECT_FALSE(store->accountForToken(sha256("t" + std::to_string(i)))) << i;
 }
 
 TEST_P(StoreTest, theFirstProofPinsTheIdentitysKey) {
@@ -153,8 +150,7 @@ TEST_P(StoreTest, boardsKeepEachAccountsBestHigherFirstThenWhoReachedItFirst) {
     int n = 0;
     auto submit = [&](int64_t account, int64_t value, int64_t weekStart) {
         ++n;
-        return store->submitScore(account, "single", value, weekStart, "sig-" + std::to_string(n), 100 + n,
-                                  noRule);
+        return store->submitScore(account, "single", value, weekStart, "sig-" + std::to_string(n), 100 + n, noRule);
     };
     submit(ann, 500, lastWeek);
     submit(bea, 300, week);
@@ -210,8 +206,7 @@ TEST_P(StoreTest, aSignatureIsTakenOnceAndARefusedWriteChangesNothing) {
 TEST_P(StoreTest, writesFromManyThreadsAtOnceAreAllKept) {
     constexpr int threads = 8, each = 40;
     std::vector<int64_t> accounts;
-    for (int t = 0; t < threads; ++t)
-        accounts.push_back(newAccount("t" + std::to_string(t)));
+    for (int t = 0; t < threads; ++t) accounts.push_back(newAccount("t" + std::to_string(t)));
     std::atomic<int> failures{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
@@ -223,17 +218,16 @@ TEST_P(StoreTest, writesFromManyThreadsAtOnceAreAllKept) {
                             .outcome != SignedWrite::Stored)
                         ++failures;
                     store->createAccount("Extra", sha256("x" + sig), 100);
-                } catch (const std::exception &) {
+                } catch (const std::exception&) {
                     ++failures;
                 }
             }
         });
-    for (auto &worker : workers)
-        worker.join();
+    for (auto& worker : workers) worker.join();
     EXPECT_EQ(failures.load(), 0);
     auto board = store->topScores("single", allTimePeriod, 100);
     ASSERT_EQ(board.size(), static_cast<size_t>(threads));
-    for (const auto &row : board)
+    for (const auto& row : board)
         EXPECT_EQ(row.score % 1000, each - 1) << "every account's last, highest score counted";
     EXPECT_TRUE(store->accountForToken(sha256("x7-39")));
     EXPECT_TRUE(store->canWrite());

@@ -11,19 +11,19 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
+extern char** environ;
 
 namespace updraft::server::test {
 namespace {
 
-bool hasServerPrograms(const std::filesystem::path &dir) {
+bool hasServerPrograms(const std::filesystem::path& dir) {
     return std::filesystem::exists(dir / "initdb") && std::filesystem::exists(dir / "pg_ctl") &&
            std::filesystem::exists(dir / "postgres");
 }
 
 // Debian keeps the server's programs out of PATH, in one folder per major version.
 std::filesystem::path findBinaries() {
-    if (const char *path = std::getenv("PATH")) {
+    if (const char* path = std::getenv("PATH")) {
         std::string list = path;
         for (size_t start = 0; start <= list.size();) {
             size_t end = std::min(list.find(':', start), list.size());
@@ -34,7 +34,7 @@ std::filesystem::path findBinaries() {
     }
     std::filesystem::path best;
     std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
         std::filesystem::path dir = entry.path() / "bin";
         if (hasServerPrograms(dir) && (best.empty() || dir > best)) best = dir;
     }
@@ -45,7 +45,7 @@ std::unique_ptr<TestPostgres> instance;
 
 } // namespace
 
-TestPostgres *TestPostgres::shared(std::string &why) {
+TestPostgres* TestPostgres::shared(std::string& why) {
     if (instance) return instance.get();
     std::filesystem::path binaries = findBinaries();
     if (binaries.empty()) {
@@ -53,8 +53,7 @@ TestPostgres *TestPostgres::shared(std::string &why) {
               "scripts/setup installs it";
         return nullptr;
     }
-    if (geteuid() == 0 && !std::filesystem::exists("/usr/sbin/runuser") &&
-        !std::filesystem::exists("/sbin/runuser")) {
+    if (geteuid() == 0 && !std::filesystem::exists("/usr/sbin/runuser") && !std::filesystem::exists("/sbin/runuser")) {
         why = "the tests run as root and runuser is missing, so PostgreSQL cannot run unprivileged";
         return nullptr;
     }
@@ -70,15 +69,14 @@ TestPostgres *TestPostgres::shared(std::string &why) {
 TestPostgres::TestPostgres(std::filesystem::path b, std::filesystem::path f)
     : binaries(std::move(b)), folder(std::move(f)) {}
 
-int TestPostgres::runAsOwner(const std::vector<std::string> &command, const std::filesystem::path &log) {
+int TestPostgres::runAsOwner(const std::vector<std::string>& command, const std::filesystem::path& log) {
     std::vector<std::string> arguments;
     if (geteuid() == 0)
         arguments = {std::filesystem::exists("/usr/sbin/runuser") ? "/usr/sbin/runuser" : "/sbin/runuser", "-u",
                      "nobody", "--"};
     arguments.insert(arguments.end(), command.begin(), command.end());
-    std::vector<char *> argv;
-    for (auto &a : arguments)
-        argv.push_back(a.data());
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -97,7 +95,7 @@ int TestPostgres::runAsOwner(const std::vector<std::string> &command, const std:
 void TestPostgres::start() {
     // The cluster belongs to the user that runs it; PostgreSQL refuses to run as root.
     if (geteuid() == 0) {
-        passwd *nobody = getpwnam("nobody");
+        passwd* nobody = getpwnam("nobody");
         if (!nobody || chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
             throw std::runtime_error("cannot give " + folder.string() + " to nobody");
     }
@@ -105,8 +103,8 @@ void TestPostgres::start() {
     // The log is written by the cluster's owner.
     int made = runAsOwner({"touch", log.string()}, "/dev/null");
     if (made != 0) throw std::runtime_error("cannot write in " + folder.string());
-    if (runAsOwner({(binaries / "initdb").string(), "-D", (folder / "data").string(), "-A", "trust", "-U",
-                    "updraft", "-E", "UTF8", "--locale=C", "--no-sync"},
+    if (runAsOwner({(binaries / "initdb").string(), "-D", (folder / "data").string(), "-A", "trust", "-U", "updraft",
+                    "-E", "UTF8", "--locale=C", "--no-sync"},
                    log) != 0)
         throw std::runtime_error("initdb failed; see " + log.string());
     restart();
@@ -119,8 +117,8 @@ void TestPostgres::restart() {
         runAsOwner({(binaries / "pg_ctl").string(), "-D", data.string(), "-m", "immediate", "-w", "stop"}, log);
     // Only a socket in the folder: nothing else on the machine can reach it, and no port is taken.
     std::string settings = "-k " + folder.string() + " -c listen_addresses= -c fsync=off -c max_connections=300";
-    if (runAsOwner({(binaries / "pg_ctl").string(), "-D", data.string(), "-l", log.string(), "-w", "-t", "60",
-                    "-o", settings, "start"},
+    if (runAsOwner({(binaries / "pg_ctl").string(), "-D", data.string(), "-l", log.string(), "-w", "-t", "60", "-o",
+                    settings, "start"},
                    log) != 0)
         throw std::runtime_error("PostgreSQL did not start; see " + log.string());
 }
@@ -132,7 +130,7 @@ TestPostgres::~TestPostgres() {
     std::filesystem::remove_all(folder, error);
 }
 
-std::string TestPostgres::urlOf(const std::string &database) const {
+std::string TestPostgres::urlOf(const std::string& database) const {
     return "host=" + folder.string() + " user=updraft dbname=" + database;
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "support/TempDir.h"
-
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"
+#include "support/TempDir.h"
 
 #include <memory>
 #include <string>

@@ -16,8 +16,7 @@ public:
                     // any other operation fails with an I/O error
     };
 
-    explicit FailingFileSystem(int failAt, Failure failure = Failure::IoError)
-        : failAt(failAt), failure(failure) {}
+    explicit FailingFileSystem(int failAt, Failure failure = Failure::IoError) : failAt(failAt), failure(failure) {}
     // Operations called so far.
     int operations = 0;
 

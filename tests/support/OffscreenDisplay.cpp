@@ -17,13 +17,11 @@ OffscreenDisplay::OffscreenDisplay(int width, int height) {
 
 OffscreenDisplay::~OffscreenDisplay() = default;
 
-Color OffscreenDisplay::pixel(int x, int y) const {
-    return open->readPixel(x, y);
-}
+Color OffscreenDisplay::pixel(int x, int y) const { return open->readPixel(x, y); }
 
 bool nearColor(Color a, Color b, float tolerance) {
-    return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance && std::fabs(a.b - b.b) <= tolerance &&
-           std::fabs(a.a - b.a) <= tolerance;
+    return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance &&
+           std::fabs(a.b - b.b) <= tolerance && std::fabs(a.a - b.a) <= tolerance;
 }
 
 } // namespace updraft::test

@@ -18,12 +18,13 @@ namespace {
 constexpr int damaged = 1;
 constexpr int usageOrFileError = 2;
 
-constexpr const char* usageText = "usage: playerdata show FILE [--records]   the record as JSON; --records lists "
-                                  "the stream's records\n"
-                                  "       playerdata write FILE < record.json   writes the record as a player data file\n"
-                                  "       playerdata check FILE                 exits 1 with the reader's message for a "
-                                  "damaged file\n"
-                                  "       playerdata --help                     this text\n";
+constexpr const char* usageText =
+    "usage: playerdata show FILE [--records]   the record as JSON; --records lists "
+    "the stream's records\n"
+    "       playerdata write FILE < record.json   writes the record as a player data file\n"
+    "       playerdata check FILE                 exits 1 with the reader's message for a "
+    "damaged file\n"
+    "       playerdata --help                     this text\n";
 
 int usage() {
     std::cerr << usageText;
@@ -44,8 +45,10 @@ bool load(const std::string& path, std::string& bytes) {
 void listRecords(const std::vector<nrbf::RecordInfo>& records) {
     for (const nrbf::RecordInfo& record : records) {
         std::printf("%6zu  %-32s", record.offset, std::string(nrbf::recordTypeName(record.type)).c_str());
-        if (record.id != 0) std::printf("  id %-4d", record.id);
-        else std::printf("         ");
+        if (record.id != 0)
+            std::printf("  id %-4d", record.id);
+        else
+            std::printf("         ");
         std::printf("  %s\n", record.detail.c_str());
     }
 }

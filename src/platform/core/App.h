@@ -15,12 +15,12 @@ class App {
 public:
     struct Options {
         bool headless = false;
-        int64_t frames = -1;       // stop after this many frames; -1: until quit
+        int64_t frames = -1; // stop after this many frames; -1: until quit
         std::string firstScene = "Boot";
         int width = 540;
         int height = 960;
-        bool draw = true;          // headless: open an offscreen display anyway (screenshots)
-        std::string screenshot;    // write a PNG of the last frame (needs frames) to this file
+        bool draw = true;       // headless: open an offscreen display anyway (screenshots)
+        std::string screenshot; // write a PNG of the last frame (needs frames) to this file
         // PNGs written during the run: the picture of frame `frame` (counted from 1) to `file`.
         struct Screenshot {
             int64_t frame;

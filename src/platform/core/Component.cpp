@@ -4,8 +4,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 

@@ -348,8 +348,7 @@ void Engine::destroyObjectNow(GameObject& root) {
         o->beingDestroyed = true;
         for (auto& c : o->componentList) {
             c->beingDestroyed = true;
-            if (c->awoken && c->isEnabled && o->hierarchyActive)
-                safeCall(*c, "onDisable", [&] { c->onDisable(); });
+            if (c->awoken && c->isEnabled && o->hierarchyActive) safeCall(*c, "onDisable", [&] { c->onDisable(); });
         }
     }
     for (GameObject* o : subtree)

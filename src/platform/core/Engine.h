@@ -156,7 +156,7 @@ private:
     static inline Engine* running = nullptr;
 
     std::vector<std::unique_ptr<GameObject>> objects;
-    std::vector<Component*> components;      // creation order; null where destroyed until compaction
+    std::vector<Component*> components; // creation order; null where destroyed until compaction
     std::vector<Component*> pendingAwake;
     WalkedList pendingStart; // awoken, or waking in this build, and ready to start: creation order
     WalkedList live;         // started, enabled and active: the ones the passes step

@@ -131,7 +131,8 @@ void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInact
 
 template <class T>
 T* GameObject::getComponentInParent() const {
-    for (const GameObject* o = this; o; o = o->objectTransform.parent() ? &o->objectTransform.parent()->gameObject() : nullptr)
+    for (const GameObject* o = this; o;
+         o = o->objectTransform.parent() ? &o->objectTransform.parent()->gameObject() : nullptr)
         if (T* found = o->getComponent<T>()) return found;
     return nullptr;
 }

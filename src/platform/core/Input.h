@@ -36,9 +36,9 @@ struct InputEvent {
 // before the pointer was taken stays the game's until it is released.
 class Input {
 public:
-    static bool pointerDown() { return state().down && !state().pressTaken; }  // went down this frame
-    static bool pointerHeld() { return state().held && !state().pressTaken; }  // held this frame
-    static bool pointerUp() { return state().up && !state().pressTaken; }      // went up this frame
+    static bool pointerDown() { return state().down && !state().pressTaken; } // went down this frame
+    static bool pointerHeld() { return state().held && !state().pressTaken; } // held this frame
+    static bool pointerUp() { return state().up && !state().pressTaken; }     // went up this frame
     // The same, counting presses an overlay has taken: read by the interface system only.
     static bool interfacePointerDown() { return state().down; }
     static bool interfacePointerHeld() { return state().held; }
@@ -47,7 +47,7 @@ public:
     static void setPointerTaken(bool taken) { state().pointerTaken = taken; }
     static bool isPointerTaken() { return state().pointerTaken; }
     static Vec2 pointerPosition() { return state().position; }
-    static float wheelDelta() { return state().wheel; }  // lines scrolled this frame, up > 0
+    static float wheelDelta() { return state().wheel; } // lines scrolled this frame, up > 0
     static const std::string& typedText() { return state().text; }
     static bool keyDown(Key key);
     static Vec2 screenSize() { return state().screen; }

@@ -42,8 +42,7 @@ public:
     }
     Ref(T& object) : Ref(&object) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const { return ptr && Object::isAlive(slot, generation) ? ptr : nullptr; }
     explicit operator bool() const { return get() != nullptr; }

@@ -45,8 +45,7 @@ GameObject& Prefabs::clone(const GameObject& original, Transform* parent) {
     if (original.prefab.empty())
         throw std::logic_error("\"" + original.name() + "\" was not built from a prefab and cannot be cloned");
     auto it = registry().find(original.prefab);
-    if (it == registry().end())
-        throw std::runtime_error("prefab \"" + original.prefab + "\" is not registered");
+    if (it == registry().end()) throw std::runtime_error("prefab \"" + original.prefab + "\" is not registered");
     BuildScope scope(Engine::current());
     GameObject& copy = it->second(parent, original.variant);
     copy.prefab = original.prefab;

@@ -23,8 +23,7 @@ public:
     static std::vector<std::string> registeredNames();
 
     // Builds a prefab; awake of its active components has run when this returns.
-    static GameObject& instantiate(std::string_view name, Transform* parent = nullptr,
-                                   std::string_view variant = {});
+    static GameObject& instantiate(std::string_view name, Transform* parent = nullptr, std::string_view variant = {});
     // Builds a copy of an object made from a prefab: the same prefab and variant, the
     // original's local position, rotation and scale, its name with " (Clone)", and its
     // active state. Throws for objects built by hand.

@@ -17,8 +17,8 @@ namespace {
 constexpr double timeTolerance = 1e-6;
 } // namespace
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+std::coroutine_handle<>
+Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
     if (p.continuation) {
         if (p.state) p.state->current = p.continuation;
@@ -95,9 +95,8 @@ void RoutineScheduler::stopAll(const Component& owner) {
 }
 
 bool RoutineScheduler::isRunning(RoutineHandle handle) const {
-    return std::any_of(states.begin(), states.end(), [&](const auto& s) {
-        return s->id == handle.id && !s->stopped && !s->root.done();
-    });
+    return std::any_of(states.begin(), states.end(),
+                       [&](const auto& s) { return s->id == handle.id && !s->stopped && !s->root.done(); });
 }
 
 bool RoutineScheduler::isRunningNamed(const Component& owner, std::string_view name) const {
@@ -108,9 +107,8 @@ bool RoutineScheduler::isRunningNamed(const Component& owner, std::string_view n
 }
 
 size_t RoutineScheduler::runningCount() const {
-    return static_cast<size_t>(std::count_if(states.begin(), states.end(), [](const auto& s) {
-        return !s->stopped && !s->root.done();
-    }));
+    return static_cast<size_t>(
+        std::count_if(states.begin(), states.end(), [](const auto& s) { return !s->stopped && !s->root.done(); }));
 }
 
 bool RoutineScheduler::isDue(const RoutineState& s, bool endOfFrame) const {

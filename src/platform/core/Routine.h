@@ -29,8 +29,8 @@ struct RoutineState;
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
-        RoutineState* state = nullptr;           // shared by a routine and the routines it awaits
-        std::coroutine_handle<> continuation;    // the routine awaiting this one, if any
+        RoutineState* state = nullptr;        // shared by a routine and the routines it awaits
+        std::coroutine_handle<> continuation; // the routine awaiting this one, if any
         std::exception_ptr error;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -95,8 +95,8 @@ struct RoutineState {
     Routine::Handle root;
     std::coroutine_handle<> current; // the innermost suspended coroutine, resumed next
     WaitKind wait = WaitKind::None;
-    double until = 0;                // game or real seconds for timed waits
-    uint64_t notBeforeFrame = 0;     // never resumed in the frame that suspended it
+    double until = 0;            // game or real seconds for timed waits
+    uint64_t notBeforeFrame = 0; // never resumed in the frame that suspended it
     std::function<bool()> condition;
     bool stopped = false;
     bool running = false;
@@ -121,8 +121,6 @@ inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0, {}}; }
 // Resumes after this frame has been rendered (or the next frame's, when already past that).
 inline WaitAwaiter endOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
 // Resumes in the first routine phase, from the next frame on, in which the condition holds.
-inline WaitAwaiter waitUntil(std::function<bool()> condition) {
-    return {WaitKind::Condition, 0, std::move(condition)};
-}
+inline WaitAwaiter waitUntil(std::function<bool()> condition) { return {WaitKind::Condition, 0, std::move(condition)}; }
 
 } // namespace updraft

@@ -17,7 +17,9 @@ Scene::~Scene() {
     while (!systems.empty()) systems.pop_back();
 }
 
-void SceneManager::registerScene(std::string name, Builder builder) { registry()[std::move(name)] = std::move(builder); }
+void SceneManager::registerScene(std::string name, Builder builder) {
+    registry()[std::move(name)] = std::move(builder);
+}
 
 bool SceneManager::isRegistered(std::string_view name) { return find(name) != nullptr; }
 

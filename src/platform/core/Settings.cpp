@@ -56,14 +56,12 @@ constexpr Declared declared[] = {
      Kind::OptionalUrl},
     {"link_youtube", "https://updraft.example/community/videos", false, "the game's video channel (menu)",
      Kind::OptionalUrl},
-    {"link_moregames_ios", "https://updraft.example/games/ios", false, "more games, iPhone builds",
-     Kind::OptionalUrl},
+    {"link_moregames_ios", "https://updraft.example/games/ios", false, "more games, iPhone builds", Kind::OptionalUrl},
     {"link_moregames_android", "https://updraft.example/games/android", false, "more games, other builds",
      Kind::OptionalUrl},
     {"link_policy", "https://updraft.example/privacy", false, "the privacy policy", Kind::OptionalUrl},
     {"link_terms", "https://updraft.example/terms", false, "the terms of service", Kind::OptionalUrl},
-    {"backend_timeout_seconds", "20", false, "seconds a backend request may take in all before it fails",
-     Kind::Count},
+    {"backend_timeout_seconds", "20", false, "seconds a backend request may take in all before it fails", Kind::Count},
 };
 
 const Declared* findDeclared(std::string_view key) {

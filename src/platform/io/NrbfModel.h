@@ -123,10 +123,10 @@ struct Value {
 
     Kind kind = Kind::Null;
     PrimitiveType primitive = PrimitiveType::Null;
-    int32_t nullCount = 1;   // Null: a run of this many nulls, counting as that many slots
-    int32_t object = 0;      // Object: the key of a string, class or array in the graph
-    uint64_t bits = 0;       // Primitive: the value's little-endian bytes (Char: its UTF-8 bytes)
-    std::string text;        // Primitive Decimal: its text
+    int32_t nullCount = 1; // Null: a run of this many nulls, counting as that many slots
+    int32_t object = 0;    // Object: the key of a string, class or array in the graph
+    uint64_t bits = 0;     // Primitive: the value's little-endian bytes (Char: its UTF-8 bytes)
+    std::string text;      // Primitive Decimal: its text
 
     static Value null(int32_t count = 1);
     static Value int32(int32_t value);

@@ -60,8 +60,7 @@ public:
             else
                 refuseRecord(type, at, "at the top level of a stream");
         }
-        if (pos != in.size())
-            fail(pos, std::to_string(in.size() - pos) + " bytes follow the MessageEnd record");
+        if (pos != in.size()) fail(pos, std::to_string(in.size() - pos) + " bytes follow the MessageEnd record");
         resolve();
         return std::move(graph);
     }
@@ -98,9 +97,7 @@ private:
         return value;
     }
 
-    int32_t int32(std::string_view what) {
-        return static_cast<int32_t>(static_cast<uint32_t>(littleEndian(4, what)));
-    }
+    int32_t int32(std::string_view what) { return static_cast<int32_t>(static_cast<uint32_t>(littleEndian(4, what))); }
 
     // LengthPrefixedString: the UTF-8 byte count in 7-bit groups, low group first, then the bytes.
     std::string text(std::string_view what) {
@@ -177,14 +174,16 @@ private:
 
     const std::string& library(size_t at, int32_t id) const {
         auto it = libraries.find(id);
-        if (it == libraries.end()) fail(at, "library " + std::to_string(id) + " is used before a BinaryLibrary record defines it");
+        if (it == libraries.end())
+            fail(at, "library " + std::to_string(id) + " is used before a BinaryLibrary record defines it");
         return it->second;
     }
 
     PrimitiveType primitiveType(std::string_view what) {
         size_t at = pos;
         uint8_t code = byte(what);
-        if (!isValidPrimitive(code)) fail(at, "primitive type " + std::to_string(code) + " is not allowed in " + std::string(what));
+        if (!isValidPrimitive(code))
+            fail(at, "primitive type " + std::to_string(code) + " is not allowed in " + std::string(what));
         return static_cast<PrimitiveType>(code);
     }
 
@@ -231,7 +230,8 @@ private:
                 fail(at, "ClassWithId refers to the class of object " + std::to_string(metadataId) +
                              ", which has not been read");
             metadata = it->second;
-            note(at, recordType, id, [&] { return "class of " + std::to_string(metadataId) + " " + quoted(metadata->name); });
+            note(at, recordType, id,
+                 [&] { return "class of " + std::to_string(metadataId) + " " + quoted(metadata->name); });
         } else {
             auto described = std::make_shared<ClassMetadata>();
             described->name = text("a class name");
@@ -320,7 +320,8 @@ private:
         case RecordType::MemberPrimitiveTyped: {
             if (stringItem) break;
             Value value = readPrimitive(primitiveType("a MemberPrimitiveTyped record"));
-            note(at, RecordType::MemberPrimitiveTyped, 0, [&] { return "primitive type " + std::to_string(static_cast<int>(value.primitive)); });
+            note(at, RecordType::MemberPrimitiveTyped, 0,
+                 [&] { return "primitive type " + std::to_string(static_cast<int>(value.primitive)); });
             return value;
         }
         case RecordType::MemberReference: {
@@ -330,7 +331,9 @@ private:
             return Value::objectRef(id);
         }
         case RecordType::BinaryObjectString: return Value::objectRef(readString(at));
-        case RecordType::ObjectNull: note(at, RecordType::ObjectNull, 0, [] { return std::string(); }); return Value::null(1);
+        case RecordType::ObjectNull:
+            note(at, RecordType::ObjectNull, 0, [] { return std::string(); });
+            return Value::null(1);
         case RecordType::ObjectNullMultiple256: {
             uint8_t count = byte("an ObjectNullMultiple256 record");
             if (count == 0) fail(at, "a run of zero nulls");
@@ -391,8 +394,8 @@ private:
             if (recordType == RecordType::ArraySinglePrimitive)
                 array.itemType = TypeInfo::of(primitiveType("an ArraySinglePrimitive record"));
             else
-                array.itemType = TypeInfo::of(recordType == RecordType::ArraySingleString ? BinaryType::String
-                                                                                        : BinaryType::Object);
+                array.itemType =
+                    TypeInfo::of(recordType == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object);
         }
         int64_t items = array.itemCount();
         if (items > INT32_MAX) fail(at, "an array of " + std::to_string(items) + " items is too large");

@@ -88,7 +88,8 @@ private:
             describedBy.emplace(classKey, id);
             int32_t libraryId = 0;
             if (metadata.library) libraryId = library(*metadata.library);
-            record(metadata.library ? RecordType::ClassWithMembersAndTypes : RecordType::SystemClassWithMembersAndTypes);
+            record(metadata.library ? RecordType::ClassWithMembersAndTypes
+                                    : RecordType::SystemClassWithMembersAndTypes);
             int32(id);
             text(metadata.name);
             int32(static_cast<int32_t>(metadata.memberNames.size()));

@@ -130,8 +130,8 @@ int64_t parseHttpDate(const std::string& text) {
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char weekday[4] = {}, month[4] = {}, zone[4] = {};
     int day = 0, year = 0, hour = 0, minute = 0, second = 0, consumed = 0;
-    if (std::sscanf(text.c_str(), "%3[A-Za-z], %2d %3[A-Za-z] %4d %2d:%2d:%2d %3s%n", weekday, &day, month,
-                    &year, &hour, &minute, &second, zone, &consumed) != 8 ||
+    if (std::sscanf(text.c_str(), "%3[A-Za-z], %2d %3[A-Za-z] %4d %2d:%2d:%2d %3s%n", weekday, &day, month, &year,
+                    &hour, &minute, &second, zone, &consumed) != 8 ||
         static_cast<size_t>(consumed) != text.size() || std::string_view(zone) != "GMT")
         return -1;
     int monthIndex = -1;
@@ -243,7 +243,8 @@ struct HttpClient::Worker {
             // The shared, cached trust store must not pick up this request's extra certificates.
             curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
         }
-        for (const std::string& header : request.headers) active->headers = curl_slist_append(active->headers, header.c_str());
+        for (const std::string& header : request.headers)
+            active->headers = curl_slist_append(active->headers, header.c_str());
         if (request.method == "POST") {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));

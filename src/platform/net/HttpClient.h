@@ -17,8 +17,8 @@ struct HttpRequest {
     std::string url;
     std::vector<std::string> headers; // "Name: value" lines, added to what the transport sets itself
     std::string body;
-    std::string contentType;    // of the POST body
-    std::string extraCaFile;    // a PEM file whose certificates are trusted besides the system's
+    std::string contentType;                   // of the POST body
+    std::string extraCaFile;                   // a PEM file whose certificates are trusted besides the system's
     std::chrono::milliseconds totalTimeout{0}; // the whole transfer, connecting included; 0: none
 };
 
@@ -27,8 +27,8 @@ struct HttpResponse {
     bool isError = false; // no connection, a failed transfer, or a status of 400 or higher
     long status = 0;      // 0 when no answer arrived
     std::string body;
-    std::string error;    // the client's error text ("401 Unauthorized", "Couldn't connect to server: ...")
-    std::string date;     // the answer's Date header, empty when it had none
+    std::string error; // the client's error text ("401 Unauthorized", "Couldn't connect to server: ...")
+    std::string date;  // the answer's Date header, empty when it had none
 };
 
 // The Unix seconds of an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"); -1 when it is not one.

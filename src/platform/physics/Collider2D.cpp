@@ -43,7 +43,8 @@ Rect Collider2D::bounds() const {
     b2AABB box{{inf, inf}, {-inf, -inf}};
     for (b2Fixture* f : fixtures) box.Combine(f->GetAABB(0));
     if (fixtures.empty()) return {};
-    return {box.lowerBound.x, box.lowerBound.y, box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y};
+    return {box.lowerBound.x, box.lowerBound.y, box.upperBound.x - box.lowerBound.x,
+            box.upperBound.y - box.lowerBound.y};
 }
 
 void Collider2D::onEnable() {

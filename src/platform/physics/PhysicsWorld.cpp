@@ -46,7 +46,9 @@ bool nearlySame(const std::array<float, 6>& a, const std::array<float, 6>& b) {
     return true;
 }
 
-b2Vec2 apply(const std::array<float, 6>& m, Vec2 p) { return {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]}; }
+b2Vec2 apply(const std::array<float, 6>& m, Vec2 p) {
+    return {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]};
+}
 
 // Box2D refuses polygons whose corners nearly meet or that enclose almost nothing.
 bool isUsablePolygon(const b2Vec2* corners, int count) {
@@ -63,8 +65,8 @@ bool isUsablePolygon(const b2Vec2* corners, int count) {
 
 RigidBody2D* nearestBody(const GameObject& object) {
     for (const Transform* t = &object.transform(); t; t = t->parent())
-        if (auto* body = t->gameObject().getComponent<RigidBody2D>(); body && body->isActiveAndEnabled() &&
-                                                                        !body->isBeingDestroyed())
+        if (auto* body = t->gameObject().getComponent<RigidBody2D>();
+            body && body->isActiveAndEnabled() && !body->isBeingDestroyed())
             return body;
     return nullptr;
 }
@@ -404,7 +406,8 @@ void PhysicsWorld::dispatch(const std::vector<Pair>& now) {
         Collider2D* b = p.b.get();
         if (!a || !b || !p.trigger) continue; // collisions report their start only
         forEachReceiver(*a, "onTriggerExit2D", [&](Component& c) { c.onTriggerExit2D(*b); });
-        if (p.b.get() && p.a.get()) forEachReceiver(*b, "onTriggerExit2D", [&](Component& c) { c.onTriggerExit2D(*a); });
+        if (p.b.get() && p.a.get())
+            forEachReceiver(*b, "onTriggerExit2D", [&](Component& c) { c.onTriggerExit2D(*a); });
     }
     for (const Pair& p : entries) {
         Collider2D* a = p.a.get();

@@ -79,7 +79,7 @@ private:
     Scene* home;
     std::vector<Collider2D*> colliders; // enabled, oldest first
     std::vector<RigidBody2D*> bodies;
-    std::vector<Pair> touching;         // sorted
+    std::vector<Pair> touching; // sorted
     std::vector<Pair> scratch;
     std::vector<b2Fixture*> foundFixtures; // reused by the trigger pass
     bool reattach = false;

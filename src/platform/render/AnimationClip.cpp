@@ -27,12 +27,42 @@ Tintable* tintableOf(GameObject& object) {
 void write(GameObject& object, AnimatedProperty property, float v) {
     Transform& t = object.transform();
     switch (property) {
-    case AnimatedProperty::PositionX: { Vec3 p = t.localPosition(); p.x = v; t.setLocalPosition(p); break; }
-    case AnimatedProperty::PositionY: { Vec3 p = t.localPosition(); p.y = v; t.setLocalPosition(p); break; }
-    case AnimatedProperty::PositionZ: { Vec3 p = t.localPosition(); p.z = v; t.setLocalPosition(p); break; }
-    case AnimatedProperty::ScaleX: { Vec3 s = t.localScale(); s.x = v; t.setLocalScale(s); break; }
-    case AnimatedProperty::ScaleY: { Vec3 s = t.localScale(); s.y = v; t.setLocalScale(s); break; }
-    case AnimatedProperty::ScaleZ: { Vec3 s = t.localScale(); s.z = v; t.setLocalScale(s); break; }
+    case AnimatedProperty::PositionX: {
+        Vec3 p = t.localPosition();
+        p.x = v;
+        t.setLocalPosition(p);
+        break;
+    }
+    case AnimatedProperty::PositionY: {
+        Vec3 p = t.localPosition();
+        p.y = v;
+        t.setLocalPosition(p);
+        break;
+    }
+    case AnimatedProperty::PositionZ: {
+        Vec3 p = t.localPosition();
+        p.z = v;
+        t.setLocalPosition(p);
+        break;
+    }
+    case AnimatedProperty::ScaleX: {
+        Vec3 s = t.localScale();
+        s.x = v;
+        t.setLocalScale(s);
+        break;
+    }
+    case AnimatedProperty::ScaleY: {
+        Vec3 s = t.localScale();
+        s.y = v;
+        t.setLocalScale(s);
+        break;
+    }
+    case AnimatedProperty::ScaleZ: {
+        Vec3 s = t.localScale();
+        s.z = v;
+        t.setLocalScale(s);
+        break;
+    }
     case AnimatedProperty::Rotation: t.setLocalRotation(v); break;
     case AnimatedProperty::Active: object.setActive(v >= 0.5f); break;
     case AnimatedProperty::Custom: break;

@@ -12,12 +12,19 @@ class GameObject;
 
 // What a track of a clip drives on its object (or on a child found by path).
 enum class AnimatedProperty {
-    PositionX, PositionY, PositionZ, // local position
-    ScaleX, ScaleY, ScaleZ,          // local scale
-    Rotation,                        // local rotation, degrees
-    ColorR, ColorG, ColorB, ColorA,  // the colour of the object's Tintable (sprite, text, image)
-    Active,                          // the object's active flag: on while the value is >= 0.5
-    Custom,                          // the track's own setter (UI layout, group alpha, ...)
+    PositionX,
+    PositionY,
+    PositionZ, // local position
+    ScaleX,
+    ScaleY,
+    ScaleZ,   // local scale
+    Rotation, // local rotation, degrees
+    ColorR,
+    ColorG,
+    ColorB,
+    ColorA, // the colour of the object's Tintable (sprite, text, image)
+    Active, // the object's active flag: on while the value is >= 0.5
+    Custom, // the track's own setter (UI layout, group alpha, ...)
 };
 
 struct Keyframe {
@@ -30,7 +37,7 @@ struct Keyframe {
 struct AnimationTrack {
     std::string path; // child names below the animator's object, "/"-separated; "" for itself
     AnimatedProperty property = AnimatedProperty::PositionX;
-    std::vector<Keyframe> keys; // in time order
+    std::vector<Keyframe> keys;                     // in time order
     std::function<void(GameObject&, float)> setter; // for Custom tracks
 
     float evaluate(float time) const;

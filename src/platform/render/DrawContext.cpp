@@ -40,7 +40,8 @@ void DrawContext::setClip(std::optional<Rect> screen) {
         SDL_RenderSetClipRect(renderer, nullptr);
         return;
     }
-    SDL_Rect clip{static_cast<int>(std::floor(screen->x)), static_cast<int>(std::floor(size.y - screen->y - screen->height)),
+    SDL_Rect clip{static_cast<int>(std::floor(screen->x)),
+                  static_cast<int>(std::floor(size.y - screen->y - screen->height)),
                   static_cast<int>(std::ceil(screen->width)), static_cast<int>(std::ceil(screen->height))};
     SDL_RenderSetClipRect(renderer, &clip);
 }
@@ -72,8 +73,8 @@ void DrawContext::quad(Texture& texture, PixelRect source, const std::array<Vec2
         nearlyEqual(c[2].y, c[3].y)) {
         bool flipX = c[1].x < c[0].x, flipY = c[3].y < c[0].y;
         float left = std::min(c[0].x, c[1].x), bottom = std::min(c[0].y, c[3].y);
-        image(texture, source, {left, bottom, std::fabs(c[1].x - c[0].x), std::fabs(c[3].y - c[0].y)}, tint, blend, flipX,
-              flipY);
+        image(texture, source, {left, bottom, std::fabs(c[1].x - c[0].x), std::fabs(c[3].y - c[0].y)}, tint, blend,
+              flipX, flipY);
         return;
     }
     // A turned rectangle (mirrored or not) is one rotated copy. The software renderer's own

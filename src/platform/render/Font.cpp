@@ -32,8 +32,10 @@ FaceFile faceFile(FontFace face) {
 std::vector<std::filesystem::path> fontFolders() {
     std::vector<std::filesystem::path> folders;
     if (const char* dir = std::getenv("UPDRAFT_FONT_DIR"); dir && *dir) folders.emplace_back(dir);
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) folders.emplace_back(std::filesystem::path(data) / "fonts");
-    if (const char* home = std::getenv("HOME"); home && *home) folders.emplace_back(std::filesystem::path(home) / ".local/share/fonts");
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        folders.emplace_back(std::filesystem::path(data) / "fonts");
+    if (const char* home = std::getenv("HOME"); home && *home)
+        folders.emplace_back(std::filesystem::path(home) / ".local/share/fonts");
     folders.emplace_back("/usr/local/share/fonts");
     folders.emplace_back("/usr/share/fonts");
     return folders;
@@ -59,8 +61,9 @@ std::filesystem::path Font::fileOf(FontFace face) {
     FaceFile f = faceFile(face);
     std::filesystem::path path = findFile(f.file);
     if (path.empty())
-        throw std::runtime_error(std::string("font ") + f.file + " not found in the font folders; install the Debian package " +
-                                 f.package + " (or set UPDRAFT_FONT_DIR)");
+        throw std::runtime_error(std::string("font ") + f.file +
+                                 " not found in the font folders; install the Debian package " + f.package +
+                                 " (or set UPDRAFT_FONT_DIR)");
     found[face] = path;
     return path;
 }
@@ -70,7 +73,8 @@ Font& Font::get(FontFace face, int sizePixels) {
     sizePixels = std::clamp(sizePixels, 1, 1024);
     auto key = std::make_pair(face, sizePixels);
     if (auto it = fonts.find(key); it != fonts.end()) return *it->second;
-    if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
     std::filesystem::path file = fileOf(face);
     TTF_Font* ttf = TTF_OpenFont(file.string().c_str(), sizePixels);
     if (!ttf) throw std::runtime_error("cannot open font " + file.string() + ": " + TTF_GetError());

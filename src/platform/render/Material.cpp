@@ -7,7 +7,8 @@ Material::Material(std::string name, Color color) : materialName(std::move(name)
 std::shared_ptr<Material> Material::shared(std::string_view name) {
     static std::map<std::string, std::shared_ptr<Material>, std::less<>> materials;
     auto it = materials.find(name);
-    if (it == materials.end()) it = materials.emplace(std::string(name), std::make_shared<Material>(std::string(name))).first;
+    if (it == materials.end())
+        it = materials.emplace(std::string(name), std::make_shared<Material>(std::string(name))).first;
     return it->second;
 }
 

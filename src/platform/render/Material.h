@@ -44,10 +44,16 @@ public:
     Color tint() const;
 
     BlendMode blendMode() const { return blend; }
-    void setBlendMode(BlendMode mode) { blend = mode; ++changes; }
+    void setBlendMode(BlendMode mode) {
+        blend = mode;
+        ++changes;
+    }
     // An optional picture for renderers that have none of their own (particles, trails).
     const std::shared_ptr<Texture>& texture() const { return mainTexture; }
-    void setTexture(std::shared_ptr<Texture> texture) { mainTexture = std::move(texture); ++changes; }
+    void setTexture(std::shared_ptr<Texture> texture) {
+        mainTexture = std::move(texture);
+        ++changes;
+    }
 
     // Increments with every change, for renderers that cache what they draw.
     uint32_t version() const { return changes; }

@@ -46,7 +46,8 @@ void ParticleSystem::spawn() {
         at += Vec2{std::cos(a), std::sin(a)} * r;
     }
     float scale = std::fabs(t.lossyScale().x);
-    particles.push_back({at, direction * main.startSpeed, 0, main.startLifetime, main.startSize * scale, main.startColor});
+    particles.push_back(
+        {at, direction * main.startSpeed, 0, main.startLifetime, main.startSize * scale, main.startColor});
 }
 
 void ParticleSystem::update() {
@@ -97,7 +98,8 @@ Rect ParticleSystem::worldBounds() const {
 
 void ParticleSystem::draw(DrawContext& context, const WorldView& view) {
     if (particles.empty()) return;
-    std::shared_ptr<Texture> picture = material() && material()->texture() ? material()->texture() : Texture::softCircle();
+    std::shared_ptr<Texture> picture =
+        material() && material()->texture() ? material()->texture() : Texture::softCircle();
     Color tint = materialTint();
     PixelRect whole{0, 0, picture->width(), picture->height()};
     Vec2 from = origin();

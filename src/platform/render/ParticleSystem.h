@@ -19,11 +19,11 @@ public:
 
     // The "main module": values every new particle starts with.
     struct Main {
-        float duration = 5;        // seconds of one emission cycle
+        float duration = 5; // seconds of one emission cycle
         bool looping = true;
-        float startLifetime = 1;   // seconds
-        float startSpeed = 1;      // world units per second
-        float startSize = 0.2f;    // world units across
+        float startLifetime = 1; // seconds
+        float startSpeed = 1;    // world units per second
+        float startSize = 0.2f;  // world units across
         Color startColor = Color::white();
         float gravityModifier = 0; // times 9.81 world units per second squared, downwards
         int maxParticles = 200;
@@ -33,8 +33,8 @@ public:
     };
     // Where particles leave: a cone around the object's up direction.
     struct Shape {
-        float angle = 25;   // half the cone's opening, degrees
-        float radius = 0;   // particles start anywhere on a disc of this radius
+        float angle = 25; // half the cone's opening, degrees
+        float radius = 0; // particles start anywhere on a disc of this radius
     };
     struct Burst {
         float time = 0; // seconds into the cycle

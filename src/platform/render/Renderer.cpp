@@ -51,8 +51,7 @@ void Renderer::onDisable() {
     listed = false;
     // A renderer switched off on a live object is no longer seen; a deactivated object gets
     // no calls, and is seen afresh when it comes back.
-    if (visible && gameObject().activeInHierarchy() && !gameObject().isBeingDestroyed())
-        setVisible(false);
+    if (visible && gameObject().activeInHierarchy() && !gameObject().isBeingDestroyed()) setVisible(false);
     visible = false;
 }
 

@@ -15,8 +15,8 @@ class DrawContext;
 // How one camera maps the world onto the screen, for renderers drawing in its world pass.
 struct WorldView {
     const Camera* camera = nullptr;
-    Rect world;          // what the camera sees, in world units
-    Rect screen;         // where it goes, in screen pixels (origin lower-left)
+    Rect world;  // what the camera sees, in world units
+    Rect screen; // where it goes, in screen pixels (origin lower-left)
     float pixelsPerUnit = 1;
 
     Vec2 toScreen(Vec2 p) const {

@@ -38,7 +38,7 @@ struct Sprite {
     PixelRect rect;
     Vec2 pivot{0.5f, 0.5f}; // 0..1 across the rectangle, from its lower-left corner
     float pixelsPerUnit = artPixelsPerUnit;
-    SliceBorder border;     // for nine-sliced drawing (UI panels and buttons)
+    SliceBorder border; // for nine-sliced drawing (UI panels and buttons)
 
     // The whole texture, pivot at its centre.
     static Sprite of(std::shared_ptr<Texture> texture, float pixelsPerUnit = artPixelsPerUnit) {
@@ -50,7 +50,9 @@ struct Sprite {
     }
     // A whole texture from the shared cache ("art/balloon.png") at the art's own resolution;
     // throws if the asset is missing.
-    static Sprite load(std::string_view assetName) { return of(TextureCache::get(assetName), pixelsPerUnitOfArt(assetName)); }
+    static Sprite load(std::string_view assetName) {
+        return of(TextureCache::get(assetName), pixelsPerUnitOfArt(assetName));
+    }
     static Sprite load(std::string_view assetName, float pixelsPerUnit) {
         return of(TextureCache::get(assetName), pixelsPerUnit);
     }

@@ -50,7 +50,8 @@ std::map<std::string, std::shared_ptr<Texture>, std::less<>>& cache() {
 
 } // namespace
 
-Texture::Texture(SDL_Surface* rgba, std::string name) : pixels(rgba), w(rgba->w), h(rgba->h), textureName(std::move(name)) {}
+Texture::Texture(SDL_Surface* rgba, std::string name)
+    : pixels(rgba), w(rgba->w), h(rgba->h), textureName(std::move(name)) {}
 
 Texture::~Texture() {
     // Textures of a display that has closed went with its renderer.
@@ -71,8 +72,8 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, const uint8_
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) throw std::runtime_error(std::string("cannot make a texture: ") + SDL_GetError());
     for (int y = 0; y < height; ++y)
-        std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch, rgba + static_cast<size_t>(y) * width * 4,
-                    static_cast<size_t>(width) * 4);
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch,
+                    rgba + static_cast<size_t>(y) * width * 4, static_cast<size_t>(width) * 4);
     return std::shared_ptr<Texture>(new Texture(surface, std::move(name)));
 }
 
@@ -96,7 +97,8 @@ std::shared_ptr<Texture> Texture::softCircle() {
         std::vector<uint8_t> rgba(size * size * 4, 255);
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
-                float dx = (static_cast<float>(x) + 0.5f) / size * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / size * 2 - 1;
+                float dx = (static_cast<float>(x) + 0.5f) / size * 2 - 1,
+                      dy = (static_cast<float>(y) + 0.5f) / size * 2 - 1;
                 float r = std::sqrt(dx * dx + dy * dy);
                 float a = std::clamp(1.0f - r, 0.0f, 1.0f);
                 rgba[(y * size + x) * 4 + 3] = static_cast<uint8_t>(a * a * (3 - 2 * a) * 255.0f + 0.5f);

@@ -21,8 +21,7 @@ void TrailRenderer::lateUpdate() {
     while (!points.empty() && now - points.front().laidAt > time) points.pop_front();
     if (!isEmitting) return;
     Vec2 at = transform().position().xy();
-    if (points.empty() || Vec2::distance(points.back().position, at) >= minVertexDistance)
-        points.push_back({at, now});
+    if (points.empty() || Vec2::distance(points.back().position, at) >= minVertexDistance) points.push_back({at, now});
 }
 
 Rect TrailRenderer::worldBounds() const {

@@ -12,8 +12,8 @@ namespace updraft {
 // object to endWidth at its tail and blends from startColor to endColor.
 class TrailRenderer : public Renderer {
 public:
-    float time = 1;               // the trail's length in seconds
-    float startWidth = 0.3f;      // world units
+    float time = 1;          // the trail's length in seconds
+    float startWidth = 0.3f; // world units
     float endWidth = 0;
     Color startColor = Color::white();
     Color endColor{1, 1, 1, 0};

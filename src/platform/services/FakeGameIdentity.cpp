@@ -11,9 +11,8 @@ std::optional<std::string> FakeGameIdentity::proofFor(std::string_view platform,
     static std::map<std::string, IdentityKey> keys;
     auto it = keys.find(playerId);
     if (it == keys.end()) it = keys.emplace(playerId, IdentityKey::generate()).first;
-    long long now = std::chrono::duration_cast<std::chrono::seconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    long long now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return makeIdentityCredential(it->second, platform, playerId, now);
 }
 

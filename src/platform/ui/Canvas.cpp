@@ -33,7 +33,8 @@ void Canvas::fitScreen(Vec2 pixels) {
     if (renderMode != RenderMode::ScreenSpaceOverlay) return;
     float widthScale = pixels.x / referenceResolution.x;
     float heightScale = pixels.y / referenceResolution.y;
-    scale = std::pow(2.0f, std::log2(widthScale) * (1 - matchWidthOrHeight) + std::log2(heightScale) * matchWidthOrHeight);
+    scale =
+        std::pow(2.0f, std::log2(widthScale) * (1 - matchWidthOrHeight) + std::log2(heightScale) * matchWidthOrHeight);
     RectTransform& rt = rectTransform();
     rt.setRootSize({pixels.x / scale, pixels.y / scale});
     rt.setPivot({0.5f, 0.5f});

@@ -14,7 +14,8 @@ namespace updraft {
 
 void Image::draw(UiPainter& painter, float alpha) {
     Color c = color;
-    if (auto* selectable = gameObject().getComponentInParent<Selectable>(); selectable && selectable->targetGraphic == this)
+    if (auto* selectable = gameObject().getComponentInParent<Selectable>();
+        selectable && selectable->targetGraphic == this)
         c = c * selectable->stateTint();
     c.a *= alpha;
     if (c.a <= 0) return;
@@ -116,7 +117,8 @@ void Image::drawRadial(UiPainter& painter, Color c) {
         for (int i = 0; i <= segments; ++i) {
             float t = amount * static_cast<float>(i) / static_cast<float>(segments);
             float angle = (90.0f + (fillFromEnd ? 360.0f * t : -360.0f * t)) * degToRad;
-            uvs.push_back({uv.x + uv.width * (0.5f + 0.5f * std::cos(angle)), uv.y + uv.height * (0.5f + 0.5f * std::sin(angle))});
+            uvs.push_back({uv.x + uv.width * (0.5f + 0.5f * std::cos(angle)),
+                           uv.y + uv.height * (0.5f + 0.5f * std::sin(angle))});
         }
         painter.drawTexturedFan(texture, fan, uvs, c);
         return;

@@ -17,9 +17,9 @@ public:
     bool preserveAspect = false; // fit the sprite inside the rectangle without stretching it
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
-    float fillAmount = 1;        // 0 to 1
-    bool fillFromEnd = false;    // fill from the right (or top; radial: counter-clockwise)
-    float cornerRadius = 0;      // canvas units, for shapes without a picture
+    float fillAmount = 1;     // 0 to 1
+    bool fillFromEnd = false; // fill from the right (or top; radial: counter-clockwise)
+    float cornerRadius = 0;   // canvas units, for shapes without a picture
 
     void draw(UiPainter& painter, float alpha) override;
 

@@ -25,7 +25,7 @@ std::string InputField::limited(std::string_view text) const {
         auto lead = static_cast<unsigned char>(text[i]);
         size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
         if (i + length > text.size()) break; // a cut character
-        if (lead < 0x20 || lead == 0x7F) { // control characters never enter a field
+        if (lead < 0x20 || lead == 0x7F) {   // control characters never enter a field
             i += 1;
             continue;
         }

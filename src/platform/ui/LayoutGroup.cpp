@@ -23,16 +23,24 @@ float alignedStart(float available, float used, float alignment) { return (avail
 
 float horizontalAlignment(TextAnchor a) {
     switch (a) {
-    case TextAnchor::UpperCenter: case TextAnchor::MiddleCenter: case TextAnchor::LowerCenter: return 0.5f;
-    case TextAnchor::UpperRight: case TextAnchor::MiddleRight: case TextAnchor::LowerRight: return 1;
+    case TextAnchor::UpperCenter:
+    case TextAnchor::MiddleCenter:
+    case TextAnchor::LowerCenter: return 0.5f;
+    case TextAnchor::UpperRight:
+    case TextAnchor::MiddleRight:
+    case TextAnchor::LowerRight: return 1;
     default: return 0;
     }
 }
 
 float verticalAlignment(TextAnchor a) { // 0 top, 1 bottom
     switch (a) {
-    case TextAnchor::MiddleLeft: case TextAnchor::MiddleCenter: case TextAnchor::MiddleRight: return 0.5f;
-    case TextAnchor::LowerLeft: case TextAnchor::LowerCenter: case TextAnchor::LowerRight: return 1;
+    case TextAnchor::MiddleLeft:
+    case TextAnchor::MiddleCenter:
+    case TextAnchor::MiddleRight: return 0.5f;
+    case TextAnchor::LowerLeft:
+    case TextAnchor::LowerCenter:
+    case TextAnchor::LowerRight: return 1;
     default: return 0;
     }
 }
@@ -59,7 +67,8 @@ void VerticalLayoutGroup::arrangeChildren() {
     float total = 0;
     for (auto* c : children) total += c->size().y;
     total += spacing * static_cast<float>(children.empty() ? 0 : children.size() - 1);
-    float y = padding.top + alignedStart(size.y - padding.top - padding.bottom, total, verticalAlignment(childAlignment));
+    float y =
+        padding.top + alignedStart(size.y - padding.top - padding.bottom, total, verticalAlignment(childAlignment));
     for (auto* c : children) {
         Vec2 childSize = c->size();
         if (controlChildWidth) childSize.x = innerWidth;
@@ -84,8 +93,8 @@ void GridLayoutGroup::arrangeChildren() {
     float usedWidth = static_cast<float>(usedColumns) * cellSize.x + static_cast<float>(usedColumns - 1) * spacing.x;
     float usedHeight = static_cast<float>(rows) * cellSize.y + static_cast<float>(std::max(rows - 1, 0)) * spacing.y;
     float startX = padding.left + alignedStart(innerWidth, usedWidth, horizontalAlignment(childAlignment));
-    float startY = padding.top + alignedStart(size.y - padding.top - padding.bottom, usedHeight,
-                                              verticalAlignment(childAlignment));
+    float startY = padding.top +
+                   alignedStart(size.y - padding.top - padding.bottom, usedHeight, verticalAlignment(childAlignment));
     for (int i = 0; i < count; ++i) {
         int column = i % columns, row = i / columns;
         place(*children[static_cast<size_t>(i)], startX + static_cast<float>(column) * (cellSize.x + spacing.x),

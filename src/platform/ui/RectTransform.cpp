@@ -30,9 +30,7 @@ Rect RectTransform::rect() const {
     return {-pivotPoint.x * s.x, -pivotPoint.y * s.y, s.x, s.y};
 }
 
-Vec2 RectTransform::offsetMin() const {
-    return anchored - Vec2{delta.x * pivotPoint.x, delta.y * pivotPoint.y};
-}
+Vec2 RectTransform::offsetMin() const { return anchored - Vec2{delta.x * pivotPoint.x, delta.y * pivotPoint.y}; }
 
 Vec2 RectTransform::offsetMax() const {
     return anchored + Vec2{delta.x * (1 - pivotPoint.x), delta.y * (1 - pivotPoint.y)};

@@ -12,7 +12,8 @@ struct Style {
 };
 
 std::string_view trimQuotes(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
     return v;
 }
 
@@ -83,10 +84,16 @@ RichText parseRichText(std::string_view markup) {
                     TextSpan span = current();
                     const TextSpan& was = s.span;
                     switch (s.kind) {
-                    case Style::Kind::Color: span.color = was.color; span.hasColor = true; break;
+                    case Style::Kind::Color:
+                        span.color = was.color;
+                        span.hasColor = true;
+                        break;
                     case Style::Kind::Bold: span.bold = true; break;
                     case Style::Kind::Italic: break;
-                    case Style::Kind::Size: span.sizeScale = was.sizeScale; span.absoluteSize = was.absoluteSize; break;
+                    case Style::Kind::Size:
+                        span.sizeScale = was.sizeScale;
+                        span.absoluteSize = was.absoluteSize;
+                        break;
                     case Style::Kind::Link: span.link = was.link; break;
                     }
                     stack.push_back({s.kind, span});
@@ -160,7 +167,8 @@ RichText parseRichText(std::string_view markup) {
             stack.push_back({Style::Kind::Link, span});
         } else if (tag.rfind("sprite", 0) == 0) {
             std::optional<int> index;
-            if (tag.size() > 7 && tag[6] == '=') index = parseInt(trimQuotes(tag.substr(7)));
+            if (tag.size() > 7 && tag[6] == '=')
+                index = parseInt(trimQuotes(tag.substr(7)));
             else if (tag.size() > 6 && tag[6] == ' ')
                 if (auto v = attribute(tag, "index")) index = parseInt(trimQuotes(*v));
             if (index && *index >= 0) {

@@ -11,14 +11,14 @@ namespace updraft {
 
 // One piece of styled text, or one inline sprite, as the markup gave it.
 struct TextSpan {
-    std::string text;               // empty for a sprite
+    std::string text; // empty for a sprite
     Color color = Color::white();
-    bool hasColor = false;          // false: the label's own colour
+    bool hasColor = false; // false: the label's own colour
     bool bold = false;
-    float sizeScale = 1;            // <size=N%> or <size=N> relative to the label
+    float sizeScale = 1; // <size=N%> or <size=N> relative to the label
     std::optional<float> absoluteSize;
-    int sprite = -1;                // >= 0: an inline sprite of the label's sheet
-    int link = -1;                  // index into RichText::links, or -1
+    int sprite = -1; // >= 0: an inline sprite of the label's sheet
+    int link = -1;   // index into RichText::links, or -1
 };
 
 struct RichText {

@@ -12,9 +12,7 @@ namespace {
 float axisOf(Vec2 v, int axis) { return axis == 0 ? v.x : v.y; }
 } // namespace
 
-RectTransform* ScrollRect::view() const {
-    return viewport ? viewport : gameObject().getComponent<RectTransform>();
-}
+RectTransform* ScrollRect::view() const { return viewport ? viewport : gameObject().getComponent<RectTransform>(); }
 
 ScrollRect::Bounds ScrollRect::viewBounds() const {
     Rect r = view()->rect();
@@ -72,7 +70,10 @@ Vec2 ScrollRect::clampDelta(Vec2 delta) const {
             if (cMin > vMin) d -= cMin - vMin;
             if (cMax < vMax) d += vMax - cMax;
         }
-        if (axis == 0) out.x = d; else out.y = d;
+        if (axis == 0)
+            out.x = d;
+        else
+            out.y = d;
     }
     return out;
 }

@@ -18,8 +18,8 @@ public:
     bool horizontal = false;
     bool vertical = true;
     bool inertia = true;
-    float decelerationRate = 0.135f;  // velocity kept after one second
-    float scrollSensitivity = 80;     // canvas units per wheel line
+    float decelerationRate = 0.135f; // velocity kept after one second
+    float scrollSensitivity = 80;    // canvas units per wheel line
     Event<Vec2> onValueChanged;
 
     float verticalNormalizedPosition() const;
@@ -53,7 +53,7 @@ private:
 
     bool dragging = false;
     Vec2 lastPointer;
-    Vec2 speed;                 // viewport units per second
+    Vec2 speed; // viewport units per second
     double lastDragTime = 0;
 };
 

@@ -4,7 +4,9 @@
 
 namespace updraft {
 
-bool Selectable::isInteractableNow() const { return isInteractable && isActiveAndEnabled() && groupStateOf(*this).interactable; }
+bool Selectable::isInteractableNow() const {
+    return isInteractable && isActiveAndEnabled() && groupStateOf(*this).interactable;
+}
 
 Color Selectable::stateTint() const {
     if (!isInteractableNow()) return disabledColor;

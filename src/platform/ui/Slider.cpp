@@ -30,7 +30,8 @@ void Slider::setFromPointer(Vec2 position) {
     if (!rt) return;
     Vec3 local = transform().inverseTransformPoint({position.x, position.y, 0});
     Rect r = rt->rect();
-    float t = vertical() ? (r.height > 0 ? (local.y - r.y) / r.height : 0) : (r.width > 0 ? (local.x - r.x) / r.width : 0);
+    float t =
+        vertical() ? (r.height > 0 ? (local.y - r.y) / r.height : 0) : (r.width > 0 ? (local.x - r.x) / r.width : 0);
     t = std::clamp(t, 0.0f, 1.0f);
     if (reversed()) t = 1 - t;
     setValue(minValue + t * (maxValue - minValue));
@@ -41,7 +42,10 @@ void Slider::placeVisuals() {
     if (reversed()) t = 1 - t;
     int axis = vertical() ? 1 : 0;
     auto along = [axis](Vec2 v, float value) {
-        if (axis == 0) v.x = value; else v.y = value;
+        if (axis == 0)
+            v.x = value;
+        else
+            v.y = value;
         return v;
     };
     if (fillRect) {

@@ -1,13 +1,11 @@
 #include "Text.h"
 
-#include "platform/ui/Canvas.h"
-#include "platform/ui/UiSystem.h"
-
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiPainter.h"
+#include "platform/ui/UiSystem.h"
 
 #include <cmath>
 
@@ -35,8 +33,19 @@ void Text::setText(std::string_view value) {
 
 Text::Key Text::currentKey() const {
     Vec2 size = rectTransform().size();
-    return {version, font, boldFont, fontSize, minSize, lineSpacing, alignment, wrap, bestFit, richText,
-            size.x, size.y, pixelsPerUnitOf(transform())};
+    return {version,
+            font,
+            boldFont,
+            fontSize,
+            minSize,
+            lineSpacing,
+            alignment,
+            wrap,
+            bestFit,
+            richText,
+            size.x,
+            size.y,
+            pixelsPerUnitOf(transform())};
 }
 
 const TextLayoutResult& Text::layout() {
@@ -51,8 +60,8 @@ const TextLayoutResult& Text::layout() {
         }
         parsedValid = true;
     }
-    TextLayoutRequest request{&parsed, font, boldFont, fontSize, key.scale, key.width, key.height, wrap, lineSpacing,
-                              alignment};
+    TextLayoutRequest request{&parsed,   font,       boldFont, fontSize,    key.scale,
+                              key.width, key.height, wrap,     lineSpacing, alignment};
     laidOut = layoutText(request);
     fitSize = fontSize;
     if (bestFit) {
@@ -116,7 +125,8 @@ void Text::draw(UiPainter& painter, float alpha) {
     const auto& l = layout();
     Rect r = rectTransform().rect();
     Color tint = color;
-    if (auto* selectable = gameObject().getComponentInParent<Selectable>(); selectable && selectable->targetGraphic == this)
+    if (auto* selectable = gameObject().getComponentInParent<Selectable>();
+        selectable && selectable->targetGraphic == this)
         tint = tint * selectable->stateTint();
     TextTextureCache* cache = painter.textCache();
     for (const PlacedRun& run : l.runs) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/TextTextureCache.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/TextTextureCache.h"
 
 #include <string>
 #include <string_view>
@@ -17,10 +17,10 @@ class Text : public Graphic {
 public:
     FontFace font = FontFace::Text;
     FontFace boldFont = FontFace::TextBold;
-    float fontSize = 48;         // canvas units
+    float fontSize = 48; // canvas units
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;
-    bool bestFit = false;        // shrink (down to minSize) until the text fits the rectangle
+    bool bestFit = false; // shrink (down to minSize) until the text fits the rectangle
     float minSize = 10;
     float lineSpacing = 1;
     bool richText = true;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/TextTextureCache.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RichTextParser.h"
+#include "platform/ui/TextTextureCache.h"
 
 #include <vector>
 
@@ -13,12 +13,12 @@ namespace updraft {
 struct PlacedRun {
     std::string text;
     FontFace face;
-    int pixelSize;       // the size the font is drawn at on this screen
+    int pixelSize; // the size the font is drawn at on this screen
     float x, y, width, height;
     Color color;
     bool hasColor;
-    int sprite;          // >= 0: an inline sprite
-    int link;            // >= 0: part of that link
+    int sprite; // >= 0: an inline sprite
+    int link;   // >= 0: part of that link
 };
 
 struct TextLayoutRequest {

@@ -34,8 +34,8 @@ UiPainter::UiPainter(SDL_Renderer* renderer, Vec2 screenPixels, TextTextureCache
 
 void UiPainter::setView(const Affine2& worldToScreen) {
     viewMap = worldToScreen;
-    identityView = viewMap.a == 1 && viewMap.b == 0 && viewMap.c == 0 && viewMap.d == 1 && viewMap.tx == 0 &&
-                   viewMap.ty == 0;
+    identityView =
+        viewMap.a == 1 && viewMap.b == 0 && viewMap.c == 0 && viewMap.d == 1 && viewMap.tx == 0 && viewMap.ty == 0;
 }
 
 float UiPainter::viewScale() const { return Vec2{viewMap.c, viewMap.d}.length(); }
@@ -58,7 +58,8 @@ void UiPainter::fillQuad(const Quad& given, Color color) {
         return;
     }
     SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) v[i] = {{q[static_cast<size_t>(i)].x, screen.y - q[static_cast<size_t>(i)].y}, c, {0, 0}};
+    for (int i = 0; i < 4; ++i)
+        v[i] = {{q[static_cast<size_t>(i)].x, screen.y - q[static_cast<size_t>(i)].y}, c, {0, 0}};
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(sdl, nullptr, v, 4, indices, 6);
 }
@@ -85,7 +86,8 @@ void UiPainter::fillRoundedRect(const Transform& t, Rect r, float radius, Color 
     radius = std::min({radius, r.width * 0.5f, r.height * 0.5f});
     if (radius <= 0.5f) {
         fillQuad({t.transformPoint({r.x, r.y, 0}).xy(), t.transformPoint({r.x, r.y + r.height, 0}).xy(),
-                  t.transformPoint({r.x + r.width, r.y + r.height, 0}).xy(), t.transformPoint({r.x + r.width, r.y, 0}).xy()},
+                  t.transformPoint({r.x + r.width, r.y + r.height, 0}).xy(),
+                  t.transformPoint({r.x + r.width, r.y, 0}).xy()},
                  color);
         return;
     }
@@ -123,8 +125,10 @@ void UiPainter::drawTexture(SDL_Texture* texture, Rect uv, const Quad& given, Co
         return;
     }
     // uv has its origin at the lower left; SDL's texture coordinates start at the top.
-    const SDL_FPoint tex[4] = {{uv.x, 1 - uv.y}, {uv.x, 1 - (uv.y + uv.height)},
-                               {uv.x + uv.width, 1 - (uv.y + uv.height)}, {uv.x + uv.width, 1 - uv.y}};
+    const SDL_FPoint tex[4] = {{uv.x, 1 - uv.y},
+                               {uv.x, 1 - (uv.y + uv.height)},
+                               {uv.x + uv.width, 1 - (uv.y + uv.height)},
+                               {uv.x + uv.width, 1 - uv.y}};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i)
         v[i] = {{q[static_cast<size_t>(i)].x, screen.y - q[static_cast<size_t>(i)].y}, c, tex[i]};
@@ -155,8 +159,9 @@ void UiPainter::drawTexturedFan(SDL_Texture* texture, const std::vector<Vec2>& p
 void UiPainter::pushClip(Rect given) {
     Rect r = given;
     if (!identityView) {
-        Quad q = viewed(Quad{Vec2{given.x, given.y}, Vec2{given.x, given.y + given.height},
-                             Vec2{given.x + given.width, given.y + given.height}, Vec2{given.x + given.width, given.y}});
+        Quad q =
+            viewed(Quad{Vec2{given.x, given.y}, Vec2{given.x, given.y + given.height},
+                        Vec2{given.x + given.width, given.y + given.height}, Vec2{given.x + given.width, given.y}});
         float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
         for (auto& p : q) {
             x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);

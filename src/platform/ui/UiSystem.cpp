@@ -6,7 +6,6 @@
 #include "platform/render/DrawContext.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/TextTextureCache.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/TextTextureCache.h"
 #include "platform/ui/UiPainter.h"
 
 #include <algorithm>
@@ -252,7 +252,8 @@ void UiSystem::drawAll(UiPainter& painter) {
 
 void UiSystem::draw(DrawContext& context) {
     SDL_Renderer* renderer = context.sdlRenderer();
-    if (!textTextures || textTextures->target() != renderer) textTextures = std::make_unique<TextTextureCache>(renderer);
+    if (!textTextures || textTextures->target() != renderer)
+        textTextures = std::make_unique<TextTextureCache>(renderer);
     UiPainter painter(renderer, context.pixelSize(), textTextures.get());
     drawAll(painter);
     textTextures->endFrame();

@@ -3,7 +3,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-
 #include "platform/core/Transform.h"
 
 #include <memory>

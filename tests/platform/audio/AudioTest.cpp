@@ -1,6 +1,3 @@
-#include "support/EngineHarness.h"
-#include "support/TempDir.h"
-
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -8,6 +5,8 @@
 #include "platform/audio/Synth.h"
 #include "platform/audio/Vibration.h"
 #include "platform/core/GameObject.h"
+#include "support/EngineHarness.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
-#include "support/EngineHarness.h"
-#include "support/LogCapture.h"
-
 #include "platform/core/Prefabs.h"
 #include "platform/core/Singleton.h"
+#include "support/EngineHarness.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +68,8 @@ TEST_F(Lifecycle, sceneBuildAwakesEverythingBeforeAnyStartAndStartsBeforeFirstUp
     h.step();
     std::vector<std::string> firstFrame(journal.begin() + 5, journal.end());
     // Frame 1 of 1/60 s has no fixed step yet (0.0167 < 0.02).
-    std::vector<std::string> expectedFrame = {"a.start", "b.start", "a.update", "b.update", "a.lateUpdate",
-                                              "b.lateUpdate"};
+    std::vector<std::string> expectedFrame = {"a.start",  "b.start",      "a.update",
+                                              "b.update", "a.lateUpdate", "b.lateUpdate"};
     EXPECT_EQ(firstFrame, expectedFrame);
 }
 
@@ -139,8 +138,8 @@ TEST_F(Lifecycle, destroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_FALSE(victimRef);
     EXPECT_FALSE(childRef);
     // No steps after the destroy request; disable then destroy, parent first.
-    EXPECT_EQ(journal, (std::vector<std::string>{"victim.onDisable", "child.onDisable", "victim.onDestroy",
-                                                 "child.onDestroy"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"victim.onDisable", "child.onDisable", "victim.onDestroy", "child.onDestroy"}));
 }
 
 TEST_F(Lifecycle, aThrowingStepIsLoggedWithNamesAndTheFrameGoesOn) {

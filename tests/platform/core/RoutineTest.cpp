@@ -105,9 +105,9 @@ TEST_F(RoutineFixture, stoppedByNameNeverResumes) {
     EXPECT_FALSE(runner.isRoutineRunning("Ticker"));
     size_t ticks = runner.reached.size();
     h.step(10);
-    EXPECT_EQ(std::count_if(runner.reached.begin(), runner.reached.end(),
-                            [](auto& s) { return s.rfind("frame", 0) == 0; }),
-              static_cast<long>(ticks));
+    EXPECT_EQ(
+        std::count_if(runner.reached.begin(), runner.reached.end(), [](auto& s) { return s.rfind("frame", 0) == 0; }),
+        static_cast<long>(ticks));
     EXPECT_EQ(runner.reached.back().substr(0, 4), "game") << "the other routine went on";
 }
 

@@ -1,7 +1,7 @@
-#include "support/NrbfStream.h"
-
 #include "platform/io/NrbfReader.h"
+
 #include "platform/io/NrbfWriter.h"
+#include "support/NrbfStream.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +43,11 @@ TEST(NrbfReader, readsPrimitivesOfEveryWidth) {
         uint64_t bits;
     };
     const Case cases[] = {
-        {1, "\x01", 1},                                          // Boolean
-        {7, "\xFE\xFF", 0xFFFE},                                  // Int16
-        {8, "\x01\x02\x03\x04", 0x04030201},                      // Int32
+        {1, "\x01", 1},                                                  // Boolean
+        {7, "\xFE\xFF", 0xFFFE},                                         // Int16
+        {8, "\x01\x02\x03\x04", 0x04030201},                             // Int32
         {9, std::string("\x01\0\0\0\0\0\0\x80", 8), 0x8000000000000001}, // Int64
-        {3, "\xC3\xA9", 0xA9C3},                                  // Char: é in UTF-8
+        {3, "\xC3\xA9", 0xA9C3},                                         // Char: é in UTF-8
     };
     for (const Case& c : cases) {
         NrbfStream s = onePrimitive(c.primitive);

@@ -1,11 +1,11 @@
+#include "platform/io/Preferences.h"
+
+#include "platform/io/FileSystem.h"
+#include "platform/io/PlayerNotices.h"
 #include "support/FailingFileSystem.h"
 #include "support/LogCapture.h"
 #include "support/SigkillRounds.h"
 #include "support/TempDir.h"
-
-#include "platform/io/FileSystem.h"
-#include "platform/io/PlayerNotices.h"
-#include "platform/io/Preferences.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

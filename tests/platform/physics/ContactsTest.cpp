@@ -1,5 +1,3 @@
-#include "support/EngineHarness.h"
-
 #include "platform/core/GameObject.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -7,6 +5,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PolygonCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -119,8 +118,8 @@ TEST_F(Contacts, aTransformDrivenColliderSlidingIntoABodyCollides) {
     auto& obstacle = h.object("Plane");
     obstacle.setTag("Obstacle");
     obstacle.transform().setPosition({-3, 0, 0});
-    obstacle.addComponent<PolygonCollider2D>(std::vector<Vec2>{{-0.6f, 0}, {-0.3f, 0.3f}, {0.3f, 0.3f}, {0.6f, 0},
-                                                               {0.3f, -0.3f}, {-0.3f, -0.3f}});
+    obstacle.addComponent<PolygonCollider2D>(
+        std::vector<Vec2>{{-0.6f, 0}, {-0.3f, 0.3f}, {0.3f, 0.3f}, {0.6f, 0}, {0.3f, -0.3f}, {-0.3f, -0.3f}});
     auto& obstacleLog = obstacle.addComponent<ContactLog>();
     obstacle.addComponent<Slide>().perSecond = {3, 0, 0};
     h.step(30);

@@ -1,8 +1,8 @@
-#include "support/EngineHarness.h"
+#include "platform/render/Animator.h"
 
 #include "platform/core/GameObject.h"
-#include "platform/render/Animator.h"
 #include "platform/render/SpriteRenderer.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@ namespace {
 
 AnimationClip pulse() {
     AnimationClip clip{"Pulse"};
-    clip.track("", AnimatedProperty::ScaleX, {{0, 1}, {0.5f, 2}}).track("", AnimatedProperty::ScaleY, {{0, 1}, {0.5f, 2}});
+    clip.track("", AnimatedProperty::ScaleX, {{0, 1}, {0.5f, 2}})
+        .track("", AnimatedProperty::ScaleY, {{0, 1}, {0.5f, 2}});
     return clip;
 }
 

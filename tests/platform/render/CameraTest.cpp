@@ -1,6 +1,6 @@
-#include "support/EngineHarness.h"
-
 #include "platform/render/Camera.h"
+
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,8 @@ TEST_P(CameraConversions, mapCornersCentreAndRoundTrips) {
 
     // The view's corners and centre in all three spaces; z is relative to the camera.
     expectNear(camera.worldToViewportPoint({view.x, view.y, c.cameraAt.z}), {0, 0, 0});
-    expectNear(camera.worldToScreenPoint({c.cameraAt.x, c.cameraAt.y, 0}), {c.screen.x / 2, c.screen.y / 2, -c.cameraAt.z});
+    expectNear(camera.worldToScreenPoint({c.cameraAt.x, c.cameraAt.y, 0}),
+               {c.screen.x / 2, c.screen.y / 2, -c.cameraAt.z});
     expectNear(camera.screenToWorldPoint({c.screen.x, c.screen.y, 10}),
                {c.cameraAt.x + c.expectedHalfWidth, c.cameraAt.y + c.size, c.cameraAt.z + 10});
     expectNear(camera.viewportToWorldPoint({0.5f, 1, 0}), {c.cameraAt.x, c.cameraAt.y + c.size, c.cameraAt.z});

@@ -1,11 +1,10 @@
-#include "support/EngineHarness.h"
-#include "support/OffscreenDisplay.h"
-
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
+#include "support/EngineHarness.h"
+#include "support/OffscreenDisplay.h"
 
 #include <gtest/gtest.h>
 

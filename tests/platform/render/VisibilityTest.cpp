@@ -1,7 +1,6 @@
-#include "support/EngineHarness.h"
-
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 

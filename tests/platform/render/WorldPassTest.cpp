@@ -1,12 +1,11 @@
-#include "support/EngineHarness.h"
-#include "support/OffscreenDisplay.h"
-#include "support/TempDir.h"
-
 #include "platform/render/Camera.h"
 #include "platform/render/DrawContext.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture.h"
 #include "platform/render/WorldText.h"
+#include "support/EngineHarness.h"
+#include "support/OffscreenDisplay.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -124,8 +123,9 @@ TEST_F(WorldPass, negativeScaleMirrorsAndRotationTurnsTheArt) {
 
 TEST_F(WorldPass, laterPassesDrawOverTheWorld) {
     square("Red", {0, 0, 0}, {1, 0, 0, 1});
-    RenderSystem::addPass("Overlay", RenderSystem::uiPassOrder,
-                          [](DrawContext& context) { context.fillRect({0, 0, 10, 10}, {0, 1, 0, 1}); });
+    RenderSystem::addPass("Overlay", RenderSystem::uiPassOrder, [](DrawContext& context) {
+        context.fillRect({0, 0, 10, 10}, {0, 1, 0, 1});
+    });
     h.step();
     RenderSystem::removePass("Overlay");
     EXPECT_TRUE(nearColor(screen.pixel(5, 5), {0, 1, 0, 1}));

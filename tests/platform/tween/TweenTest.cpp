@@ -1,8 +1,8 @@
-#include "support/EngineHarness.h"
+#include "platform/tween/Tween.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
-#include "platform/tween/Tween.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -88,12 +88,11 @@ TEST_P(ScaleTween, callbackRunsOnceAtTheEnd) {
     EXPECT_EQ(endedAt - made, static_cast<uint64_t>(c.framesToEnd)) << c.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clocks, ScaleTween,
-    ::testing::Values(ScaleCase{"game time: 0.4 s is 24 frames", false, 1, 24},
-                      ScaleCase{"game time at half speed: twice the frames", false, 0.5, 48},
-                      ScaleCase{"game time while frozen: never", false, 0, 0},
-                      ScaleCase{"real time while frozen: 24 frames", true, 0, 24}));
+INSTANTIATE_TEST_SUITE_P(Clocks, ScaleTween,
+                         ::testing::Values(ScaleCase{"game time: 0.4 s is 24 frames", false, 1, 24},
+                                           ScaleCase{"game time at half speed: twice the frames", false, 0.5, 48},
+                                           ScaleCase{"game time while frozen: never", false, 0, 0},
+                                           ScaleCase{"real time while frozen: 24 frames", true, 0, 24}));
 
 TEST(ScaleTween, chainedTweensRunOneAfterTheOtherAndMoveThroughTheValues) {
     EngineHarness h;

@@ -1,11 +1,10 @@
 #include "UiTestScene.h"
 
-#include "support/OffscreenDisplay.h"
-
 #include "platform/render/Camera.h"
-#include "platform/ui/Button.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "support/OffscreenDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -105,8 +105,14 @@ TEST_F(Routing, sliderAndScrollbarCoupledThroughValueChangedSettle) {
     auto& slider = *sliderObject.getComponent<Slider>();
     auto& bar = *barObject.getComponent<Scrollbar>();
     int sliderEvents = 0, barEvents = 0;
-    slider.onValueChanged.addListener([&](float v) { ++sliderEvents; bar.setValue(1 - v); });
-    bar.onValueChanged.addListener([&](float v) { ++barEvents; slider.setValue(1 - v); });
+    slider.onValueChanged.addListener([&](float v) {
+        ++sliderEvents;
+        bar.setValue(1 - v);
+    });
+    bar.onValueChanged.addListener([&](float v) {
+        ++barEvents;
+        slider.setValue(1 - v);
+    });
     slider.setValue(0.25f);
     EXPECT_FLOAT_EQ(bar.value(), 0.75f);
     EXPECT_EQ(sliderEvents, 1);
@@ -129,7 +135,8 @@ TEST_F(Routing, aDragInsideAScrollViewScrollsAndCancelsTheClick) {
     layout();
     EXPECT_NEAR(scroll.verticalNormalizedPosition(), 1, 1e-4f);
     h.input().pressAtFrame(h.frame() + 1, {540, 1160});
-    for (int i = 1; i <= 10; ++i) h.input().moveAtFrame(h.frame() + 1 + static_cast<uint64_t>(i), {540, 1160 + 30.0f * i});
+    for (int i = 1; i <= 10; ++i)
+        h.input().moveAtFrame(h.frame() + 1 + static_cast<uint64_t>(i), {540, 1160 + 30.0f * i});
     h.input().releaseAtFrame(h.frame() + 12);
     h.step(11);
     EXPECT_NEAR(scroll.verticalNormalizedPosition(), 1 - 300.0f / 1200.0f, 1e-3f) << "the content follows the finger";

@@ -58,14 +58,14 @@ TEST(RectTransform, containsPointUnderRotationAndScale) {
     box.transform().setLocalScale({2, 2, 1});
     auto& rt = *box.getComponent<RectTransform>();
     ui.layout();
-    EXPECT_TRUE(rt.containsWorldPoint({540, 960 + 190}));  // long axis is vertical now
+    EXPECT_TRUE(rt.containsWorldPoint({540, 960 + 190})); // long axis is vertical now
     EXPECT_FALSE(rt.containsWorldPoint({540 + 190, 960}));
 }
 
 TEST(LayoutGroups, gridPlacesCellsRowByRowWithAFixedColumnCount) {
     test::UiFixture ui;
-    auto& grid = ui.element<GridLayoutGroup>("Grid", ui.canvasObject.transform(), {0, 0}, {500, 800}, {0.5f, 1},
-                                             {0.5f, 1});
+    auto& grid =
+        ui.element<GridLayoutGroup>("Grid", ui.canvasObject.transform(), {0, 0}, {500, 800}, {0.5f, 1}, {0.5f, 1});
     auto& layout = *grid.getComponent<GridLayoutGroup>();
     layout.cellSize = {200, 220};
     layout.spacing = {20, 30};

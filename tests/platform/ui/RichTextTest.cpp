@@ -28,12 +28,12 @@ TEST(RichText, malformedAndUnknownMarkupStaysAsText) {
         const char* shown;
     };
     const Case cases[] = {
-        {"a < b", "a < b"},                                  // a lone angle bracket
-        {"<color=#12>x</color>", "<color=#12>x</color>"},    // a colour too short
-        {"<blink>x</blink>", "<blink>x</blink>"},            // an unknown tag
-        {"x</b>", "x</b>"},                                  // a closing tag never opened
-        {"<b>never closed", "never closed"},                 // runs to the end
-        {"<sprite index=x>", "<sprite index=x>"},            // not a number
+        {"a < b", "a < b"},                                             // a lone angle bracket
+        {"<color=#12>x</color>", "<color=#12>x</color>"},               // a colour too short
+        {"<blink>x</blink>", "<blink>x</blink>"},                       // an unknown tag
+        {"x</b>", "x</b>"},                                             // a closing tag never opened
+        {"<b>never closed", "never closed"},                            // runs to the end
+        {"<sprite index=x>", "<sprite index=x>"},                       // not a number
         {"<b><color=#FF0000>red bold</b> red</color>", "red bold red"}, // crossed nesting
         {"<<b>>", "<>"},
         {"<size=0>zero</size>", "<size=0>zero</size>"},

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "support/EngineHarness.h"
-
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "support/EngineHarness.h"
 
 namespace updraft::test {
 
