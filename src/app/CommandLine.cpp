@@ -68,6 +68,8 @@ std::string usage(const std::vector<std::string>& scenes) {
   --script FILE        feed timed input from FILE: presses, moves, releases, the space bar,
                        typed text and keys at frame numbers (the format is in the README)
   --print-scenes       print "scene NAME" on standard output at every scene load
+  --realtime           with --headless: frames keep to the clock (1/60 s each), so a real
+                       server's answers take as many frames as they would for a player
   --screenshot-at FRAME:FILE
                        write a PNG of frame FRAME (from 1) to FILE during the run (repeatable)
   --help               this text
@@ -99,6 +101,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             line.showSettings = true;
         } else if (flag == "--verbose") {
             line.verbose = true;
+        } else if (flag == "--realtime") {
+            line.app.realtime = true;
         } else if (flag == "--print-scenes") {
             line.printScenes = true;
         } else if (flag == "--screenshot-at") {

@@ -78,12 +78,13 @@ TEST(CommandLine, acceptsWhatTheOptionsTake) {
     EXPECT_TRUE(line->verbose);
     EXPECT_FALSE(line->printScenes);
 
-    auto scripted = parseCommandLine(words("--headless --frames 300 --script run.script --print-scenes "
+    auto scripted = parseCommandLine(words("--headless --realtime --frames 300 --script run.script --print-scenes "
                                            "--screenshot-at 100:a.png --screenshot-at 300:dir/b:c.png"),
                                      scenes, error);
     ASSERT_TRUE(scripted.has_value()) << error;
     EXPECT_EQ(scripted->scriptFile, "run.script");
     EXPECT_TRUE(scripted->printScenes);
+    EXPECT_TRUE(scripted->app.realtime);
     ASSERT_EQ(scripted->app.screenshots.size(), 2u);
     EXPECT_EQ(scripted->app.screenshots[0].frame, 100);
     EXPECT_EQ(scripted->app.screenshots[0].file, "a.png");
@@ -108,7 +109,7 @@ TEST(CommandLine, helpListsTheScenesAndEveryOption) {
     EXPECT_NE(text.find("scenes: Boot, Game3, UiGallery"), std::string::npos) << text;
     for (const char* option : {"--headless", "--frames", "--scene", "--settings", "--data-dir", "--seed", "--size",
                                "--screenshot", "--autoplay", "--runs", "--show-settings", "--verbose", "--script",
-                               "--print-scenes", "--screenshot-at", "--help"})
+                               "--print-scenes", "--realtime", "--screenshot-at", "--help"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

@@ -16,9 +16,9 @@ namespace {
 using nlohmann::json;
 
 // The privacy panel, the name and the tutorial. The points are the scenes' controls on the
-// 1080 x 1920 reference. The splash hands over at about frame 200, and every step that waits
-// for the server leaves it a few hundred frames: a headless game runs its frames as fast as it
-// can, so a busy machine's slower answers cost frames.
+// 1080 x 1920 reference. The games run with --realtime, so the server's answers take the frames
+// they would take a player, however busy the machine; every step that waits for the server still
+// leaves it a few hundred frames.
 constexpr const char* firstEntry = R"(# accept the privacy policy and the terms, continue
 450 press 540 755
 +3 release
@@ -157,8 +157,8 @@ protected:
         std::filesystem::path scriptFile = on.folder.string() + ".script";
         std::ofstream(scriptFile) << script;
         return runProgram(UPDRAFT_GAME_BINARY,
-                          {"--headless", "--seed", "5", "--frames", std::to_string(frames), "--print-scenes",
-                           "--data-dir", on.folder.string(), "--script", scriptFile.string()},
+                          {"--headless", "--realtime", "--seed", "5", "--frames", std::to_string(frames),
+                           "--print-scenes", "--data-dir", on.folder.string(), "--script", scriptFile.string()},
                           {{"UPDRAFT_BACKEND_URL", url()},
                            {"UPDRAFT_LOCAL_IDENTITY", on.identity},
                            {"UPDRAFT_LOCAL_IDENTITY_NAME", "Sky Pilot"},

@@ -163,6 +163,7 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
 
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
+    const Uint64 start = last;
     for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         double delta = frameSeconds;
         if (!options.headless) {
@@ -184,6 +185,12 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
         if (display) display->present();
         if (afterFrame) afterFrame(engine);
         if (engine.quitRequested()) break;
+        if (options.headless && options.realtime) {
+            // The fixed step keeps to the clock: frame n ends no earlier than n/60 s after the start.
+            Uint64 due = start + static_cast<Uint64>(static_cast<double>(frame + 1) * frameSeconds *
+                                                     static_cast<double>(frequency));
+            while (SDL_GetPerformanceCounter() < due) SDL_Delay(1);
+        }
         if (!options.headless) {
             // Hold the target frame rate (the boot asks for 60): sleep most of what is left,
             // then yield the rest.

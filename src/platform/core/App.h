@@ -20,6 +20,8 @@ public:
         int width = 540;
         int height = 960;
         bool draw = true;       // headless: open an offscreen display anyway (screenshots)
+        bool realtime = false;  // headless: each frame of 1/60 s also waits for the clock (scripted
+                                // runs against a real server, whose answers take real time)
         std::string screenshot; // write a PNG of the last frame (needs frames) to this file
         // PNGs written during the run: the picture of frame `frame` (counted from 1) to `file`.
         struct Screenshot {
