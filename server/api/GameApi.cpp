@@ -341,7 +341,8 @@ ApiResponse GameApi::profile(Call& call) { return success({{"data", userJson(cal
 
 ApiResponse GameApi::setPushId(Call& call) {
     const std::string& pushId = call.field("onesignalid");
-    if (!isPrintableId(pushId, maxPushIdLength)) return refuse(400, "bad \"onesignalid\"");
+    // An empty id says the device has no subscription any more: it clears the stored one.
+    if (!pushId.empty() && !isPrintableId(pushId, maxPushIdLength)) return refuse(400, "bad \"onesignalid\"");
     store.setPushId(call.account.id, pushId);
     return success();
 }

@@ -1,5 +1,6 @@
 #include "AdNetworkManager.h"
 
+#include "analytics/AnalyticsManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
 #include "platform/services/Services.h"
@@ -13,6 +14,19 @@ namespace updraft {
 
 namespace {
 constexpr const char* rewardedPlacement = "rewarded-video";
+
+void report(CustomAnalyticsEvent event, const CustomAnalyticsParams& params) {
+    if (AnalyticsManager::Instance) AnalyticsManager::Instance->sendEventAnalytics(event, params);
+}
+
+void reportRequest(const std::string& adName) {
+    report(CustomAnalyticsEvent::ad_requested, {{CustomAnalyticsParameter::ad_placement, adName}});
+}
+
+void reportOnScreen(const char* type, const std::string& adName) {
+    report(CustomAnalyticsEvent::ad_on_screen,
+           {{CustomAnalyticsParameter::ad_type, type}, {CustomAnalyticsParameter::ad_placement, adName}});
+}
 } // namespace
 
 AdNetworkManager& AdNetworkManager::instance() {
@@ -56,7 +70,10 @@ void AdNetworkManager::onConfigurationLoaded() {
 // Each failure report leads to one new attempt, with no limit.
 void AdNetworkManager::onConfigurationFailed(const std::string&) { init(); }
 
-void AdNetworkManager::requestVideo(const std::string& adName) { service().loadInterstitial(adName); }
+void AdNetworkManager::requestVideo(const std::string& adName) {
+    reportRequest(adName);
+    service().loadInterstitial(adName);
+}
 
 bool AdNetworkManager::isVideoReady(const std::string& adName) { return service().isInterstitialReady(adName); }
 
@@ -64,10 +81,14 @@ void AdNetworkManager::showVideo(const std::string& adName) {
     if (!isReady || !service().isInterstitialReady(adName)) return;
     AudioListener::setVolume(0);
     service().showInterstitial(adName);
+    reportOnScreen("Interstitial", adName);
     requestVideo(adName);
 }
 
-void AdNetworkManager::requestRewardedVideo(const std::string& adName) { service().loadRewardedVideo(adName); }
+void AdNetworkManager::requestRewardedVideo(const std::string& adName) {
+    reportRequest(adName);
+    service().loadRewardedVideo(adName);
+}
 
 bool AdNetworkManager::isRewardedVideoReady(const std::string& adName) {
     return service().isRewardedVideoReady(adName);
@@ -78,6 +99,7 @@ bool AdNetworkManager::showRewardedVideo(const std::string& adName) {
     watchedRewardVideo = false;
     if (!service().isRewardedVideoReady(adName)) return false;
     AudioListener::setVolume(0);
+    reportOnScreen("Rewarded Video", adName);
     logLine("paused game");
     service().showRewardedVideo(adName);
     requestRewardedVideo(adName);
@@ -109,6 +131,8 @@ void AdNetworkManager::OnAdClosed(const std::string& type) {
     if (watchedRewardVideo) {
         // Cleared before it runs: the action may show the next video and set a new one.
         if (auto action = std::exchange(rewardedVideoAction, nullptr)) action();
+        report(CustomAnalyticsEvent::ad_reward_granted, {{CustomAnalyticsParameter::ad_type, "Rewarded Video"},
+                                                         {CustomAnalyticsParameter::ad_placement, rewardedPlacement}});
     }
     watchedRewardVideo = false;
     logLine("unpause game");

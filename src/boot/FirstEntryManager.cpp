@@ -1,5 +1,6 @@
 #include "FirstEntryManager.h"
 
+#include "analytics/AnalyticsManager.h"
 #include "backend/GameService.h"
 #include "boot/IdentityRequests.h"
 #include "boot/PlayerName.h"
@@ -121,7 +122,8 @@ void FirstEntryManager::sendName() {
 
 void FirstEntryManager::changeNameSuccess(const PlayerInfo& /*response*/) {
     hidePopUp();
-    Services::current().eventAnalytics().logEvent("ftue_entered_name");
+    if (AnalyticsManager::Instance)
+        AnalyticsManager::Instance->sendEventAnalytics(CustomAnalyticsEvent::ftue_entered_name);
     SceneManager::loadScene("Tutorial");
 }
 

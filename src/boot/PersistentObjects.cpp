@@ -1,10 +1,12 @@
 #include "PersistentObjects.h"
 
 #include "ads/AdNetworkManager.h"
+#include "analytics/AnalyticsManager.h"
 #include "backend/ServerComponent.h"
 #include "boot/PopUpManager.h"
 #include "boot/SocialAuth.h"
 #include "boot/VeloraGame.h"
+#include "notifications/PushNotificationsInit.h"
 #include "platform/core/GameObject.h"
 #include "player/CurrencyManager.h"
 #include "run/SoundManager.h"
@@ -17,8 +19,10 @@ void PersistentObjects::ensure() {
     if (!CurrencyManager::Instance) GameObject::create("CurrencyManager").addComponent<CurrencyManager>();
     SoundManager::create();
     PopUpManager::create();
+    AnalyticsManager::create();
     AdNetworkManager::ensure("AdNetworkManager");
     SocialAuth::create();
+    PushNotificationsInit::ensure("PushNotificationsInit");
 }
 
 } // namespace updraft

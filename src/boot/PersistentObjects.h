@@ -11,11 +11,12 @@ namespace updraft {
 //   3. CurrencyManager, the gem balance over the player data file;
 //   4. SoundManager, the game's sounds and the global sound switch;
 //   5. PopUpManager, the one modal pop-up over any scene;
-//   6. AdNetworkManager, the doorway to interstitials and rewarded videos;
-//   7. SocialAuth, the game-services sign-in, which the splash starts and the first entry uses.
+//   6. AnalyticsManager, the event-analytics and attribution reports, which the ads send through;
+//   7. AdNetworkManager, the doorway to interstitials and rewarded videos;
+//   8. SocialAuth, the game-services sign-in, which the splash starts and the first entry uses;
+//   9. PushNotificationsInit, which starts the push service at the first "Game.Ready".
 // The outside services are the engine's (Services), made before any of these; the notification
-// centre is a process-wide object of its own, made on first use. Later objects of the boot flow
-// take their places in this list: analytics before the ads, push after the sign-in.
+// centre is a process-wide object of its own, made on first use.
 class PersistentObjects {
 public:
     // Makes whatever of the list does not exist yet, in order; the existing ones stay. Safe to

@@ -1,5 +1,7 @@
 #include "Obstacle.h"
 
+#include "analytics/MyAnalyticsManager.h"
+#include "course/SpawnPoint.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -44,8 +46,14 @@ void Obstacle::onCollisionEnter2D(Collision2D& collision) {
     logLine("DEAD");
     game->balloon->die();
     if (SoundManager::Instance) SoundManager::Instance->playCrash();
-    // The death's pattern and obstacle name (the parent SpawnPoint's myPattern and
-    // myObstacleName) go to the analytics recorder once it exists.
+    if (MyAnalyticsManager* analytics = MyAnalyticsManager::Instance; analytics && analytics->on)
+        if (Transform* parent = transform().parent())
+            if (auto* spawnPoint = parent->gameObject().getComponent<SpawnPoint>()) {
+                analytics->pattern = spawnPoint->myPattern;
+                analytics->obstacle = spawnPoint->myObstacleName;
+                analytics->score = game->score;
+                analytics->gameTime = game->time;
+            }
     game->gameOver();
 }
 

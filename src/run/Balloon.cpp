@@ -1,6 +1,8 @@
 #include "Balloon.h"
 
+#include "analytics/MyAnalyticsManager.h"
 #include "course/NearMissDetector.h"
+#include "course/SpawnPoint.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -76,14 +78,19 @@ void Balloon::update() {
         }
         return;
     }
+    MyAnalyticsManager* analytics = MyAnalyticsManager::Instance;
+    bool recording = analytics && analytics->on;
     if (move) {
         time += static_cast<float>(Time::deltaTime());
-        pressTime += static_cast<float>(Time::deltaTime());
+        if (recording) pressTime += static_cast<float>(Time::deltaTime());
         lightControl(true);
     } else {
         lightControl(false);
         time = 0;
-        pressTime = 0;
+        if (recording) {
+            analytics->setPressTime(pressTime);
+            pressTime = 0;
+        }
     }
     // Steps are per frame, not per second.
     float step = game->getBalloonSpeed() * velocityStepFactor;
@@ -104,7 +111,13 @@ void Balloon::onCollisionEnter2D(Collision2D& collision) {
     if (!collision.collider || collision.collider->tag() != "Obstacle" || dead) return;
     die();
     if (SoundManager::Instance) SoundManager::Instance->playCrash();
-    if (GameManager::Instance) GameManager::Instance->gameOver();
+    GameManager* game = GameManager::Instance;
+    // The obstacle's collider sits on its skin, a child of the obstacle, whose parent is the
+    // spawn point that placed it.
+    if (MyAnalyticsManager* analytics = MyAnalyticsManager::Instance; analytics && game)
+        if (auto* spawnPoint = collision.collider->gameObject().getComponentInParent<SpawnPoint>())
+            analytics->setDeath(spawnPoint->myObstacleName, spawnPoint->myPattern, game->score, game->time);
+    if (game) game->gameOver();
 }
 
 void Balloon::animateBalloon() {

@@ -3,6 +3,7 @@
 #include "GameManager.h"
 
 #include "ads/AdNetworkManager.h"
+#include "analytics/MyAnalyticsManager.h"
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
 #include "platform/audio/Vibration.h"
@@ -78,6 +79,7 @@ void GameManager::gameOver() {
     if (canvas) canvas->gameOver(colorPalette ? colorPalette->getForgroundColor() : Color::white());
     VeloraGame::revive = false; // a run is revived once
     highScoreData();
+    if (MyAnalyticsManager::Instance) MyAnalyticsManager::Instance->sendAnalytics(true);
 }
 
 void GameManager::reviveStartGame() {

@@ -1,10 +1,10 @@
 #include "TutorialManager.h"
 
+#include "analytics/AnalyticsManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/render/Animator.h"
-#include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -15,7 +15,8 @@ void TutorialManager::start() {
     startRoutine(timer(holdAtSeconds, [this] { showHold(); }));
     startRoutine(timer(releaseAtSeconds, [this] { showRelease(); }));
     startRoutine(timer(continueAtSeconds, [this] { showContinue(); }));
-    Services::current().eventAnalytics().logEvent("tutorial_start");
+    if (AnalyticsManager::Instance)
+        AnalyticsManager::Instance->sendEventAnalytics(CustomAnalyticsEvent::tutorial_start);
 }
 
 Routine TutorialManager::timer(double seconds, std::function<void()> action) {
@@ -47,7 +48,7 @@ void TutorialManager::showContinue() {
 
 void TutorialManager::mainScene() {
     SceneManager::loadScene("Game3");
-    Services::current().eventAnalytics().logEvent("tutorial_completed");
+    if (AnalyticsManager::Instance) AnalyticsManager::Instance->tutorialCompleted();
 }
 
 } // namespace updraft

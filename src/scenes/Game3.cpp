@@ -3,13 +3,17 @@
 #include "store/GUIStoreManager.h"
 #include "store/StoreScreen.h"
 
+#include "analytics/MyAnalyticsManager.h"
 #include "course/ColorPalette.h"
 #include "course/ColorPalleteOption.h"
+#include "course/ContentReader.h"
 #include "course/CourseBuilder.h"
 #include "course/NearMissDetector.h"
 #include "course/PartsManager.h"
 #include "interface/UiBuild.h"
+#include "notifications/LocalNotificationManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
@@ -359,6 +363,19 @@ GameObject& makeMenuCanvas() {
     return canvasObject;
 }
 
+// The reminders count from the player's latest visit to the game. A bad content file leaves
+// the earlier ladder in place rather than scheduling reminders without text.
+void makeReminders() {
+    const char* file = LocalNotificationManager::contentFile;
+    try {
+        nlohmann::json json = ContentNode::parse(ContentNode::readAsset(file), file);
+        LocalNotificationManager::Ladder texts = LocalNotificationManager::readTexts(ContentNode(json, file));
+        GameObject::create("LocalNotificationManager").addComponent<LocalNotificationManager>().setTexts(texts);
+    } catch (const ContentError& error) {
+        logLine(std::string("reminders not scheduled: ") + error.what());
+    }
+}
+
 } // namespace
 
 void buildGame3(Scene&) {
@@ -366,6 +383,8 @@ void buildGame3(Scene&) {
     // starts the run is then already the burner's first press.
     auto& managerObject = GameObject::create("GameManager");
     auto& game = managerObject.addComponent<GameManager>();
+    GameObject::create("MyAnalyticsManager").addComponent<MyAnalyticsManager>();
+    makeReminders();
     GameObject& cameraObject = makeCamera();
     Balloon& balloon = makeBalloon();
     game.cameraScript = cameraObject.getComponent<CameraMovement>();

@@ -3,6 +3,7 @@
 #include "boot/PersistentObjects.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/services/FakeAdService.h"
+#include "platform/services/FakeEventAnalytics.h"
 #include "platform/services/Services.h"
 #include "run/SoundManager.h"
 #include "support/EngineHarness.h"
@@ -16,6 +17,7 @@
 
 using namespace updraft;
 using updraft::test::EngineHarness;
+using Event = FakeEventAnalytics::Event;
 
 namespace {
 
@@ -141,6 +143,55 @@ TEST_F(Adapter, theRewardIsLoggedAsTheServiceReportsIt) {
     EXPECT_TRUE(ads.watchedRewardVideo);
     ads.OnRewardVideoValidated({2, "revive", "rewarded-video", false, "{}"});
     EXPECT_TRUE(ads.watchedRewardVideo) << "an invalid report does not take back a reward";
+}
+
+// What the adapter tells event analytics: every request, every ad on screen (one event per
+// parameter) and every reward paid.
+struct AdapterReports : Adapter {
+    FakeEventAnalytics& events = Services::current().as<FakeEventAnalytics>();
+    std::vector<Event> adEvents() const {
+        std::vector<Event> found;
+        for (const Event& e : events.events())
+            if (e.name.rfind("ad_", 0) == 0) found.push_back(e);
+        return found;
+    }
+};
+
+TEST_F(AdapterReports, anInterstitialIsOnScreenAndThenTheNextIsRequested) {
+    h.step(3);
+    std::vector<Event> before = adEvents();
+    EXPECT_EQ(before, (std::vector<Event>{{"ad_requested", "ad_placement", interstitial},
+                                          {"ad_requested", "ad_placement", rewarded}}));
+    ads.showVideo(interstitial);
+    std::vector<Event> shown = adEvents();
+    shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(before.size()));
+    EXPECT_EQ(shown, (std::vector<Event>{{"ad_on_screen", "ad_type", "Interstitial"},
+                                         {"ad_on_screen", "ad_placement", interstitial},
+                                         {"ad_requested", "ad_placement", interstitial}}));
+}
+
+TEST_F(AdapterReports, aRewardIsReportedOnlyForAVideoThatPaid) {
+    h.step(3);
+    ads.setRewardedVideoAction([] {});
+    ASSERT_TRUE(ads.showRewardedVideo(rewarded));
+    EXPECT_EQ(events.eventsNamed("ad_on_screen"), (std::vector<Event>{{"ad_on_screen", "ad_type", "Rewarded Video"},
+                                                                      {"ad_on_screen", "ad_placement", rewarded}}));
+    service.close();
+    deliver();
+    EXPECT_TRUE(events.eventsNamed("ad_reward_granted").empty()) << "closed before its reward";
+    h.step(2);
+    ASSERT_TRUE(ads.showRewardedVideo(rewarded));
+    watchRewardedVideoToItsEnd();
+    EXPECT_EQ(events.eventsNamed("ad_reward_granted"),
+              (std::vector<Event>{{"ad_reward_granted", "ad_type", "Rewarded Video"},
+                                  {"ad_reward_granted", "ad_placement", rewarded}}));
+}
+
+TEST_F(AdapterReports, aVideoShownBeforeTheConfigurationSendsNothing) {
+    service.setReady(AdFormat::RewardedVideo, rewarded, true);
+    h.step(); // analytics ready; the configuration has not arrived yet
+    EXPECT_FALSE(ads.showRewardedVideo(rewarded));
+    EXPECT_TRUE(events.eventsNamed("ad_on_screen").empty());
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "boot/PersistentObjects.h"
 
 #include "ads/AdNetworkManager.h"
+#include "analytics/AnalyticsManager.h"
 #include "backend/ServerComponent.h"
 #include "boot/PopUpManager.h"
 #include "boot/SocialAuth.h"
 #include "boot/VeloraGame.h"
+#include "notifications/PushNotificationsInit.h"
 #include "player/CurrencyManager.h"
 #include "run/SoundManager.h"
 #include "scenes/Scenes.h"
@@ -34,16 +36,21 @@ std::vector<std::string> persistentKindsInOrder(Engine& engine) {
             kinds.push_back("SoundManager");
         else if (dynamic_cast<PopUpManager*>(c))
             kinds.push_back("PopUpManager");
+        else if (dynamic_cast<AnalyticsManager*>(c))
+            kinds.push_back("AnalyticsManager");
         else if (dynamic_cast<AdNetworkManager*>(c))
             kinds.push_back("AdNetworkManager");
         else if (dynamic_cast<SocialAuth*>(c))
             kinds.push_back("SocialAuth");
+        else if (dynamic_cast<PushNotificationsInit*>(c))
+            kinds.push_back("PushNotificationsInit");
     }
     return kinds;
 }
 
-const std::vector<std::string> bootOrder = {"VeloraGame",   "ServerComponent",  "CurrencyManager", "SoundManager",
-                                            "PopUpManager", "AdNetworkManager", "SocialAuth"};
+const std::vector<std::string> bootOrder = {"VeloraGame",       "ServerComponent", "CurrencyManager",
+                                            "SoundManager",     "PopUpManager",    "AnalyticsManager",
+                                            "AdNetworkManager", "SocialAuth",      "PushNotificationsInit"};
 
 class PersistentObjectsFromScene : public ::testing::TestWithParam<const char*> {
 protected:
@@ -60,6 +67,8 @@ TEST_P(PersistentObjectsFromScene, areMadeOnceInTheirOrderWhicheverSceneStartsFi
     SoundManager* sound = SoundManager::Instance;
     AdNetworkManager* ads = AdNetworkManager::Instance;
     PopUpManager* popUps = PopUpManager::Instance;
+    AnalyticsManager* analytics = AnalyticsManager::Instance;
+    PushNotificationsInit* push = PushNotificationsInit::Instance;
 
     h.loadScene("Game3");
     h.loadScene("Game3");
@@ -70,6 +79,8 @@ TEST_P(PersistentObjectsFromScene, areMadeOnceInTheirOrderWhicheverSceneStartsFi
     EXPECT_EQ(SoundManager::Instance, sound);
     EXPECT_EQ(AdNetworkManager::Instance, ads);
     EXPECT_EQ(PopUpManager::Instance, popUps);
+    EXPECT_EQ(AnalyticsManager::Instance, analytics);
+    EXPECT_EQ(PushNotificationsInit::Instance, push);
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstScene, PersistentObjectsFromScene, ::testing::Values("Boot", "Game3"));

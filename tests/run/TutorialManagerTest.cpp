@@ -79,7 +79,7 @@ TEST_F(TutorialTest, theContinueButtonOpensTheGame) {
     tutorial.next->onClick.invoke();
     h.step(2);
     EXPECT_EQ(SceneManager::activeScene().name(), "Game3");
-    EXPECT_EQ(Services::current().as<FakeEventAnalytics>().eventsNamed("tutorial_completed").size(), 1u);
+    EXPECT_EQ(Services::current().as<FakeEventAnalytics>().eventsNamed("tutorial_complete").size(), 1u);
 }
 
 } // namespace

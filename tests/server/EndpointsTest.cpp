@@ -132,6 +132,16 @@ TEST_F(Endpoints, pushIdIsStored) {
     EXPECT_EQ(server.post("/api/v1/user/profile", {}, token).body["data"]["onesignal_id"], "0f8e2c1a-77aa");
 }
 
+// A device whose subscription ended reports an empty id: the stale one must not stay.
+TEST_F(Endpoints, anEmptyPushIdClearsTheStoredOne) {
+    std::string token = server.login();
+    server.post("/api/v1/user/onesignal", {{"onesignalid", "0f8e2c1a-77aa"}, {"time", now()}}, token);
+    Answer cleared = server.post("/api/v1/user/onesignal", {{"onesignalid", ""}, {"time", now()}}, token);
+    EXPECT_EQ(cleared.status, 200);
+    EXPECT_EQ(cleared.body["result"], "success");
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, token).body["data"]["onesignal_id"], "");
+}
+
 TEST_F(Endpoints, signedScoreIsCheckedStrictly) {
     std::string token = server.login();
     EXPECT_EQ(score(token, "120").body["result"], "success");

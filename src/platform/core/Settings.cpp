@@ -35,6 +35,7 @@ constexpr Declared declared[] = {
     {"start_local_server", "1", false, "1: the play command starts updraft-server on loopback", Kind::Boolean},
     {"promo_url", "", false, "base URL of the promotion server; empty: no promotion", Kind::OptionalUrl},
     {"push_app_id", "updraft-local", false, "push service application id"},
+    {"analytics", "1", false, "0: the game records and sends no analytics or attribution events", Kind::Boolean},
     {"local_identity", "auto", false,
      "game-services identity: auto (made once in the data folder), an id, or empty: signed out"},
     {"local_identity_name", "", false, "display name of the local game-services identity"},

@@ -10,7 +10,17 @@
 namespace updraft {
 
 AnalyticsLog::AnalyticsLog(std::filesystem::path dataFolder, FileSystem& fs, std::function<std::string()> timeText)
-    : path(std::move(dataFolder) / "analytics.jsonl"), fs(fs), timeText(timeText ? std::move(timeText) : utcNow) {}
+    : path(std::move(dataFolder) / "analytics.jsonl"), fs(fs), timeText(timeText ? std::move(timeText) : utcNow),
+      writer([this] { writeQueued(); }) {}
+
+AnalyticsLog::~AnalyticsLog() {
+    {
+        std::lock_guard lock(queueMutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    writer.join();
+}
 
 std::string AnalyticsLog::utcNow() {
     auto now = std::chrono::system_clock::now();
@@ -26,15 +36,48 @@ std::string AnalyticsLog::utcNow() {
 
 void AnalyticsLog::append(std::string_view service, const nlohmann::ordered_json& fields) {
     try {
+        Pending event{timeText(), std::string(service), fields};
+        {
+            std::lock_guard lock(queueMutex);
+            queue.push_back(std::move(event));
+        }
+        changed.notify_all();
+    } catch (const std::exception& e) {
+        logLine(std::string("analytics: event lost: ") + e.what());
+    }
+}
+
+void AnalyticsLog::flush() const {
+    std::unique_lock lock(queueMutex);
+    changed.wait(lock, [this] { return queue.empty() && !writing; });
+}
+
+void AnalyticsLog::writeQueued() {
+    std::unique_lock lock(queueMutex);
+    for (;;) {
+        changed.wait(lock, [this] { return stopping || !queue.empty(); });
+        if (queue.empty()) return; // stopping, and everything is written
+        std::vector<Pending> batch;
+        batch.swap(queue);
+        writing = true;
+        lock.unlock();
+        for (const Pending& event : batch) write(event);
+        lock.lock();
+        writing = false;
+        changed.notify_all();
+    }
+}
+
+void AnalyticsLog::write(const Pending& event) {
+    try {
         nlohmann::ordered_json entry;
-        entry["time"] = timeText();
-        entry["service"] = std::string(service);
-        if (fields.is_object())
-            for (const auto& [key, value] : fields.items()) entry[key] = value;
+        entry["time"] = event.time;
+        entry["service"] = event.service;
+        if (event.fields.is_object())
+            for (const auto& [key, value] : event.fields.items()) entry[key] = value;
         // Invalid UTF-8 in a value becomes U+FFFD rather than an exception.
         std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
 
-        std::lock_guard lock(mutex);
         if (mayEndMidLine) {
             std::ifstream in(path, std::ios::binary | std::ios::ate);
             if (in && in.tellg() > 0) {

@@ -25,6 +25,7 @@ namespace {
 
 // Every line of the analytics file; a line that is not a JSON object fails the test.
 std::vector<nlohmann::ordered_json> readLines(const AnalyticsLog& log) {
+    log.flush();
     std::vector<nlohmann::ordered_json> lines;
     std::istringstream in(readWholeFile(log.file()).value_or(""));
     for (std::string line; std::getline(in, line);) {
@@ -93,12 +94,14 @@ TEST(DesktopAnalytics, failingDiskLosesEventsButNeverTheGame) {
             EXPECT_NO_THROW(events.logEvent("app_launch", "app_version", "1.0"));
             EXPECT_NO_THROW(events.logEvent("ad_requested", "ad_placement", "video-interstitial"));
             EXPECT_NO_THROW(events.logEvent("end_level", "score", "153"));
+            log.flush();
             size_t lost = captured.count("analytics: event lost");
             EXPECT_LE(lost, 1u) << "one line while the disk keeps failing";
 
             AnalyticsLog restarted(dir.path());
             DesktopEventAnalytics afterRestart(restarted);
             afterRestart.logEvent("tutorial_start");
+            restarted.flush();
 
             std::vector<std::string> names;
             std::istringstream in(readWholeFile(log.file()).value_or(""));
