@@ -5,45 +5,23 @@
 #include "ServerLoadDriver.h"
 #include "Workload.h"
 
-#include "server/http/HttpServer.h"
-
 namespace updraft::bench {
 namespace {
 
 using namespace serverload;
 
-// One server on `store` for the length of a few phases.
-class LoadServer {
-public:
-    explicit LoadServer(Store& store) : api(store, loadApiOptions()) {
-        HttpServer::Options options;
-        options.port = 0;
-        options.threads = 8;
-        options.maxConnectionsPerAddress = 5000;
-        server = std::make_unique<HttpServer>(api, options);
-        std::string error;
-        if (!server->bind(error)) throw std::runtime_error(error);
-        serving = std::thread([this] { server->run(); });
-    }
-    ~LoadServer() {
-        server->stop();
-        serving.join();
-    }
-    int port() const { return server->port(); }
+// A fixed rate of 10,000 a second on 128 connections: each sends every 12.8 ms, so one slow
+// answer does not make the requests due after it late.
+constexpr int fixedRateConnections = 128;
 
-private:
-    GameApi api;
-    std::unique_ptr<HttpServer> server;
-    std::thread serving;
-};
-
-auto submitRequest(const std::vector<std::string>& tokens, long offset) {
-    return [&tokens, offset](int t, httplib::Client& client, long i) {
-        // Each thread owns several accounts so that signatures never repeat; `offset` keeps the
-        // values of one phase apart from the next.
-        size_t account = static_cast<size_t>(t) + connections * static_cast<size_t>(i % (tokenAccounts / connections));
+auto submitRequest(const std::vector<std::string>& tokens, long offset, int connectionCount = connections) {
+    return [&tokens, offset, connectionCount](int t, httplib::Client& client, long i) {
+        // Values never repeat within a phase (so neither do signatures), and `offset` keeps
+        // the values of one phase apart from the next.
+        long n = i * connectionCount + t;
+        size_t account = static_cast<size_t>(n) % tokens.size();
         httplib::Headers headers{{"Authorization", "Bearer " + tokens[account]}};
-        std::string value = std::to_string(offset + i), time = std::to_string(unixNow());
+        std::string value = std::to_string(offset + n), time = std::to_string(unixNow());
         std::string hash = md5Hex(std::string(signingKey) + "single" + time + value);
         std::string body = "hash=" + hash + "&mode=single&time=" + time + "&value=" + value;
         return succeeded(client.Post("/api/v1/user/score", headers, body, "application/x-www-form-urlencoded"));
@@ -101,7 +79,9 @@ int runGroupCommit() {
         phase("top-25 boards, flat out, alone", drive(server.port(), 0, board));
         phase("signed submissions, flat out (batches of up to 256)",
               drive(server.port(), 0, submitRequest(tokens, 1000000)));
-        phase("signed submissions at 10,000 req/s", drive(server.port(), 10000, submitRequest(tokens, 2000000)));
+        phase(
+            "signed submissions at 10,000 req/s",
+            drive(server.port(), 10000, submitRequest(tokens, 2000000, fixedRateConnections), {fixedRateConnections}));
         Results boardsDuringWrites, writes;
         std::thread writer([&] { writes = drive(server.port(), 0, submitRequest(tokens, 3000000)); });
         boardsDuringWrites = drive(server.port(), 0, board);
@@ -126,8 +106,9 @@ int runGroupCommit() {
         LoadServer server(*seeded.store);
         phase("signed submissions, flat out, --durability full",
               drive(server.port(), 0, submitRequest(tokens, 5000000)));
-        phase("signed submissions at 10,000 req/s, --durability full",
-              drive(server.port(), 10000, submitRequest(tokens, 6000000)));
+        phase(
+            "signed submissions at 10,000 req/s, --durability full",
+            drive(server.port(), 10000, submitRequest(tokens, 6000000, fixedRateConnections), {fixedRateConnections}));
     }
     return failures > 0 ? 1 : 0;
 }

@@ -13,6 +13,8 @@ PostgresError errorOf(PGconn* connection, PGresult* result) {
     // signatures), and these messages reach the log.
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     std::string message = primary ? primary : PQerrorMessage(connection);
+    // A lost or refused connection's message runs over several lines; the log keeps one a line.
+    if (size_t end = message.find('\n'); end != std::string::npos && !primary) message.resize(end);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     return PostgresError("PostgreSQL: " + message, state ? state : "");
 }
@@ -69,7 +71,7 @@ void PostgresConnection::exec(const char* sql) { check(connection, PQexec(connec
 PostgresResult PostgresConnection::run(const char* sql, std::initializer_list<PostgresValue> values) {
     auto known = prepared.find(std::string_view(sql));
     if (known == prepared.end()) {
-        std::string name = "s" + std::to_string(prepared.size() + 1);
+        std::string name = std::string("s").append(std::to_string(prepared.size() + 1));
         check(connection, PQprepare(connection, name.c_str(), sql, 0, nullptr));
         known = prepared.emplace(sql, name).first;
     }
