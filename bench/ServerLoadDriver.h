@@ -113,8 +113,17 @@ Results drive(int port, double rate, Send send, Phase phase = {}) {
     return all;
 }
 
+// A request that got its success answer. The first few that did not are shown on standard
+// error with what came back, so that a run with errors says which.
 inline bool succeeded(const httplib::Result& result) {
-    return result && result->status == 200 && result->body.find("\"result\":\"success\"") != std::string::npos;
+    bool ok = result && result->status == 200 && result->body.find("\"result\":\"success\"") != std::string::npos;
+    static std::atomic<int> shown{0};
+    if (!ok && shown++ < 5) {
+        std::string what = result ? std::to_string(result->status) + " " + result->body.substr(0, 160)
+                                  : "no answer: " + httplib::to_string(result.error());
+        std::fprintf(stderr, "failed request: %s\n", what.c_str());
+    }
+    return ok;
 }
 
 // A seeded store and the tokens of its first `tokenCount` accounts, in a folder of its own.

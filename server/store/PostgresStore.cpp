@@ -95,6 +95,12 @@ CREATE TABLE limiter_windows (
 );
 CREATE INDEX limiter_windows_by_expiry ON limiter_windows(expires_at);
 )sql"},
+    // The limiters' counts need no durability: a crash that loses them (PostgreSQL empties an
+    // unlogged table in its recovery) only starts every window afresh. Unlogged, counting a
+    // request writes no WAL and its commit waits for no disk flush.
+    {3, R"sql(
+ALTER TABLE limiter_windows SET UNLOGGED;
+)sql"},
 };
 
 // Any constant of the application's own: servers starting together queue on it.
