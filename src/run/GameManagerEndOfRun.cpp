@@ -6,6 +6,7 @@
 #include "analytics/MyAnalyticsManager.h"
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
+#include "menu/InitGameCanvas.h"
 #include "platform/audio/Vibration.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -84,6 +85,8 @@ void GameManager::gameOver() {
 
 void GameManager::reviveStartGame() {
     logLine("Revive Start Game");
+    // The deferred menu set-up runs at the end of this frame: no menu, no daily check.
+    if (initCanvas) initCanvas->execute = false;
     if (cameraScript) cameraScript->startGame();
     if (SoundManager* sound = SoundManager::Instance) {
         sound->playMenuSound();
@@ -102,6 +105,7 @@ void GameManager::reviveStartGame() {
 }
 
 void GameManager::revive() {
+    crossPromoHideSingleGame(0.1f);
     VeloraGame::revivedScore = score;
     VeloraGame::revivedGems = gems;
     VeloraGame::revive = true;
@@ -112,6 +116,7 @@ void GameManager::revive() {
 }
 
 void GameManager::restart() {
+    crossPromoHideSingleGame(0.1f);
     adControl();
     logLine("clicked restart");
     // "restart" stays 0, so the scene opens in the menu.

@@ -11,6 +11,9 @@
 #include "course/NearMissDetector.h"
 #include "course/PartsManager.h"
 #include "interface/UiBuild.h"
+#include "menu/InitGameCanvas.h"
+#include "menu/MenuScreen.h"
+#include "menu/UiManager.h"
 #include "notifications/LocalNotificationManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -287,22 +290,11 @@ CanvasScript& makeHud(GameManager& game) {
     // Badge and text on one object: hiding the text hides its badge too.
     hud.highScoreText = &label(best, "BEST : 0", 56, Color::white(), FontFace::Title);
 
-    auto& menu = element("Menu", root, {0.5f, 0}, {0, 190}, {900, 80});
+    // Above the menu's tab bar.
+    auto& menu = element("Menu", root, {0.5f, 0}, {0, 244}, {900, 76});
     label(menu, "Hold to rise, let go to sink", 44, Color::white(), FontFace::Text);
     hud.menu = &menu;
-    // The store's door until the main menu has its shop panel; it leaves with the menu when
-    // the run starts.
-    auto& shopObject = element("ShopButton", menu.transform(), {0, 0}, {10, 150}, {190, 190});
-    auto& shopPicture = shopObject.addComponent<Image>();
-    shopPicture.sprite = Sprite::load("art/ui/shop_button.png");
-    shopPicture.preserveAspect = true;
-    Button& shop = shopObject.addComponent<Button>();
-    shop.targetGraphic = &shopPicture;
-    shop.onClick.addListener([] {
-        if (GUIStoreManager::Instance) GUIStoreManager::Instance->open();
-    });
-
-    auto& startObject = element("StartButton", root, {0.5f, 0}, {0, 300}, {300, 300});
+    auto& startObject = element("StartButton", root, {0.5f, 0}, {0, 336}, {300, 300});
     auto& startPicture = startObject.addComponent<Image>();
     startPicture.sprite = Sprite::load("art/ui/play_button.png");
     Button& start = startObject.addComponent<Button>();
@@ -354,15 +346,6 @@ GameObject& makeShockwave() {
     return object;
 }
 
-GameObject& makeMenuCanvas() {
-    auto& canvasObject = GameObject::create("GUICanvas");
-    canvasObject.addComponent<RectTransform>();
-    canvasObject.addComponent<Canvas>();
-    auto& title = element("Title", canvasObject.transform(), {0.5f, 1}, {0, -470}, {1000, 220});
-    label(title, "UPDRAFT", 200, Color::white(), FontFace::TitleHeavy);
-    return canvasObject;
-}
-
 // The reminders count from the player's latest visit to the game. A bad content file leaves
 // the earlier ladder in place rather than scheduling reminders without text.
 void makeReminders() {
@@ -375,10 +358,12 @@ void makeReminders() {
         logLine(std::string("reminders not scheduled: ") + error.what());
     }
 }
-
 } // namespace
 
 void buildGame3(Scene&) {
+    // The deferred menu set-up starts before the run controller, whose start may cancel it
+    // for a revived run.
+    auto& initCanvas = GameObject::create("InitGameCanvas").addComponent<InitGameCanvas>();
     // The run controller is made first so it updates before the balloon: the touch that
     // starts the run is then already the burner's first press.
     auto& managerObject = GameObject::create("GameManager");
@@ -400,9 +385,12 @@ void buildGame3(Scene&) {
     CourseObjects built = buildCourse(course);
     game.partsManager = built.partsManager;
     game.colorPalette = built.colorPalette;
-    game.GUICanvas = &makeMenuCanvas();
+    game.initCanvas = &initCanvas;
     game.shockwave = &makeShockwave();
     game.canvas = &makeHud(game);
+    MenuScreen menu = buildMenuScreen(game);
+    game.GUICanvas = menu.canvas;
+    initCanvas.gameCanvas = menu.canvas;
     // The catalogue applies the stored skin, trail and colour set when it wakes, through the
     // run controller's balloon and palette, which are in place by now.
     auto& cosmetics = GameObject::create("SkinManager").addComponent<SkinManager>();
@@ -411,7 +399,7 @@ void buildGame3(Scene&) {
     cosmetics.storeTrails = &catalogue.storeTrails;
     cosmetics.storeColorsets = &catalogue.storeColorsets;
     cosmetics.colorPalette = &ColorPalleteOption::shared();
-    buildStoreScreen();
+    menu.menu->shopPanel = &buildStoreScreen().gameObject();
     PlayerNoticeBanner::create();
 }
 

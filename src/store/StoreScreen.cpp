@@ -9,6 +9,7 @@
 #include "interface/RadioButton.h"
 #include "interface/RadioGroup.h"
 #include "interface/UiBuild.h"
+#include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefabs.h"
 #include "platform/ui/Button.h"
@@ -164,7 +165,13 @@ GUIStoreManager& buildStoreScreen() {
     roundedPanel(balance, Color::white(), 46);
     store.gems = &label(stretched("Text", balance.transform(), 10), "", 52, navy, FontFace::TitleHeavy);
     Button& close = button(root, "Close", {1, 1}, {-44, -200}, {112, 112}, "X", Color::white(), navy);
-    close.onClick.addListener([&store] { store.close(); });
+    // From the menu the store is a pop-up over its cover, which the menu takes down with it.
+    close.onClick.addListener([&store] {
+        if (UiManager::Instance)
+            UiManager::Instance->CancelPanel(&store.gameObject());
+        else
+            store.close();
+    });
 
     auto& sheet = stretched("Sheet", root);
     auto* sheetRect = sheet.getComponent<RectTransform>();

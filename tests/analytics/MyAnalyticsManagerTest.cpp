@@ -10,6 +10,7 @@
 #include "run/Balloon.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,7 @@ struct InTheGame : ::testing::Test {
     static GameManager& game() { return *GameManager::Instance; }
     void startRun() {
         h.step(2);
+        test::closeDailyWheel();
         game().playButton();
     }
     std::vector<std::string> endLevelParameters() const {
