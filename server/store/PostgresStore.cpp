@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace updraft::server {
@@ -100,6 +102,54 @@ CREATE INDEX limiter_windows_by_expiry ON limiter_windows(expires_at);
     // request writes no WAL and its commit waits for no disk flush.
     {3, R"sql(
 ALTER TABLE limiter_windows SET UNLOGGED;
+)sql"},
+    // A score submission in one call (one round trip instead of five): the account's row lock
+    // orders its submissions whichever server takes them; the score rule is checked against
+    // its previous score; the signature is taken, and only if it was new is the score recorded
+    // and each board's best raised (an equal score keeps its earlier place). Outcome 0 stored,
+    // 1 replayed, 2 implausible; `allowed` is the highest value the rule allowed (null: no rule).
+    {4, R"sql(
+CREATE FUNCTION submit_score(p_account BIGINT, p_mode TEXT, p_value BIGINT, p_signature TEXT, p_now BIGINT,
+                             p_week BIGINT, p_points_per_second FLOAT8, p_slack BIGINT,
+                             OUT outcome INTEGER, OUT allowed FLOAT8)
+LANGUAGE plpgsql AS $$
+DECLARE
+    created BIGINT;
+    previous BIGINT;
+    since BIGINT;
+    score_id BIGINT;
+BEGIN
+    SELECT created_at INTO created FROM accounts WHERE id = p_account FOR UPDATE;
+    allowed := NULL;
+    IF p_points_per_second > 0 THEN
+        SELECT value, submitted_at INTO previous, since FROM scores WHERE account_id = p_account
+            ORDER BY id DESC LIMIT 1;
+        previous := coalesce(previous, 0);
+        since := coalesce(since, 0);
+        IF since = 0 THEN
+            since := coalesce(created, p_now);
+        END IF;
+        allowed := previous + (greatest(0, p_now - since) + p_slack) * p_points_per_second;
+        IF p_value > allowed THEN
+            outcome := 2;
+            RETURN;
+        END IF;
+    END IF;
+    INSERT INTO used_signatures(account_id, signature, seen_at) VALUES (p_account, p_signature, p_now)
+        ON CONFLICT DO NOTHING;
+    IF NOT FOUND THEN
+        outcome := 1;
+        RETURN;
+    END IF;
+    INSERT INTO scores(account_id, mode, value, submitted_at) VALUES (p_account, p_mode, p_value, p_now)
+        RETURNING id INTO score_id;
+    INSERT INTO best_scores(mode, period, account_id, value, reached)
+        SELECT p_mode, period, p_account, p_value, score_id FROM (SELECT DISTINCT unnest(ARRAY[0, p_week]) AS period) p
+        ON CONFLICT (mode, period, account_id) DO UPDATE SET value = excluded.value, reached = excluded.reached
+        WHERE excluded.value > best_scores.value;
+    outcome := 0;
+END
+$$;
 )sql"},
 };
 
@@ -361,50 +411,25 @@ bool PostgresStore::rememberSignature(PostgresConnection& c, int64_t accountId, 
 ScoreWrite PostgresStore::submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
                                       const std::string& signature, int64_t now, const ScoreRule& rule) {
     auto c = pool.lease();
-    PostgresTransaction transaction(*c);
-    ScoreWrite write;
-    // The account's row lock orders its submissions, whichever server takes them.
-    PostgresResult account = c->run("SELECT created_at FROM accounts WHERE id = $1 FOR UPDATE", {accountId});
-    if (rule.pointsPerSecond > 0) {
-        int64_t previous = 0, since = 0;
-        PostgresResult last = c->run("SELECT value, submitted_at FROM scores WHERE account_id = $1 "
-                                     "ORDER BY id DESC LIMIT 1",
-                                     {accountId});
-        if (last.rows() > 0) {
-            previous = last.integer(0, 0);
-            since = last.integer(0, 1);
-        }
-        if (since == 0) since = account.rows() > 0 ? account.integer(0, 0) : now;
-        double seconds = static_cast<double>(std::max<int64_t>(0, now - since) + rule.slackSeconds);
-        double allowed = static_cast<double>(previous) + seconds * rule.pointsPerSecond;
-        write.allowed = allowed >= 9e18 ? INT64_MAX : static_cast<int64_t>(allowed);
-        if (value > write.allowed) {
-            write.outcome = SignedWrite::Implausible;
-            return write;
-        }
-    }
     pruneSignatures(*c, now);
-    // One round trip for the rest: the signature is taken, and only if it was new is the score
-    // recorded and each board's best raised (an equal score keeps its earlier place).
-    PostgresResult stored = c->run(
-        "WITH signature AS (INSERT INTO used_signatures(account_id, signature, seen_at) "
-        "VALUES ($1::bigint, $4::text, $5::bigint) "
-        "ON CONFLICT DO NOTHING RETURNING account_id), "
-        "score AS (INSERT INTO scores(account_id, mode, value, submitted_at) "
-        "SELECT $1::bigint, $2::text, $3::bigint, $5::bigint FROM signature "
-        "RETURNING id), "
-        "best AS (INSERT INTO best_scores(mode, period, account_id, value, reached) "
-        "SELECT $2::text, period, $1::bigint, $3::bigint, score.id FROM score "
-        "CROSS JOIN (SELECT DISTINCT unnest(ARRAY[0, $6::bigint]) AS period) AS periods "
-        "ON CONFLICT (mode, period, account_id) DO UPDATE SET value = excluded.value, reached = excluded.reached "
-        "WHERE excluded.value > best_scores.value) "
-        "SELECT count(*) FROM signature",
-        {accountId, mode, value, signature, now, weekStart});
-    if (stored.integer(0, 0) == 0) {
-        write.outcome = SignedWrite::Replayed;
-        return write;
+    char pointsPerSecond[32];
+    std::snprintf(pointsPerSecond, sizeof pointsPerSecond, "%.17g", rule.pointsPerSecond);
+    // One statement, its own transaction: committed (and on disk) before it returns.
+    PostgresResult result = c->run(
+        "SELECT outcome, allowed FROM submit_score($1::bigint, $2::text, $3::bigint, $4::text, $5::bigint, "
+        "$6::bigint, $7::float8, $8::bigint)",
+        {accountId, mode, value, signature, now, weekStart, std::string_view(pointsPerSecond), rule.slackSeconds});
+    ScoreWrite write;
+    if (!result.isNull(0, 1)) {
+        double allowed = std::strtod(result.text(0, 1).c_str(), nullptr);
+        write.allowed = allowed >= 9e18 ? INT64_MAX : static_cast<int64_t>(allowed);
     }
-    transaction.commit();
+    switch (result.integer(0, 0)) {
+    case 0: write.outcome = SignedWrite::Stored; break;
+    case 1: write.outcome = SignedWrite::Replayed; break;
+    case 2: write.outcome = SignedWrite::Implausible; break;
+    default: throw std::runtime_error("submit_score: an outcome this server does not know");
+    }
     return write;
 }
 
@@ -501,14 +526,23 @@ bool PostgresStore::unlinkIdentity(const std::string& platform, const std::strin
 }
 
 bool PostgresStore::canWrite() {
-    try {
-        auto c = pool.lease();
-        c->run("INSERT INTO meta(key, value) VALUES ('ready_check', '1') "
-               "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-        return true;
-    } catch (const std::exception&) {
-        return false;
+    // On a connection of its own, not the pool's, and without writing: a server whose
+    // connections are all busy with requests is loaded, not broken, and must stay in the load
+    // balancer's rotation; a durable write per check would cost a disk flush several times a
+    // second on every server. A database that is down, starting up or read-only (a standby)
+    // cannot take writes.
+    std::lock_guard guard(readinessLock);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            // A connection from before a database restart fails once; a new one tells the truth.
+            if (!readiness || attempt > 0) readiness = std::make_unique<PostgresConnection>(options.url);
+            return readiness->run("SELECT NOT pg_is_in_recovery() AND current_setting('transaction_read_only') = 'off'")
+                .boolean(0, 0);
+        } catch (const std::exception&) {
+            readiness.reset();
+        }
     }
+    return false;
 }
 
 int64_t PostgresStore::windowCount(const std::string& key, int64_t windowStart) {

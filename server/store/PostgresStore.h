@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +84,8 @@ private:
 
     Options options;
     PostgresPool pool;
+    std::mutex readinessLock;
+    std::unique_ptr<PostgresConnection> readiness; // canWrite's own connection
     std::atomic<int64_t> lastSignaturePrune{0};
     std::atomic<int64_t> lastWindowPrune{0};
 };
