@@ -2,6 +2,7 @@
 
 #include "interface/UiBuild.h"
 #include "menu/HyperLinkHandler.h"
+#include "menu/MenuExit.h"
 #include "menu/PlayButtomAnim.h"
 #include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
@@ -78,11 +79,11 @@ Button& roundButton(Transform& parent, const char* name, Vec2 anchor, Vec2 posit
     return b;
 }
 
-GameObject& card(Transform& parent, const char* name, Vec2 size, const char* title) {
+GameObject& card(Transform& parent, const char* name, Vec2 size, const char* title, const char* tag) {
     auto& object = element(name, parent, {0.5f, 0.5f}, {0, 0}, size);
     roundedPanel(object, softWhite, 56);
     auto& heading = element("Title", object.transform(), {0.5f, 1}, {0, -40}, {size.x - 200, 110});
-    label(heading, title, 76, navy, FontFace::TitleHeavy);
+    tagged(label(heading, title, 76, navy, FontFace::TitleHeavy), tag);
     return object;
 }
 
@@ -100,10 +101,10 @@ Button& closeButton(GameObject& cardObject, std::function<void()> action) {
 }
 
 // A switch: a grey track with its knob on the left; on, the cyan track with the knob on the right.
-Toggle& switchRow(Transform& parent, const char* name, float y, const char* text) {
+Toggle& switchRow(Transform& parent, const char* name, float y, const char* text, const char* tag) {
     auto& row = element(name, parent, {0.5f, 1}, {0, y}, {700, 110});
     auto& caption = element("Label", row.transform(), {0, 0.5f}, {0, 0}, {440, 100});
-    label(caption, text, 54, navy, FontFace::Title, TextAnchor::MiddleLeft);
+    tagged(label(caption, text, 54, navy, FontFace::Title, TextAnchor::MiddleLeft), tag);
     auto& track = element("Switch", row.transform(), {1, 0.5f}, {0, 0}, {180, 90});
     Image& trackImage = roundedPanel(track, switchOff, 45);
     auto& offKnob = element("Knob", track.transform(), {0, 0.5f}, {8, 0}, {74, 74});
@@ -125,7 +126,7 @@ struct Tab {
     GameObject* glow = nullptr;
 };
 
-Tab tab(Transform& bar, const char* name, float anchorX, const char* art, const char* caption) {
+Tab tab(Transform& bar, const char* name, float anchorX, const char* art, const char* caption, const char* tag) {
     Tab made;
     auto& object = element(name, bar, {anchorX, 0.5f}, {0, 8}, {230, 210});
     auto& glow = element("Glow", object.transform(), {0.5f, 0.5f}, {0, 22}, {210, 210});
@@ -135,7 +136,7 @@ Tab tab(Transform& bar, const char* name, float anchorX, const char* art, const 
     made.image = &picture(icon, art, false);
     made.animator = &pulse(icon, 0.07f, 1.4f, true);
     auto& text = element("Label", object.transform(), {0.5f, 0}, {0, 8}, {230, 50});
-    label(text, caption, 34, softWhite, FontFace::TitleHeavy);
+    tagged(label(text, caption, 34, softWhite, FontFace::TitleHeavy), tag);
     object.addComponent<Image>().color = Color{0, 0, 0, 0};
     made.button = &object.addComponent<Button>();
     made.button->targetGraphic = made.image;
@@ -157,34 +158,37 @@ void buildSettings(Transform& root, UiManager& menu) {
     auto& panel = element("SettingPanel", root, {0.5f, 0.5f}, {0, 0}, {920, 1240});
     roundedPanel(panel, softWhite, 56);
     auto& heading = element("Title", panel.transform(), {0.5f, 1}, {0, -44}, {700, 110});
-    label(heading, "SETTINGS", 80, navy, FontFace::TitleHeavy);
+    tagged(label(heading, "SETTINGS", 80, navy, FontFace::TitleHeavy), "menu.settings");
     closeButton(panel, [&menu] { menu.CancelPanel(menu.settingPanel); });
     Transform& at = panel.transform();
 
-    Toggle& music = switchRow(at, "Music", -185, "Music");
+    Toggle& music = switchRow(at, "Music", -185, "Music", "settings.music");
     music.onValueChanged.addListener([&menu](bool on) { menu.musicCheckBox(on); });
     menu.musicToggle = &music;
-    Toggle& sfx = switchRow(at, "Effects", -300, "Sound effects");
+    Toggle& sfx = switchRow(at, "Effects", -300, "Sound effects", "settings.effects");
     sfx.onValueChanged.addListener([&menu](bool on) { menu.sfxCheckBox(on); });
     menu.sfxToggle = &sfx;
-    Toggle& vibration = switchRow(at, "Vibration", -415, "Vibration");
+    Toggle& vibration = switchRow(at, "Vibration", -415, "Vibration", "settings.vibration");
     vibration.onValueChanged.addListener([&menu](bool on) { menu.vibrationCheckBox(on); });
     menu.vibrateToggle = &vibration;
 
     auto& languageRow = element("Language", at, {0.5f, 1}, {0, -530}, {700, 110});
-    label(element("Label", languageRow.transform(), {0, 0.5f}, {0, 0}, {340, 100}), "Language", 54, navy,
-          FontFace::Title, TextAnchor::MiddleLeft);
+    tagged(label(element("Label", languageRow.transform(), {0, 0.5f}, {0, 0}, {340, 100}), "Language", 54, navy,
+                 FontFace::Title, TextAnchor::MiddleLeft),
+           "settings.language");
     Button& language = button(languageRow.transform(), "LanguageButton", {1, 0.5f}, {0, 0}, {330, 96}, "", panelBlue);
     menu.languageText = language.gameObject().transform().find("Label")->gameObject().getComponent<Text>();
     language.onClick.addListener([&menu] { menu.languageButton(); });
 
-    Button& rate = button(at, "Rate", {0.5f, 1}, {-195, -665}, {370, 110}, "RATE US", warmOrange);
+    Button& rate =
+        tagged(button(at, "Rate", {0.5f, 1}, {-195, -665}, {370, 110}, "RATE US", warmOrange), "settings.rate");
     rate.onClick.addListener([&menu] { menu.rateTheGameButton(); });
-    Button& tutorial = button(at, "HowToPlay", {0.5f, 1}, {195, -665}, {370, 110}, "HOW TO PLAY", panelBlue);
+    Button& tutorial = tagged(button(at, "HowToPlay", {0.5f, 1}, {195, -665}, {370, 110}, "HOW TO PLAY", panelBlue),
+                              "settings.howToPlay");
     tutorial.onClick.addListener([&menu] { menu.onTutorialButtonClick(); });
 
     auto& follow = element("Follow", at, {0.5f, 1}, {0, -800}, {700, 70});
-    label(follow, "Follow us", 44, navy, FontFace::Title);
+    tagged(label(follow, "Follow us", 44, navy, FontFace::Title), "settings.follow");
     const char* networks[] = {"Facebook", "Twitter", "Youtube"};
     for (int i = 0; i < 3; ++i) {
         std::string network = networks[i];
@@ -192,13 +196,15 @@ void buildSettings(Transform& root, UiManager& menu) {
             button(at, networks[i], {0.5f, 1}, {static_cast<float>(i - 1) * 270, -880}, {250, 96}, network, navy);
         social.onClick.addListener([&menu, network] { menu.socialLink(network); });
     }
-    Button& more = button(at, "MoreGames", {0.5f, 1}, {0, -1005}, {420, 96}, "MORE GAMES", gemCyan, navy);
+    Button& more = tagged(button(at, "MoreGames", {0.5f, 1}, {0, -1005}, {420, 96}, "MORE GAMES", gemCyan, navy),
+                          "settings.moreGames");
     more.onClick.addListener([&menu] { menu.moreGameButton(); });
 
     auto& legal = element("Legal", at, {0.5f, 0}, {0, 30}, {840, 70});
     Text& legalText =
         label(legal, "<link=\"id_1\"><b>Terms of Service</b></link>     <link=\"id_2\"><b>Privacy Policy</b></link>",
               38, panelBlue, FontFace::Text);
+    tagged(legalText, "settings.legal");
     legalText.raycastTarget = true;
     legal.addComponent<HyperLinkHandler>();
     panel.setActive(false);
@@ -207,26 +213,29 @@ void buildSettings(Transform& root, UiManager& menu) {
 
 void buildMessagePanels(Transform& root, UiManager& menu) {
     auto& error = dimmed(root, "ErrorPanel");
-    GameObject& errorCard = card(error.transform(), "Card", {860, 620}, "OOPS");
+    GameObject& errorCard = card(error.transform(), "Card", {860, 620}, "OOPS", "menu.error.title");
     auto& message = element("Message", errorCard.transform(), {0.5f, 0.5f}, {0, 10}, {740, 240});
     menu.errorText = &label(message, "", 50, navy, FontFace::Text);
-    Button& ok = button(errorCard.transform(), "Ok", {0.5f, 0}, {0, 50}, {360, 120}, "OK", warmOrange);
+    Button& ok =
+        tagged(button(errorCard.transform(), "Ok", {0.5f, 0}, {0, 50}, {360, 120}, "OK", warmOrange), "common.ok");
     ok.onClick.addListener([&error] { error.setActive(false); });
     menu.errorPanel = &error;
 
     auto& leave = dimmed(root, "ExitPanel");
-    GameObject& exitCard = card(leave.transform(), "Card", {860, 600}, "LEAVING?");
+    GameObject& exitCard = card(leave.transform(), "Card", {860, 600}, "LEAVING?", "menu.exit.title");
     auto& question = element("Message", exitCard.transform(), {0.5f, 0.5f}, {0, 20}, {740, 160});
-    label(question, "Your balloon will wait for you.", 50, navy, FontFace::Text);
-    Button& stay = button(exitCard.transform(), "Stay", {0.5f, 0}, {-190, 60}, {340, 120}, "STAY", warmOrange);
+    tagged(label(question, "Your balloon will wait for you.", 50, navy, FontFace::Text), "menu.exit.message");
+    Button& stay = tagged(button(exitCard.transform(), "Stay", {0.5f, 0}, {-190, 60}, {340, 120}, "STAY", warmOrange),
+                          "menu.exit.stay");
     stay.onClick.addListener([&leave] { leave.setActive(false); });
-    Button& quit = button(exitCard.transform(), "Quit", {0.5f, 0}, {190, 60}, {340, 120}, "QUIT", panelBlue);
+    Button& quit = tagged(button(exitCard.transform(), "Quit", {0.5f, 0}, {190, 60}, {340, 120}, "QUIT", panelBlue),
+                          "menu.exit.quit");
     quit.onClick.addListener([&menu] { menu.exitGame(); });
     menu.exitPanel = &leave;
 
     auto& loading = dimmed(root, "LoadingPanel");
     auto& spinner = element("Text", loading.transform(), {0.5f, 0.5f}, {0, 0}, {800, 140});
-    label(spinner, "Loading...", 72, Color::white(), FontFace::TitleHeavy);
+    tagged(label(spinner, "Loading...", 72, Color::white(), FontFace::TitleHeavy), "common.loading");
     menu.loadingPanel = &loading;
 }
 
@@ -246,7 +255,7 @@ MenuScreen buildMenuScreen(GameManager& game) {
 
     auto& main = stretched("MainMenuPanel", root);
     auto& title = element("Title", main.transform(), {0.5f, 1}, {0, -470}, {1000, 220});
-    label(title, "UPDRAFT", 200, Color::white(), FontFace::TitleHeavy);
+    overSky(label(title, "UPDRAFT", 200, Color::white(), FontFace::TitleHeavy));
     Button& shop = roundButton(main.transform(), "ShopButton", {0.5f, 0}, {320, 396}, 180, "art/ui/shop_button.png");
     shop.onClick.addListener([&menu] { menu.onShopButtonClick(); });
     Button& settings =
@@ -254,9 +263,16 @@ MenuScreen buildMenuScreen(GameManager& game) {
     settings.onClick.addListener([&menu] { menu.onSettingsButtonClick(); });
     main.setActive(false);
     menu.mainMenuPanel = &main;
+    auto rectOf = [](GameObject& object) { return object.getComponent<RectTransform>(); };
+    auto& exit = canvasObject.addComponent<MenuExit>();
+    exit.leaving.push_back({rectOf(title), {0, 700}});
+    exit.leaving.push_back({rectOf(settings.gameObject()), {-520, 0}});
+    exit.leaving.push_back({rectOf(shop.gameObject()), {520, 0}});
+    built.exit = &exit;
 
     menu.profilePanel = &tabPanel(root, "ProfilePanel", topBarHeight);
     ProfileManager& profileScreen = buildProfilePanel(menu.profilePanel->transform());
+    profileScreen.missions = game.missions;
     menu.leaderBoardPanel = &tabPanel(root, "LeaderBoardPanel", 0);
     LeaderBoardManager& leaderboard =
         buildLeaderBoardPanel(menu.leaderBoardPanel->transform(), *canvasObject.getComponent<Canvas>());
@@ -269,6 +285,7 @@ MenuScreen buildMenuScreen(GameManager& game) {
     auto& balance = element("Balance", common.transform(), {1, 1}, {-28, -52}, {400, 116});
     roundedPanel(balance, navy, 58).raycastTarget = false;
     menu.coinsText = &label(stretched("Text", balance.transform(), 14), "", 62, Color::white(), FontFace::TitleHeavy);
+    exit.leaving.push_back({rectOf(balance), {0, 300}});
     menu.setCoinText(0);
     menu.comenPanel = &common;
 
@@ -280,10 +297,13 @@ MenuScreen buildMenuScreen(GameManager& game) {
     barRect->setOffsetMax({0, tabBarHeight});
     roundedPanel(bar, navy, 0);
     game.buttonsPanel = barRect;
-    Tab home = tab(bar.transform(), "MainMenuButton", 0.125f, "art/menu/tab_home.png", "PLAY");
-    Tab profile = tab(bar.transform(), "ProfileButton", 0.375f, "art/menu/tab_profile.png", "PROFILE");
-    Tab board = tab(bar.transform(), "LeaderBoardButton", 0.625f, "art/menu/tab_leaderboard.png", "RANKS");
-    Tab more = tab(bar.transform(), "TarvoButton", 0.875f, "art/menu/tab_more.png", "MORE");
+    exit.leaving.push_back({barRect, {0, -tabBarHeight - 20}});
+    Tab home = tab(bar.transform(), "MainMenuButton", 0.125f, "art/menu/tab_home.png", "PLAY", "menu.tab.play");
+    Tab profile =
+        tab(bar.transform(), "ProfileButton", 0.375f, "art/menu/tab_profile.png", "PROFILE", "menu.tab.profile");
+    Tab board =
+        tab(bar.transform(), "LeaderBoardButton", 0.625f, "art/menu/tab_leaderboard.png", "RANKS", "menu.tab.ranks");
+    Tab more = tab(bar.transform(), "TarvoButton", 0.875f, "art/menu/tab_more.png", "MORE", "menu.tab.more");
     more.glow->setActive(false); // the more-games tab opens a link and never becomes active
     home.button->onClick.addListener([&menu] { menu.onMenuButtonClick(true); });
     profile.button->onClick.addListener([&menu] { menu.onProfileButtonClick(); });
@@ -314,8 +334,9 @@ MenuScreen buildMenuScreen(GameManager& game) {
     GameObject* save = nullptr;
     profileScreen.inputName = &buildRenameCard(rename.transform(), save);
     save->getComponent<Button>()->onClick.addListener([&profileScreen] { profileScreen.saveName(); });
-    Button& cancel = button(rename.transform(), "CancelButton", {0.5f, 0.5f}, {0, -470}, {360, 110}, "CANCEL",
-                            Color{1, 1, 1, 0.15f});
+    Button& cancel = tagged(button(rename.transform(), "CancelButton", {0.5f, 0.5f}, {0, -470}, {360, 110}, "CANCEL",
+                                   Color{1, 1, 1, 0.15f}),
+                            "common.cancel");
     cancel.onClick.addListener([&menu] { menu.closeChangeName(); });
     profileScreen.closeChangeName = [&menu] { menu.closeChangeName(); };
     profileScreen.changeNameButton->onClick.removeAllListeners();

@@ -5,6 +5,7 @@
 #include "analytics/AnalyticsManager.h"
 #include "boot/ApplicationUtil.h"
 #include "boot/SDKIds.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -18,8 +19,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "run/CanvasScript.h"
 #include "run/GameManager.h"
 #include "run/SoundManager.h"
+#include "social/ProfileManager.h"
 
 #include <algorithm>
 
@@ -52,18 +55,9 @@ void setImageAlpha(Image* image, float value) {
     if (image) image->color.a = value;
 }
 
-const std::vector<std::string>& UiManager::languages() {
-    static const std::vector<std::string> names{"English", "French"};
-    return names;
-}
+const std::vector<std::string>& UiManager::languages() { return LanguageManager::packNames(); }
 
-std::string UiManager::chosenLanguage() {
-    std::string kept = Preferences::device().getString("language");
-    const auto& names = languages();
-    if (std::find(names.begin(), names.end(), kept) != names.end()) return kept;
-    std::string device = Services::current().language().systemLanguage();
-    return device == "French" ? "French" : "English";
-}
+std::string UiManager::chosenLanguage() { return LanguageManager::chosenLanguage(); }
 
 void UiManager::start() {
     onMenuButtonClick(false);
@@ -295,12 +289,27 @@ void UiManager::languageButton() {
     const auto& names = languages();
     auto at = std::find(names.begin(), names.end(), chosenLanguage());
     size_t next = at == names.end() ? 0 : (static_cast<size_t>(at - names.begin()) + 1) % names.size();
-    Preferences::device().setString("language", names[next]);
+    // The choice shows at once on every label of the scene, and stays for later starts.
+    if (LanguageManager::Instance) {
+        LanguageManager::Instance->chooseLanguage(names[next]);
+    } else {
+        Preferences::device().setString("language", names[next]);
+        Preferences::device().save();
+    }
     showLanguage();
+    // Texts that code composes are shown again in the new language.
+    if (GameManager* controller = game(); controller && controller->canvas)
+        controller->canvas->setHighscore(controller->highScore);
+    if (ProfileManager* profile = profilePanel ? profilePanel->getComponentInChildren<ProfileManager>(true) : nullptr) {
+        profile->showName();
+        profile->showMissions();
+    }
 }
 
 void UiManager::showLanguage() {
-    if (languageText) languageText->setText(chosenLanguage());
+    // Each language is named in its own words.
+    const std::string name = chosenLanguage();
+    if (languageText) languageText->setText(LanguageManager::text("language." + name, name));
 }
 
 void UiManager::playButtomAnim() {

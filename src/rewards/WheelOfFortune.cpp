@@ -110,8 +110,9 @@ WheelManager& buildWheelOfFortune(Transform& parent, const WheelContent& content
     manager.rounds = content.rounds;
     Transform& root = panel.transform();
 
-    label(element("Title", root, {0.5f, 0.5f}, {0, wheelCentreY + wheelRadius + 190}, {1000, 130}), "DAILY SPIN", 112,
-          Color::white(), FontFace::TitleHeavy);
+    tagged(label(element("Title", root, {0.5f, 0.5f}, {0, wheelCentreY + wheelRadius + 190}, {1000, 130}), "DAILY SPIN",
+                 112, Color::white(), FontFace::TitleHeavy),
+           "wheel.title");
     circle("Rim", root, {0, wheelCentreY}, 2 * wheelRadius + 44, softWhite);
     circle("RimShade", root, {0, wheelCentreY}, 2 * wheelRadius + 12, Color{navy.r, navy.g, navy.b, 0.35f});
 
@@ -154,11 +155,13 @@ WheelManager& buildWheelOfFortune(Transform& parent, const WheelContent& content
     manager.pointer = &pointer;
 
     const float buttonY = wheelCentreY - wheelRadius - 170;
-    Button& spinButton = button(root, "SpinButton", {0.5f, 0.5f}, {0, buttonY}, {520, 160}, "SPIN", warmOrange);
+    Button& spinButton =
+        tagged(button(root, "SpinButton", {0.5f, 0.5f}, {0, buttonY}, {520, 160}, "SPIN", warmOrange), "wheel.spin");
     spinButton.onClick.addListener([&manager] { manager.spin(); });
     manager.spinButton = &spinButton;
     // Over the spin button, shown once the prize is paid.
-    Button& exitButton = button(root, "ExitButton", {0.5f, 0.5f}, {0, buttonY}, {520, 160}, "COLLECT", gemCyan, navy);
+    Button& exitButton = tagged(
+        button(root, "ExitButton", {0.5f, 0.5f}, {0, buttonY}, {520, 160}, "COLLECT", gemCyan, navy), "wheel.collect");
     manager.exitButton = &exitButton.gameObject();
     exitButton.gameObject().setActive(false);
 

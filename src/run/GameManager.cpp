@@ -4,6 +4,7 @@
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
 #include "course/PartsManager.h"
+#include "menu/MenuExit.h"
 #include "menu/UiManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/RectTransform.h"
 #include "player/CurrencyManager.h"
 #include "player/DataManager.h"
+#include "rewards/MissionManager.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/CalendarDate.h"
@@ -71,6 +73,7 @@ void GameManager::start() {
     if (SoundManager::Instance) SoundManager::Instance->playMenuBackground();
     if (balloon) highestPosition = balloon->transform().position().y;
     highScoreData();
+    if (missions) missions->getSaveInfo();
     addScore(0);
     addGem(0);
     if (prefs.getInt("restart") == 1) {
@@ -124,7 +127,10 @@ void GameManager::addGem(float value) {
     if (canvas) canvas->setGems(static_cast<int32_t>(std::floor(gems)));
 }
 
-void GameManager::addRow() { ++rowCount; }
+void GameManager::addRow() {
+    ++rowCount;
+    if (missions) missions->addRow();
+}
 
 float GameManager::getBalloonSpeed() const {
     const Level* level = currentLevelOf(*this);
@@ -229,7 +235,12 @@ void GameManager::animateCircles() {
         if (circle) circle->setTrigger("Activate");
 }
 
-void GameManager::playButton() { play = true; }
+void GameManager::playButton() {
+    play = true;
+    if (playing) return;
+    setActive(tutorialArrows, true);
+    if (menuExit) menuExit->leave();
+}
 
 void GameManager::showBalloon() {
     Time::setTimeScale(0);

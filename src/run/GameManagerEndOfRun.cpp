@@ -16,6 +16,7 @@
 #include "platform/io/Preferences.h"
 #include "player/CurrencyManager.h"
 #include "player/DataManager.h"
+#include "rewards/MissionManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
 #include "run/CanvasScript.h"
@@ -51,6 +52,7 @@ void GameManager::gameOver() {
     if (vibrate) Vibration::vibrate();
     Preferences& prefs = Preferences::device();
     savedInt("rowCount", prefs.hasKey("rowCount") ? prefs.getInt("rowCount") + rowCount : rowCount);
+    if (missions) missions->saveRowCount();
     hideLongPress();
 
     // A continued run's gems include those restored from before the revive, which the first

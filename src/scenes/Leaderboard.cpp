@@ -28,8 +28,9 @@ void buildLeaderboard(Scene&) {
     canvasObject.addComponent<Canvas>();
     Transform& root = canvasObject.transform();
     roundedPanel(stretched("Background", root), navy, 0);
-    label(element("Title", root, {0.5f, 1}, {0, -120}, {1000, 140}), "LEADERBOARD", 108, Color::white(),
-          FontFace::TitleHeavy);
+    tagged(label(element("Title", root, {0.5f, 1}, {0, -120}, {1000, 140}), "LEADERBOARD", 108, Color::white(),
+                 FontFace::TitleHeavy),
+           "leaderboard.title");
 
     auto& scroll = GameObject::create("ScrollView", &root);
     auto& scrollRect = scroll.addComponent<RectTransform>();
@@ -58,11 +59,14 @@ void buildLeaderboard(Scene&) {
         row->setActive(false);
     }
 
-    Button& weekly = button(root, "WeeklyButton", {0.5f, 1}, {-205, -300}, {400, 110}, "WEEKLY", panelBlue);
+    Button& weekly = tagged(button(root, "WeeklyButton", {0.5f, 1}, {-205, -300}, {400, 110}, "WEEKLY", panelBlue),
+                            "leaderboard.weekly");
     weekly.onClick.addListener([&manager] { manager.setLeaderboardWeekly(); });
-    Button& allTime = button(root, "AllTimeButton", {0.5f, 1}, {205, -300}, {400, 110}, "ALL TIME", panelBlue);
+    Button& allTime = tagged(button(root, "AllTimeButton", {0.5f, 1}, {205, -300}, {400, 110}, "ALL TIME", panelBlue),
+                             "leaderboard.allTime");
     allTime.onClick.addListener([&manager] { manager.setLeaderboardWorld(); });
-    Button& back = button(root, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", warmOrange);
+    Button& back =
+        tagged(button(root, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", warmOrange), "common.back");
     back.onClick.addListener([] {
         ServerComponent::Instance().stopAll();
         SceneManager::loadScene("Game3");

@@ -17,6 +17,9 @@
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpPrefab.h"
 #include "course/ObstaclePrefabs.h"
+#include "localisation/LanguageManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/PlayArea.h"
 #include "platform/core/Scene.h"
 #include "social/LeaderboardRows.h"
 
@@ -24,15 +27,19 @@ namespace updraft {
 
 namespace {
 // A scene of the game proper stands on the persistent objects: whichever is built first makes them.
+// Its language comes first of its own objects, so every label finds it.
 SceneManager::Builder onPersistentObjects(SceneManager::Builder build) {
     return [build = std::move(build)](Scene& scene) {
         PersistentObjects::ensure();
+        GameObject::create("LanguageManager").addComponent<LanguageManager>();
         build(scene);
     };
 }
 } // namespace
 
 void registerGameContent() {
+    // The game is portrait: a wider window plays in a 3:4 column.
+    PlayArea::setWidestAspect(portraitAspect);
     // The obstacle kinds that the game scene's course rows are filled with.
     registerObstaclePrefabs();
     // The store's tile, cloned for every item of a tab.

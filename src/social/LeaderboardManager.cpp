@@ -6,6 +6,7 @@
 #include "backend/LeaderboardRecords.h"
 #include "backend/ServerComponent.h"
 #include "boot/PopUpManager.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Prefabs.h"
@@ -27,7 +28,9 @@ void LeaderboardManager::start() {
 
 void LeaderboardManager::load(const char* type) {
     resetLeaderboard();
-    if (PopUpManager::Instance) PopUpManager::Instance->show("Loading", false, "YES", "NO", nullptr, nullptr);
+    if (PopUpManager::Instance)
+        PopUpManager::Instance->show(LanguageManager::text("popup.loadingShort", "Loading"), false, "YES", "NO",
+                                     nullptr, nullptr);
     GameService::getScores(
         "single", type, "world", "25", [this](const LeaderboardResponse& response) { success(response); },
         [this](const std::string& message) { failure(message); });

@@ -90,11 +90,12 @@ LeaderBoardManager& buildLeaderBoardPanel(Transform& parent, Canvas& canvas) {
     auto& panel = stretched("LeaderboardPanel", parent);
     auto& manager = panel.addComponent<LeaderBoardManager>();
     Transform& root = panel.transform();
-    label(element("Title", root, {0.5f, 1}, {0, -70}, {1000, 130}), "LEADERBOARD", 100, Color::white(),
-          FontFace::TitleHeavy);
-    manager.weekly = &tab(root, "WeeklyButton", -205, "WEEKLY");
+    tagged(label(element("Title", root, {0.5f, 1}, {0, -70}, {1000, 130}), "LEADERBOARD", 100, Color::white(),
+                 FontFace::TitleHeavy),
+           "leaderboard.title");
+    manager.weekly = &tagged(tab(root, "WeeklyButton", -205, "WEEKLY"), "leaderboard.weekly");
     manager.weekly->onClick.addListener([&manager] { manager.setLeaderboardWeekly(); });
-    manager.allTime = &tab(root, "AllTimeButton", 205, "ALL TIME");
+    manager.allTime = &tagged(tab(root, "AllTimeButton", 205, "ALL TIME"), "leaderboard.allTime");
     manager.allTime->onClick.addListener([&manager] { manager.setLeaderboardWorld(); });
 
     // The scroll view: its bottom offset leaves room for the pinned row while that shows.

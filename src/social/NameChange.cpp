@@ -5,6 +5,7 @@
 #include "boot/PlayerName.h"
 #include "boot/PopUpManager.h"
 #include "boot/VeloraGame.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/Log.h"
 #include "platform/io/Preferences.h"
 
@@ -17,7 +18,9 @@ void hidePopUp() {
 }
 
 void showLoading() {
-    if (PopUpManager::Instance) PopUpManager::Instance->show("Loading", false, "YES", "NO", nullptr, nullptr);
+    if (PopUpManager::Instance)
+        PopUpManager::Instance->show(LanguageManager::text("popup.loadingShort", "Loading"), false, "YES", "NO",
+                                     nullptr, nullptr);
 }
 
 void markRenameUsed() {
@@ -82,22 +85,25 @@ void NameChange::changeNameFailure(const std::string& message) {
     }
     if (message == usedRenameMessage) {
         markRenameUsed();
-        refused("This account has already changed its name.");
+        refused(LanguageManager::text("name.renameUsed", "This account has already changed its name."));
         return;
     }
     if (!PopUpManager::Instance) return;
     std::weak_ptr<int> alive = lifetime;
-    PopUpManager::Instance->showPrompt(connectionPrompt, "RETRY", [this, alive] {
-        if (alive.expired()) return;
-        hidePopUp();
-        showLoading();
-        send();
-    });
+    PopUpManager::Instance->showPrompt(LanguageManager::text("popup.connection", connectionPrompt),
+                                       LanguageManager::text("popup.retry", "RETRY"), [this, alive] {
+                                           if (alive.expired()) return;
+                                           hidePopUp();
+                                           showLoading();
+                                           send();
+                                       });
 }
 
 void NameChange::refused(const std::string& message) {
     logLine("rename refused: " + message);
-    if (PopUpManager::Instance) PopUpManager::Instance->showPrompt(message, "OK", [] { hidePopUp(); });
+    if (PopUpManager::Instance)
+        PopUpManager::Instance->showPrompt(PlayerName::shown(message), LanguageManager::text("popup.ok", "OK"),
+                                           [] { hidePopUp(); });
 }
 
 } // namespace updraft

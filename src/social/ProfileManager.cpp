@@ -2,13 +2,17 @@
 
 #include "backend/ServerComponent.h"
 #include "boot/VeloraGame.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/io/Preferences.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "rewards/MissionManager.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace updraft {
@@ -30,11 +34,14 @@ void ProfileManager::start() {
     showNumberOfGames();
     showHighscore();
     showRows();
+    showMissions();
 }
 
 void ProfileManager::showName() {
     const Preferences& prefs = Preferences::device();
-    if (playerName && prefs.hasKey("name")) playerName->setText(prefs.getString("name"));
+    if (!playerName) return;
+    playerName->setText(prefs.hasKey("name") ? prefs.getString("name")
+                                             : LanguageManager::text("profile.defaultName", "Player"));
 }
 
 void ProfileManager::showNumberOfGames() {
@@ -51,6 +58,36 @@ void ProfileManager::showHighscore() {
 void ProfileManager::showRows() {
     const Preferences& prefs = Preferences::device();
     if (rows && prefs.hasKey("rowCount")) rows->setText(std::to_string(prefs.getInt("rowCount")));
+}
+
+void ProfileManager::showMissions() {
+    if (weekStep) weekStep->setActive(false);
+    if (!missions || missions->missionLevels.empty()) return;
+    missions->getSaveInfo();
+    const std::vector<MissionLevelData>& steps = missions->missionLevels;
+    const int32_t rows = missions->weeklyRows;
+    const bool started = rows >= steps.front().numberOfRows;
+    const bool done = rows >= steps.back().numberOfRows;
+    // Below the first step the next one is the first, not the one after missionIndex.
+    const int32_t toNext = started ? missions->getRows() : steps.front().numberOfRows - rows;
+    if (weekRows) weekRows->setText(std::to_string(rows));
+    if (nextStepRows) nextStepRows->setText(done ? "" : std::to_string(toNext));
+    if (nextStepCaption)
+        nextStepCaption->setText(done ? LanguageManager::text("profile.week.done", "EVERY STEP REACHED")
+                                      : LanguageManager::text("profile.week.next", "ROWS TO NEXT STEP"));
+    if (nextStepBar) {
+        const size_t reached = static_cast<size_t>(std::max(0, missions->missionIndex));
+        const float from = started ? static_cast<float>(steps[std::min(reached, steps.size() - 1)].numberOfRows) : 0;
+        const float to = static_cast<float>(rows + std::max(0, toNext));
+        nextStepBar->fillAmount = done || to <= from ? 1 : (static_cast<float>(rows) - from) / (to - from);
+    }
+    if (started && weekStep && weekMultiplier) {
+        std::ostringstream shown;
+        shown.precision(3);
+        shown << 'x' << missions->getMultiplier();
+        weekMultiplier->setText(shown.str());
+        weekStep->setActive(true);
+    }
 }
 
 void ProfileManager::saveName() { rename.saveName(); }

@@ -9,11 +9,14 @@
 namespace updraft {
 
 class Button;
+class GameObject;
+class Image;
 class InputField;
+class MissionManager;
 class Text;
 
-// The profile: the player's name, runs played, best score and rows passed (read once, when it
-// starts), and the one rename. The menu's profile tab and change-name panel hold it, and so
+// The profile: the player's name, runs played, best score and rows passed, this week's mission
+// rows (read once, when it starts), and the one rename. The menu's profile tab and change-name panel hold it, and so
 // does the stand-alone screen "Profile".
 class ProfileManager : public Component {
 public:
@@ -22,6 +25,14 @@ public:
     Text* Highscore = nullptr;
     Text* rows = nullptr;
     Button* changeNameButton = nullptr; // removed for good once the rename is used
+    // The week's mission ladder (none hides nothing; its values stay at 0) and where it shows.
+    MissionManager* missions = nullptr;
+    Text* weekRows = nullptr;
+    Text* nextStepRows = nullptr;
+    Text* nextStepCaption = nullptr;
+    Text* weekMultiplier = nullptr;
+    GameObject* weekStep = nullptr; // the multiplier's badge, shown once the first step is reached
+    Image* nextStepBar = nullptr;
     InputField* inputName = nullptr;
     // Returns from the change-name panel to the profile (the menu's UiManager.closeChangeName).
     std::function<void()> closeChangeName;
@@ -32,6 +43,8 @@ public:
     void showNumberOfGames();
     void showHighscore();
     void showRows();
+    // This week's rows, the rows to the next step and the multiplier of the step reached.
+    void showMissions();
     // Bound to the rename input's confirm button.
     void saveName();
     // Loads "Game3".

@@ -181,7 +181,7 @@ TEST_F(MainMenu, theLanguageButtonGoesThroughThePacksAndKeepsTheChoice) {
     EXPECT_EQ(first, "English") << "the fake device speaks English";
     menu().languageButton();
     EXPECT_EQ(prefs().getString("language"), "French");
-    EXPECT_EQ(menu().languageText->text(), "French");
+    EXPECT_EQ(menu().languageText->text(), "Français") << "each language is named in its own words";
     EXPECT_EQ(UiManager::chosenLanguage(), "French");
     menu().languageButton();
     EXPECT_EQ(prefs().getString("language"), "English");
