@@ -151,6 +151,26 @@ BEGIN
 END
 $$;
 )sql"},
+    {5, R"sql(
+CREATE TABLE analytics_batches (
+    account_id BIGINT NOT NULL REFERENCES accounts(id),
+    device TEXT NOT NULL,
+    batch BIGINT NOT NULL,
+    received_at BIGINT NOT NULL,
+    PRIMARY KEY (account_id, device, batch)
+);
+CREATE TABLE analytics_events (
+    id BIGSERIAL PRIMARY KEY,
+    account_id BIGINT NOT NULL REFERENCES accounts(id),
+    device TEXT NOT NULL,
+    batch BIGINT NOT NULL,
+    time TEXT NOT NULL,
+    service TEXT NOT NULL,
+    event TEXT NOT NULL,
+    line TEXT NOT NULL
+);
+CREATE INDEX analytics_events_by_name ON analytics_events(service, event, id);
+)sql"},
 };
 
 // Any constant of the application's own: servers starting together queue on it.
@@ -523,6 +543,32 @@ bool PostgresStore::unlinkIdentity(const std::string& platform, const std::strin
                unlinked;
     transaction.commit();
     return unlinked;
+}
+
+BatchWrite PostgresStore::addAnalyticsBatch(const AnalyticsBatch& batch) {
+    auto c = pool.lease();
+    PostgresTransaction transaction(*c);
+    // A batch number seen before (from any server) is acknowledged and changes nothing.
+    if (c->run("INSERT INTO analytics_batches(account_id, device, batch, received_at) VALUES ($1, $2, $3, $4) "
+               "ON CONFLICT DO NOTHING",
+               {batch.accountId, batch.device, batch.batch, batch.now})
+            .affected() == 0)
+        return BatchWrite::AlreadyStored;
+    for (const AnalyticsRecord& record : batch.records)
+        c->run("INSERT INTO analytics_events(account_id, device, batch, time, service, event, line) "
+               "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+               {batch.accountId, batch.device, batch.batch, record.time, record.service, record.event, record.line});
+    transaction.commit();
+    return BatchWrite::Stored;
+}
+
+std::vector<std::string> PostgresStore::analyticsLines(const std::string& service, const std::string& event) {
+    auto c = pool.lease();
+    PostgresResult rows =
+        c->run("SELECT line FROM analytics_events WHERE service = $1 AND event = $2 ORDER BY id", {service, event});
+    std::vector<std::string> lines;
+    for (int i = 0; i < rows.rows(); ++i) lines.push_back(rows.text(i, 0));
+    return lines;
 }
 
 bool PostgresStore::canWrite() {

@@ -757,31 +757,30 @@ bool SqliteStore::unlinkIdentity(const std::string& platform, const std::string&
 }
 
 BatchWrite SqliteStore::addAnalyticsBatch(const AnalyticsBatch& batch) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    writer
-        ->query("INSERT OR IGNORE INTO analytics_batches(account_id, device, batch, received_at) "
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        c.query("INSERT OR IGNORE INTO analytics_batches(account_id, device, batch, received_at) "
                 "VALUES (?1, ?2, ?3, ?4)")
-        ->bind(1, batch.accountId)
-        .bind(2, batch.device)
-        .bind(3, batch.batch)
-        .bind(4, batch.now)
-        .run();
-    if (writer->changes() == 0) return BatchWrite::AlreadyStored;
-    for (const AnalyticsRecord& record : batch.records)
-        writer
-            ->query("INSERT INTO analytics_events(account_id, device, batch, time, service, event, line) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
             ->bind(1, batch.accountId)
             .bind(2, batch.device)
             .bind(3, batch.batch)
-            .bind(4, record.time)
-            .bind(5, record.service)
-            .bind(6, record.event)
-            .bind(7, record.line)
+            .bind(4, batch.now)
             .run();
-    transaction.commit();
-    return BatchWrite::Stored;
+        if (c.changes() == 0) return BatchWrite::AlreadyStored;
+        for (const AnalyticsRecord& record : batch.records)
+            c.query("INSERT INTO analytics_events(account_id, device, batch, time, service, event, line) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+                ->bind(1, batch.accountId)
+                .bind(2, batch.device)
+                .bind(3, batch.batch)
+                .bind(4, record.time)
+                .bind(5, record.service)
+                .bind(6, record.event)
+                .bind(7, record.line)
+                .run();
+        change.commit();
+        return BatchWrite::Stored;
+    });
 }
 
 std::vector<std::string> SqliteStore::analyticsLines(const std::string& service, const std::string& event) {

@@ -203,6 +203,24 @@ TEST_P(StoreTest, aSignatureIsTakenOnceAndARefusedWriteChangesNothing) {
     EXPECT_EQ(store->progress(otherAccount), "{}");
 }
 
+TEST_P(StoreTest, anAnalyticsBatchIsStoredOnceWhateverStoreReceivesItAgain) {
+    int64_t id = newAccount("a");
+    AnalyticsBatch batch{.accountId = id, .device = "d1", .batch = 7, .records = {}, .now = 10};
+    batch.records.push_back({"1", "events", "run_end", R"({"event":"run_end","level":1})"});
+    batch.records.push_back({"2", "events", "run_end", R"({"event":"run_end","level":2})"});
+    batch.records.push_back({"3", "engine", "fps", R"({"event":"fps"})"});
+    EXPECT_EQ(store->addAnalyticsBatch(batch), BatchWrite::Stored);
+    auto again = open(); // another server, or this one restarted
+    EXPECT_EQ(again->addAnalyticsBatch(batch), BatchWrite::AlreadyStored);
+    batch.device = "d2";
+    EXPECT_EQ(again->addAnalyticsBatch(batch), BatchWrite::Stored) << "batch numbers are per device";
+    EXPECT_EQ(store->analyticsLines("events", "run_end"),
+              (std::vector<std::string>{R"({"event":"run_end","level":1})", R"({"event":"run_end","level":2})",
+                                        R"({"event":"run_end","level":1})", R"({"event":"run_end","level":2})"}));
+    EXPECT_EQ(store->analyticsLines("engine", "fps").size(), 2u);
+    EXPECT_TRUE(store->analyticsLines("events", "fps").empty());
+}
+
 TEST_P(StoreTest, writesFromManyThreadsAtOnceAreAllKept) {
     constexpr int threads = 8, each = 40;
     std::vector<int64_t> accounts;
