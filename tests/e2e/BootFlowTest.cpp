@@ -144,6 +144,8 @@ struct Device {
 
 // The real game and the real server, one server for the whole group. The game's draws are
 // seeded, so its runs play the same every time (seed 5: a held burner pays a few gems).
+// UPDRAFT_E2E_BACKEND_PORT plays against a backend already running on that loopback port
+// instead (the cluster of scripts/cluster: its HAProxy).
 class BootFlow : public ::testing::Test {
 protected:
     static inline std::unique_ptr<TempDir> folder;
@@ -152,6 +154,10 @@ protected:
 
     static void SetUpTestSuite() {
         folder = std::make_unique<TempDir>();
+        if (const char* given = std::getenv("UPDRAFT_E2E_BACKEND_PORT"); given && *given) {
+            port = std::atoi(given);
+            return;
+        }
         port = freeLoopbackPort();
         // It serves the promoted games the build made, as the play command's server does.
         server = std::make_unique<ServerProgram>(folder->path() / "server.sqlite", port,
@@ -242,6 +248,7 @@ TEST_F(BootFlow, aPlayerJoinsOnceAndIsKnownEverAfter) {
 // Without the server a returning player still plays, and the first backup once the server is
 // back carries what changed meanwhile.
 TEST_F(BootFlow, withTheServerDownTheGameStillPlaysAndCatchesUpLater) {
+    if (!server) GTEST_SKIP() << "skipped: the backend given in UPDRAFT_E2E_BACKEND_PORT is not this test's to stop";
     Device phone = device("offline-phone", "");
     Finished joined = play(phone, firstEntry, throughTutorial);
     ASSERT_EQ(joined.status, 0) << joined.output;
