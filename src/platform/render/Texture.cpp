@@ -1,11 +1,13 @@
 #include "Texture.h"
 
+#include "platform/core/Time.h"
 #include "platform/render/Assets.h"
 #include "platform/render/Display.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -43,6 +45,17 @@ SDL_Surface* mirrored(SDL_Surface* source, bool flipX, bool flipY) {
     return out;
 }
 
+// Stretched copies unused for this many frames are dropped (a sky off screen holds several MB).
+constexpr uint64_t stretchedFramesKept = 120;
+// Sizes kept per texture: a picture drawn at ever new sizes (a growing particle) keeps few.
+constexpr size_t stretchedSizesKept = 4;
+
+// Textures holding stretched copies, for the sweep of unused ones.
+std::vector<Texture*>& texturesWithStretchedCopies() {
+    static std::vector<Texture*> list;
+    return list;
+}
+
 std::map<std::string, std::shared_ptr<Texture>, std::less<>>& cache() {
     static std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures;
     return textures;
@@ -59,7 +72,87 @@ Texture::~Texture() {
     for (auto& upload : uploads)
         if (upload.texture && display && upload.displayGeneration == display->generation())
             SDL_DestroyTexture(upload.texture);
+    dropStretchedCopies(UINT64_MAX);
+    std::erase(texturesWithStretchedCopies(), this);
     SDL_FreeSurface(pixels);
+}
+
+bool Texture::isOpaque() const {
+    if (opaque < 0) {
+        opaque = 1;
+        for (int y = 0; y < h && opaque; ++y) {
+            const auto* row = static_cast<const uint8_t*>(pixels->pixels) + y * pixels->pitch;
+            for (int x = 0; x < w; ++x)
+                if (row[x * 4 + 3] != 255) {
+                    opaque = 0;
+                    break;
+                }
+        }
+    }
+    return opaque == 1;
+}
+
+SDL_Texture* Texture::stretchedTexture(PixelRect source, bool flipX, bool flipY, int width, int height) {
+    Display* display = Display::current();
+    if (!display || width <= 0 || height <= 0) return nullptr;
+    const uint64_t frame = Time::frameCount();
+    auto same = [&](const Stretched& s) {
+        return s.source == source && s.flipX == flipX && s.flipY == flipY && s.width == width && s.height == height;
+    };
+    auto it = std::find_if(stretched.begin(), stretched.end(), same);
+    if (it == stretched.end()) {
+        // First asked for: remembered, drawn the usual way. The least recently asked-for size
+        // makes room.
+        if (stretched.empty()) texturesWithStretchedCopies().push_back(this);
+        if (stretched.size() >= stretchedSizesKept) {
+            auto oldest =
+                std::min_element(stretched.begin(), stretched.end(),
+                                 [](const Stretched& a, const Stretched& b) { return a.lastFrame < b.lastFrame; });
+            if (oldest->texture && oldest->displayGeneration == display->generation())
+                SDL_DestroyTexture(oldest->texture);
+            *oldest = Stretched{source, flipX, flipY, width, height, nullptr, 0, frame};
+        } else {
+            stretched.push_back(Stretched{source, flipX, flipY, width, height, nullptr, 0, frame});
+        }
+        return nullptr;
+    }
+    if (it->texture && it->displayGeneration != display->generation()) it->texture = nullptr;
+    if (!it->texture && it->lastFrame + 1 == frame) {
+        // Asked for again in the next frame: a size that stays, worth its copy (a picture
+        // growing frame by frame never gets one).
+        SDL_Surface* from = flipX || flipY ? mirrored(pixels, flipX, flipY) : pixels;
+        SDL_Surface* out =
+            from ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
+        SDL_Rect src{source.x, source.y, source.width, source.height};
+        if (out && SDL_SoftStretchLinear(from, &src, out, nullptr) == 0) {
+            it->texture = SDL_CreateTextureFromSurface(display->renderer(), out);
+            it->displayGeneration = display->generation();
+            if (it->texture) {
+                SDL_SetTextureBlendMode(it->texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(it->texture, SDL_ScaleModeLinear);
+            }
+        }
+        if (out) SDL_FreeSurface(out);
+        if (from && from != pixels) SDL_FreeSurface(from);
+    }
+    it->lastFrame = frame;
+    return it->texture;
+}
+
+void Texture::dropStretchedCopies(uint64_t unusedSince) {
+    Display* display = Display::current();
+    std::erase_if(stretched, [&](const Stretched& s) {
+        if (s.lastFrame >= unusedSince) return false;
+        if (s.texture && display && s.displayGeneration == display->generation()) SDL_DestroyTexture(s.texture);
+        return true;
+    });
+}
+
+void Texture::dropUnusedStretchedCopies(uint64_t frame) {
+    if (frame < stretchedFramesKept) return;
+    auto& list = texturesWithStretchedCopies();
+    for (Texture* texture : list) texture->dropStretchedCopies(frame - stretchedFramesKept);
+    std::erase_if(list, [](const Texture* texture) { return texture->stretched.empty(); });
 }
 
 std::shared_ptr<Texture> Texture::fromFile(const std::filesystem::path& file) {

@@ -8,11 +8,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
 
 namespace updraft {
+
+// A rectangle of a texture in pixels, counted from the texture's top-left corner (as the
+// image file stores it).
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    constexpr bool operator==(const PixelRect&) const = default;
+};
 
 // A picture kept in memory (RGBA, 8 bits a channel, straight alpha) and uploaded to the open
 // display the first time it is drawn. Textures are shared (std::shared_ptr): sprites,
@@ -47,17 +55,40 @@ public:
     // software renderer draws them much faster than it flips on the fly.
     SDL_Texture* sdlTexture(bool flipX = false, bool flipY = false);
 
+    // True when every pixel is fully opaque (worked out once): drawn without blending.
+    bool isOpaque() const;
+
+    // For the software renderer: a part of the picture (in the mirrored texture's pixels, as
+    // sdlTexture(flipX, flipY) holds it) stretched to width x height pixels exactly as SDL
+    // stretches it for every scaled copy, so that drawing it 1:1 gives the same pixels without
+    // the stretch and its temporary surface. Made when a size is asked for in two frames in a
+    // row, kept while it goes on being asked for; null until then (draw the usual way).
+    SDL_Texture* stretchedTexture(PixelRect source, bool flipX, bool flipY, int width, int height);
+    // Drops the stretched copies that no frame has asked for in a while; once a frame.
+    static void dropUnusedStretchedCopies(uint64_t frame);
+
 private:
     Texture(SDL_Surface* rgba, std::string name);
+    void dropStretchedCopies(uint64_t unusedSince);
 
     struct Upload {
         SDL_Texture* texture = nullptr;
         uint64_t displayGeneration = 0;
     };
+    struct Stretched {
+        PixelRect source;
+        bool flipX = false, flipY = false;
+        int width = 0, height = 0;
+        SDL_Texture* texture = nullptr; // null: asked for once so far
+        uint64_t displayGeneration = 0;
+        uint64_t lastFrame = 0;
+    };
     SDL_Surface* pixels;
     int w = 0, h = 0;
     std::string textureName;
     std::array<Upload, 4> uploads; // plain, flipped in x, in y, in both
+    std::vector<Stretched> stretched;
+    mutable int opaque = -1; // -1: not yet known
 };
 
 // Textures by asset name ("art/balloon.png"), loaded on first use and kept for the whole
