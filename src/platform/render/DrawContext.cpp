@@ -89,6 +89,7 @@ void DrawContext::image(Texture& texture, PixelRect source, Rect screen, Color t
     SDL_Rect src{flipX ? texture.width() - source.x - source.width : source.x,
                  flipY ? texture.height() - source.y - source.height : source.y, source.width, source.height};
     SDL_FRect dst = toSdl(screen);
+    const bool opaque = paintsOpaque(texture, tint, blend);
     if (software && !SDL_RenderIsClipEnabled(renderer)) {
         // SDL's software renderer stretches a scaled copy into a new surface of the size it
         // covers (its whole size, however little of it shows) and blits that: a copy stretched
@@ -97,14 +98,22 @@ void DrawContext::image(Texture& texture, PixelRect source, Rect screen, Color t
         const int wide = static_cast<int>(dst.w), high = static_cast<int>(dst.h);
         const bool inside =
             src.x >= 0 && src.y >= 0 && src.x + src.w <= texture.width() && src.y + src.h <= texture.height();
-        if ((wide != src.w || high != src.h) && inside)
-            if (SDL_Texture* ready = texture.stretchedTexture({src.x, src.y, src.w, src.h}, flipX, flipY, wide, high)) {
-                sdl = ready;
+        const std::array<uint8_t, 3> modulation{channel(tint.r), channel(tint.g), channel(tint.b)};
+        if ((wide != src.w || high != src.h) && inside) {
+            Texture::StretchedCopy ready = texture.stretchedTexture({src.x, src.y, src.w, src.h}, flipX, flipY, wide,
+                                                                    high, opaque ? &modulation : nullptr);
+            if (ready.texture) {
                 src = {0, 0, wide, high};
+                if (ready.tinted) { // tinted already: a plain copy
+                    SDL_RenderCopyF(renderer, ready.texture, &src, &dst);
+                    return;
+                }
+                sdl = ready.texture;
             }
+        }
     }
     applyTint(sdl, tint, blend);
-    if (paintsOpaque(texture, tint, blend)) SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_NONE);
+    if (opaque) SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_NONE);
     SDL_RenderCopyF(renderer, sdl, &src, &dst);
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace updraft {
@@ -92,9 +93,19 @@ bool Texture::isOpaque() const {
     return opaque == 1;
 }
 
-SDL_Texture* Texture::stretchedTexture(PixelRect source, bool flipX, bool flipY, int width, int height) {
+void Texture::Stretched::release(const Display* display) {
+    const bool live = display && displayGeneration == display->generation();
+    if (texture && live) SDL_DestroyTexture(texture);
+    if (tinted && live) SDL_DestroyTexture(tinted);
+    if (pixels) SDL_FreeSurface(pixels);
+    texture = tinted = nullptr;
+    pixels = nullptr;
+}
+
+Texture::StretchedCopy Texture::stretchedTexture(PixelRect source, bool flipX, bool flipY, int width, int height,
+                                                 const std::array<uint8_t, 3>* opaqueTint) {
     Display* display = Display::current();
-    if (!display || width <= 0 || height <= 0) return nullptr;
+    if (!display || width <= 0 || height <= 0) return {};
     const uint64_t frame = Time::frameCount();
     auto same = [&](const Stretched& s) {
         return s.source == source && s.flipX == flipX && s.flipY == flipY && s.width == width && s.height == height;
@@ -104,20 +115,27 @@ SDL_Texture* Texture::stretchedTexture(PixelRect source, bool flipX, bool flipY,
         // First asked for: remembered, drawn the usual way. The least recently asked-for size
         // makes room.
         if (stretched.empty()) texturesWithStretchedCopies().push_back(this);
+        Stretched fresh;
+        fresh.source = source;
+        fresh.flipX = flipX;
+        fresh.flipY = flipY;
+        fresh.width = width;
+        fresh.height = height;
+        fresh.lastFrame = frame;
         if (stretched.size() >= stretchedSizesKept) {
             auto oldest =
                 std::min_element(stretched.begin(), stretched.end(),
                                  [](const Stretched& a, const Stretched& b) { return a.lastFrame < b.lastFrame; });
-            if (oldest->texture && oldest->displayGeneration == display->generation())
-                SDL_DestroyTexture(oldest->texture);
-            *oldest = Stretched{source, flipX, flipY, width, height, nullptr, 0, frame};
+            oldest->release(display);
+            *oldest = fresh;
         } else {
-            stretched.push_back(Stretched{source, flipX, flipY, width, height, nullptr, 0, frame});
+            stretched.push_back(fresh);
         }
-        return nullptr;
+        return {};
     }
-    if (it->texture && it->displayGeneration != display->generation()) it->texture = nullptr;
-    if (!it->texture && it->lastFrame + 1 == frame) {
+    Stretched& copy = *it;
+    if (copy.displayGeneration != display->generation()) copy.release(nullptr); // went with the old renderer
+    if (!copy.texture && copy.lastFrame + 1 == frame) {
         // Asked for again in the next frame: a size that stays, worth its copy (a picture
         // growing frame by frame never gets one).
         SDL_Surface* from = flipX || flipY ? mirrored(pixels, flipX, flipY) : pixels;
@@ -125,25 +143,48 @@ SDL_Texture* Texture::stretchedTexture(PixelRect source, bool flipX, bool flipY,
             from ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
         SDL_Rect src{source.x, source.y, source.width, source.height};
         if (out && SDL_SoftStretchLinear(from, &src, out, nullptr) == 0) {
-            it->texture = SDL_CreateTextureFromSurface(display->renderer(), out);
-            it->displayGeneration = display->generation();
-            if (it->texture) {
-                SDL_SetTextureBlendMode(it->texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(it->texture, SDL_ScaleModeLinear);
+            copy.texture = SDL_CreateTextureFromSurface(display->renderer(), out);
+            copy.displayGeneration = display->generation();
+            if (copy.texture) {
+                SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeLinear);
+                copy.pixels = std::exchange(out, nullptr);
             }
         }
         if (out) SDL_FreeSurface(out);
         if (from && from != pixels) SDL_FreeSurface(from);
     }
-    it->lastFrame = frame;
-    return it->texture;
+    copy.lastFrame = frame;
+    if (!copy.texture || !opaqueTint) return {copy.texture, false};
+    if (copy.tinted && copy.tintedWith == *opaqueTint) return {copy.tinted, true};
+    // An opaque picture whose tint stays for two frames (a sky between two colour changes):
+    // tinted once by SDL's own blit, in the screen's pixel format, so that each frame only
+    // copies it.
+    const bool steady = copy.askedTint == *opaqueTint && copy.askedTintFrame + 1 == frame;
+    copy.askedTint = *opaqueTint;
+    copy.askedTintFrame = frame;
+    if (!steady) return {copy.texture, false};
+    SDL_Surface* screen = SDL_GetWindowSurface(display->window());
+    const Uint32 format = screen ? screen->format->format : SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* tinted = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
+    SDL_SetSurfaceBlendMode(copy.pixels, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceColorMod(copy.pixels, (*opaqueTint)[0], (*opaqueTint)[1], (*opaqueTint)[2]);
+    if (tinted && SDL_BlitSurface(copy.pixels, nullptr, tinted, nullptr) == 0) {
+        if (copy.tinted) SDL_DestroyTexture(copy.tinted);
+        copy.tinted = SDL_CreateTextureFromSurface(display->renderer(), tinted);
+        copy.tintedWith = *opaqueTint;
+        if (copy.tinted) SDL_SetTextureBlendMode(copy.tinted, SDL_BLENDMODE_NONE);
+    }
+    if (tinted) SDL_FreeSurface(tinted);
+    return copy.tinted && copy.tintedWith == *opaqueTint ? StretchedCopy{copy.tinted, true}
+                                                         : StretchedCopy{copy.texture, false};
 }
 
 void Texture::dropStretchedCopies(uint64_t unusedSince) {
     Display* display = Display::current();
-    std::erase_if(stretched, [&](const Stretched& s) {
+    std::erase_if(stretched, [&](Stretched& s) {
         if (s.lastFrame >= unusedSince) return false;
-        if (s.texture && display && s.displayGeneration == display->generation()) SDL_DestroyTexture(s.texture);
+        s.release(display);
         return true;
     });
 }

@@ -15,6 +15,8 @@ struct SDL_Texture;
 
 namespace updraft {
 
+class Display;
+
 // A rectangle of a texture in pixels, counted from the texture's top-left corner (as the
 // image file stores it).
 struct PixelRect {
@@ -63,7 +65,14 @@ public:
     // stretches it for every scaled copy, so that drawing it 1:1 gives the same pixels without
     // the stretch and its temporary surface. Made when a size is asked for in two frames in a
     // row, kept while it goes on being asked for; null until then (draw the usual way).
-    SDL_Texture* stretchedTexture(PixelRect source, bool flipX, bool flipY, int width, int height);
+    // An opaque picture passes the colour it is tinted with: once that has stayed for two
+    // frames the copy comes tinted already, in the screen's format (draw it untinted, unblended).
+    struct StretchedCopy {
+        SDL_Texture* texture = nullptr;
+        bool tinted = false;
+    };
+    StretchedCopy stretchedTexture(PixelRect source, bool flipX, bool flipY, int width, int height,
+                                   const std::array<uint8_t, 3>* opaqueTint = nullptr);
     // Drops the stretched copies that no frame has asked for in a while; once a frame.
     static void dropUnusedStretchedCopies(uint64_t frame);
 
@@ -80,8 +89,14 @@ private:
         bool flipX = false, flipY = false;
         int width = 0, height = 0;
         SDL_Texture* texture = nullptr; // null: asked for once so far
+        SDL_Surface* pixels = nullptr;  // the texture's pixels, to tint from
+        SDL_Texture* tinted = nullptr;  // pixels tinted with tintedWith, in the screen's format
+        std::array<uint8_t, 3> tintedWith{}, askedTint{};
+        uint64_t askedTintFrame = 0;
         uint64_t displayGeneration = 0;
         uint64_t lastFrame = 0;
+        // Frees what it holds (textures only while their display is open).
+        void release(const Display* display);
     };
     SDL_Surface* pixels;
     int w = 0, h = 0;
