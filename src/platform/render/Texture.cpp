@@ -165,7 +165,7 @@ Texture::StretchedCopy Texture::stretchedTexture(PixelRect source, bool flipX, b
     copy.askedTintFrame = frame;
     if (!steady) return {copy.texture, false};
     SDL_Surface* screen = SDL_GetWindowSurface(display->window());
-    const Uint32 format = screen ? screen->format->format : SDL_PIXELFORMAT_ARGB8888;
+    const Uint32 format = screen ? screen->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
     SDL_Surface* tinted = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
     SDL_SetSurfaceBlendMode(copy.pixels, SDL_BLENDMODE_NONE);
     SDL_SetSurfaceColorMod(copy.pixels, (*opaqueTint)[0], (*opaqueTint)[1], (*opaqueTint)[2]);
