@@ -7,6 +7,7 @@
 #include "platform/core/Settings.h"
 #include "platform/render/Display.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/TextTextureCache.h"
 #include "run/AutoPlayer.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
@@ -70,6 +71,7 @@ void drawnFrames(int width, int height) {
 
         std::vector<double> ms;
         std::vector<uint64_t> allocations;
+        const uint64_t missesBefore = TextTextureCache::misses();
         for (int i = 0; i < 900; ++i) {
             bool wasRunning = running();
             CountingAllocator::start();
@@ -81,6 +83,7 @@ void drawnFrames(int width, int height) {
             ms.push_back(spent);
             allocations.push_back(made);
         }
+        const uint64_t textMisses = TextTextureCache::misses() - missesBefore;
         const double goal = width * height <= 540 * 960 ? 5.0 : 16.7;
         std::printf("game3 drawn frame at %dx%d (update, physics, draw calls and the software renderer's fill): "
                     "median %.3f ms, p95 %.3f ms over %zu frames (goal: under %.1f ms)\n",
@@ -92,6 +95,8 @@ void drawnFrames(int width, int height) {
                     static_cast<unsigned long long>(percentile(allocations, 0.95)),
                     allocations.empty() ? 0.0
                                         : 100.0 * static_cast<double>(none) / static_cast<double>(allocations.size()));
+        std::printf("game3 drawn frame at %dx%d: %llu texts rendered afresh (text cache misses) over the %zu frames\n",
+                    width, height, static_cast<unsigned long long>(textMisses), ms.size());
     }
     std::filesystem::remove_all(data);
 }

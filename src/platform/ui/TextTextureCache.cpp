@@ -18,8 +18,8 @@ constexpr uint64_t unusedFramesBeforeEviction = 300;
 
 } // namespace
 
-size_t TextTextureCache::KeyHash::operator()(const Key& k) const {
-    return std::hash<std::string>()(k.text) ^ (static_cast<size_t>(k.size) * 31u + static_cast<size_t>(k.face));
+size_t TextTextureCache::KeyHash::operator()(const KeyView& k) const {
+    return std::hash<std::string_view>()(k.text) ^ (static_cast<size_t>(k.size) * 31u + static_cast<size_t>(k.face));
 }
 
 TextTextureCache::~TextTextureCache() {
@@ -28,11 +28,11 @@ TextTextureCache::~TextTextureCache() {
 
 TextTextureCache::Entry TextTextureCache::get(FontFace face, int pixelSize, const std::string& text) {
     if (!renderer || text.empty()) return {};
-    Key key{face, pixelSize, text};
-    if (auto it = entries.find(key); it != entries.end()) {
+    if (auto it = entries.find(KeyView{face, pixelSize, text}); it != entries.end()) {
         it->second.lastUsed = Time::frameCount();
         return it->second.entry;
     }
+    ++missCount;
     TTF_Font* font = Font::get(face, pixelSize).ttf();
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surface) return {};
@@ -40,7 +40,7 @@ TextTextureCache::Entry TextTextureCache::get(FontFace face, int pixelSize, cons
     SDL_FreeSurface(surface);
     if (!made.texture) return {};
     SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
-    entries.emplace(std::move(key), Cached{made, Time::frameCount()});
+    entries.emplace(Key{face, pixelSize, text}, Cached{made, Time::frameCount()});
     return made;
 }
 
