@@ -57,6 +57,8 @@ TEST(Game3SteadyFrames, aRunPlayedByTheBotAllocatesInAtMostOneFrameInTwenty) {
 
     FrameCount count = countRunningFrames(h, 900);
     ASSERT_GE(count.steady, 600) << "the run goes on";
+    RecordProperty("steadyFrames", count.steady);
+    RecordProperty("allocatingFrames", count.allocating);
     EXPECT_LE(count.allocating * 20, count.steady)
         << count.allocating << " of " << count.steady << " frames allocated:" << count.detail;
 }

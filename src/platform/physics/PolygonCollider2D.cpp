@@ -143,6 +143,9 @@ const std::shared_ptr<const std::vector<std::vector<Vec2>>>& PolygonCollider2D::
     for (Vec2 corner : outline) shifted.push_back(corner + offset());
     PieceMemo& memo = pieceMemo();
     auto known = memo.find(shifted);
+    // Outlines made at run time (ever new shapes) would fill it: it starts over, while the
+    // colliders keep the pieces they hold.
+    if (known == memo.end() && memo.size() >= 512) memo.clear();
     if (known == memo.end())
         known = memo.emplace(shifted, std::make_shared<const std::vector<std::vector<Vec2>>>(piecesOf(shifted))).first;
     pieces = known->second;
