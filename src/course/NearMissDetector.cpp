@@ -1,6 +1,7 @@
 #include "NearMissDetector.h"
 
 #include "course/SpawnPoint.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/WorldText.h"
@@ -34,7 +35,7 @@ void NearMissDetector::onTriggerExit2D(Collider2D& other) {
     std::string shown = "+";
     shown += std::to_string(bonus);
     scoreText->setText(std::move(shown));
-    messageText->setText("Near Miss");
+    messageText->setText(LanguageManager::text("hud.nearMiss", "Near Miss"));
     game->addGem(static_cast<float>(bonus));
     ++nearMisses;
     showTextAnimation();

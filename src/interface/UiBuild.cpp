@@ -1,5 +1,6 @@
 #include "UiBuild.h"
 
+#include "localisation/TextLanguageScript.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -56,6 +57,22 @@ Button& button(Transform& parent, const char* name, Vec2 anchor, Vec2 position, 
     b.targetGraphic = &image;
     label(stretched("Label", object.transform()), text, size.y * 0.42f, textColor, FontFace::TitleHeavy);
     return b;
+}
+
+Text& tagged(Text& text, const char* tag) {
+    text.bestFit = true;
+    text.minSize = text.fontSize * 0.6f;
+    text.gameObject().addComponent<TextLanguageScript>().textTag = tag;
+    return text;
+}
+
+Button& tagged(Button& button, const char* tag) {
+    if (Transform* caption = button.gameObject().transform().find("Label"))
+        if (Text* text = caption->gameObject().getComponent<Text>()) {
+            tagged(*text, tag);
+            text->wrap = false; // a button's caption shrinks on its one line
+        }
+    return button;
 }
 
 } // namespace updraft::ui

@@ -38,5 +38,11 @@ Text& label(GameObject& object, std::string_view text, float size, Color color, 
 Button& button(Transform& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, std::string_view text,
                Color color, Color textColor = Color::white());
 
+// Tags a label with its entry in the language packs: it shows the scene's language once it starts,
+// and shrinks (down to 60 % of its size) where a language's text is longer than the English one.
+Text& tagged(Text& text, const char* tag);
+// Tags a button's label.
+Button& tagged(Button& button, const char* tag);
+
 } // namespace ui
 } // namespace updraft

@@ -1,5 +1,6 @@
 #include "CanvasScript.h"
 
+#include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
 #include "platform/render/Animator.h"
@@ -43,7 +44,7 @@ void CanvasScript::setGems(int32_t coins) {
 }
 
 void CanvasScript::setHighscore(float highscore) {
-    if (highScoreText) highScoreText->setText("BEST : " + generalNumber(highscore));
+    if (highScoreText) highScoreText->setText(LanguageManager::text("hud.best", "BEST : ") + generalNumber(highscore));
 }
 
 void CanvasScript::setCoinsMultiplier(float multiplier) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Math.h"
 #include "platform/core/Singleton.h"
 
 #include <cstdint>
@@ -11,10 +12,19 @@ class Balloon;
 class CameraMovement;
 class CanvasScript;
 class ColorPalette;
+class Animator;
 class GameObject;
+class InitGameCanvas;
+class MissionManager;
 class PartsManager;
+class RectTransform;
 class ParticleSystem;
 class achievementManager;
+
+// The cross-promotion banner's calls (transition seconds, offset from the screen centre,
+// rotation in degrees).
+void crossPromoShowSingleGame(float transitionTime, Vec2 offsetFromScreenCenter, float rotation);
+void crossPromoHideSingleGame(float transitionTime);
 
 // The run controller of "Game3": holds the run's state, starts it when the player asks, turns
 // the balloon's rise into score and gems, hands the balloon its per-level tuning and keeps the
@@ -30,9 +40,15 @@ public:
     CanvasScript* canvas = nullptr;
     GameObject* GUICanvas = nullptr;
     GameObject* tutorialArrows = nullptr;
+    InitGameCanvas* initCanvas = nullptr;
+    RectTransform* buttonsPanel = nullptr;
     GameObject* shockwave = nullptr;
     Balloon* balloon = nullptr;
+    Animator* circle1 = nullptr;
+    Animator* circle2 = nullptr;
     CameraMovement* cameraScript = nullptr;
+    // The weekly mission ladder that the run's passed rows feed; none leaves the week alone.
+    MissionManager* missions = nullptr;
     int32_t reviveCost = 100;
 
     // Run state.
@@ -44,6 +60,8 @@ public:
     bool playing = false;
     bool play = false;
     bool vibrate = true;
+    // The cross-promotion banner as the menu last asked for it.
+    bool drawerShown = false;
     int32_t currentLevel = 0;
     float time = 0;
     int32_t rowCount = 0;
@@ -68,6 +86,13 @@ public:
     bool checkIfSameDay();
     void getDailyReward(int32_t coins, float multiplier);
     void hideLongPress();
+    // The cross-promotion banner and the room the menu's buttons leave for it.
+    void showDrawer();
+    void hideDrawer();
+    void expendView();
+    void shrinkView();
+    // Plays the main tab's circles ("Activate").
+    void animateCircles();
 
     // Bound to controls.
     void playButton();

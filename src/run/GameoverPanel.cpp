@@ -2,6 +2,7 @@
 
 #include "ads/AdNetworkManager.h"
 #include "interface/UiBuild.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
@@ -35,7 +36,7 @@ void show(GameObject* object) {
 } // namespace
 
 void GameoverPanel::setInfo(int32_t score, int32_t coins, bool revive, bool canAffordRevive) {
-    if (scoreText) scoreText->setText("Score: " + std::to_string(score));
+    if (scoreText) scoreText->setText(LanguageManager::text("gameover.score", "Score: ") + std::to_string(score));
     if (coinsText) coinsText->setText("<sprite index=0 color=\"#1CEBFF\"> " + std::to_string(coins));
     if (revivePriceText && GameManager::Instance)
         revivePriceText->setText(std::to_string(GameManager::Instance->reviveCost));
@@ -81,7 +82,7 @@ Offer makeOffer(Transform& panel, const char* name, float top, const char* title
 
     Button& button = ui::button(card.transform(), "Button", {0.5f, 1}, {0, -30}, {700, 140}, "", color, navy);
     auto& titleBox = element("Title", button.transform(), {0, 0.5f}, {50, 0}, {280, 110});
-    label(titleBox, title, 58, navy, FontFace::TitleHeavy, TextAnchor::MiddleLeft);
+    tagged(label(titleBox, title, 58, navy, FontFace::TitleHeavy, TextAnchor::MiddleLeft), "gameover.revive");
     auto& sideBox = element("Side", button.transform(), {1, 0.5f}, {-50, 0}, {320, 110});
     sideText = &label(sideBox, side, 58, navy, FontFace::TitleHeavy, TextAnchor::MiddleRight);
     sideText->wrap = false;
@@ -105,8 +106,9 @@ GameoverPanel& buildGameoverPanel(Transform& hudRoot, GameManager& game) {
     auto& panel = object.addComponent<GameoverPanel>();
     Transform& root = object.transform();
 
-    label(element("Title", root, {0.5f, 1}, {0, -50}, {800, 120}), "GAME OVER", 100, Color::white(),
-          FontFace::TitleHeavy);
+    tagged(label(element("Title", root, {0.5f, 1}, {0, -50}, {800, 120}), "GAME OVER", 100, Color::white(),
+                 FontFace::TitleHeavy),
+           "gameover.title");
     panel.scoreText = &label(element("Score", root, {0.5f, 1}, {0, -180}, {800, 110}), "Score: 0", 84, Color::white(),
                              FontFace::TitleHeavy);
     panel.coinsText =
@@ -128,14 +130,17 @@ GameoverPanel& buildGameoverPanel(Transform& hudRoot, GameManager& game) {
     Button* videoButton = nullptr;
     Text* videoSide = nullptr;
     Offer video = makeOffer(root, "ReviveOption", -690, "REVIVE", flameGold, videoButton, videoSide, "WATCH AD");
+    tagged(*videoSide, "gameover.watchAd");
     panel.reviveContainer = video.container;
     panel.reviveImage = video.control;
     panel.reviveTimerBar = video.bar;
     videoButton->onClick.addListener([&game] { game.playReviveAd(); });
 
-    Button& again = button(root, "RestartButton", {0.5f, 0}, {0, 170}, {600, 160}, "PLAY AGAIN", warmOrange);
+    Button& again = tagged(button(root, "RestartButton", {0.5f, 0}, {0, 170}, {600, 160}, "PLAY AGAIN", warmOrange),
+                           "gameover.again");
     again.onClick.addListener([&game] { game.restart(); });
-    Button& home = button(root, "HomeButton", {0.5f, 0}, {0, 50}, {300, 90}, "HOME", Color{1, 1, 1, 0.15f});
+    Button& home = tagged(button(root, "HomeButton", {0.5f, 0}, {0, 50}, {300, 90}, "HOME", Color{1, 1, 1, 0.15f}),
+                          "gameover.home");
     home.onClick.addListener([&game] { game.home(); });
 
     object.setActive(false);

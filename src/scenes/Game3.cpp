@@ -11,6 +11,10 @@
 #include "course/NearMissDetector.h"
 #include "course/PartsManager.h"
 #include "interface/UiBuild.h"
+#include "localisation/LanguageManager.h"
+#include "menu/InitGameCanvas.h"
+#include "menu/MenuScreen.h"
+#include "menu/UiManager.h"
 #include "notifications/LocalNotificationManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -35,6 +39,7 @@
 #include "player/Cosmetics.h"
 #include "player/SkinManager.h"
 #include "player/StoreCatalogue.h"
+#include "rewards/MissionManager.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
@@ -287,22 +292,11 @@ CanvasScript& makeHud(GameManager& game) {
     // Badge and text on one object: hiding the text hides its badge too.
     hud.highScoreText = &label(best, "BEST : 0", 56, Color::white(), FontFace::Title);
 
-    auto& menu = element("Menu", root, {0.5f, 0}, {0, 190}, {900, 80});
-    label(menu, "Hold to rise, let go to sink", 44, Color::white(), FontFace::Text);
+    // Above the menu's tab bar.
+    auto& menu = element("Menu", root, {0.5f, 0}, {0, 244}, {900, 76});
+    tagged(label(menu, "Hold to rise, let go to sink", 44, Color::white(), FontFace::Text), "hud.howTo");
     hud.menu = &menu;
-    // The store's door until the main menu has its shop panel; it leaves with the menu when
-    // the run starts.
-    auto& shopObject = element("ShopButton", menu.transform(), {0, 0}, {10, 150}, {190, 190});
-    auto& shopPicture = shopObject.addComponent<Image>();
-    shopPicture.sprite = Sprite::load("art/ui/shop_button.png");
-    shopPicture.preserveAspect = true;
-    Button& shop = shopObject.addComponent<Button>();
-    shop.targetGraphic = &shopPicture;
-    shop.onClick.addListener([] {
-        if (GUIStoreManager::Instance) GUIStoreManager::Instance->open();
-    });
-
-    auto& startObject = element("StartButton", root, {0.5f, 0}, {0, 300}, {300, 300});
+    auto& startObject = element("StartButton", root, {0.5f, 0}, {0, 336}, {300, 300});
     auto& startPicture = startObject.addComponent<Image>();
     startPicture.sprite = Sprite::load("art/ui/play_button.png");
     Button& start = startObject.addComponent<Button>();
@@ -354,15 +348,6 @@ GameObject& makeShockwave() {
     return object;
 }
 
-GameObject& makeMenuCanvas() {
-    auto& canvasObject = GameObject::create("GUICanvas");
-    canvasObject.addComponent<RectTransform>();
-    canvasObject.addComponent<Canvas>();
-    auto& title = element("Title", canvasObject.transform(), {0.5f, 1}, {0, -470}, {1000, 220});
-    label(title, "UPDRAFT", 200, Color::white(), FontFace::TitleHeavy);
-    return canvasObject;
-}
-
 // The reminders count from the player's latest visit to the game. A bad content file leaves
 // the earlier ladder in place rather than scheduling reminders without text.
 void makeReminders() {
@@ -370,6 +355,13 @@ void makeReminders() {
     try {
         nlohmann::json json = ContentNode::parse(ContentNode::readAsset(file), file);
         LocalNotificationManager::Ladder texts = LocalNotificationManager::readTexts(ContentNode(json, file));
+        // The file's texts are the English ones; the packs hold them in every language.
+        const char* days[] = {"day1", "day4", "day7", "day14", "day30", "day60"};
+        for (size_t i = 0; i < texts.size(); ++i) {
+            std::string tag = std::string("reminder.") + days[i];
+            texts[i].title = LanguageManager::text(tag + ".title", texts[i].title);
+            texts[i].body = LanguageManager::text(tag + ".body", texts[i].body);
+        }
         GameObject::create("LocalNotificationManager").addComponent<LocalNotificationManager>().setTexts(texts);
     } catch (const ContentError& error) {
         logLine(std::string("reminders not scheduled: ") + error.what());
@@ -379,12 +371,16 @@ void makeReminders() {
 } // namespace
 
 void buildGame3(Scene&) {
+    // The deferred menu set-up starts before the run controller, whose start may cancel it
+    // for a revived run.
+    auto& initCanvas = GameObject::create("InitGameCanvas").addComponent<InitGameCanvas>();
     // The run controller is made first so it updates before the balloon: the touch that
     // starts the run is then already the burner's first press.
     auto& managerObject = GameObject::create("GameManager");
     auto& game = managerObject.addComponent<GameManager>();
     GameObject::create("MyAnalyticsManager").addComponent<MyAnalyticsManager>();
     makeReminders();
+    game.missions = MissionManager::createWithGameLadder();
     GameObject& cameraObject = makeCamera();
     Balloon& balloon = makeBalloon();
     game.cameraScript = cameraObject.getComponent<CameraMovement>();
@@ -400,9 +396,12 @@ void buildGame3(Scene&) {
     CourseObjects built = buildCourse(course);
     game.partsManager = built.partsManager;
     game.colorPalette = built.colorPalette;
-    game.GUICanvas = &makeMenuCanvas();
+    game.initCanvas = &initCanvas;
     game.shockwave = &makeShockwave();
     game.canvas = &makeHud(game);
+    MenuScreen menu = buildMenuScreen(game);
+    game.GUICanvas = menu.canvas;
+    initCanvas.gameCanvas = menu.canvas;
     // The catalogue applies the stored skin, trail and colour set when it wakes, through the
     // run controller's balloon and palette, which are in place by now.
     auto& cosmetics = GameObject::create("SkinManager").addComponent<SkinManager>();
@@ -411,7 +410,7 @@ void buildGame3(Scene&) {
     cosmetics.storeTrails = &catalogue.storeTrails;
     cosmetics.storeColorsets = &catalogue.storeColorsets;
     cosmetics.colorPalette = &ColorPalleteOption::shared();
-    buildStoreScreen();
+    menu.menu->shopPanel = &buildStoreScreen().gameObject();
     PlayerNoticeBanner::create();
 }
 

@@ -2,10 +2,13 @@
 
 #include "AdsDemo.h"
 #include "Boot.h"
+#include "DailyWheelDemo.h"
 #include "EffectsDemo.h"
 #include "FirstEntry.h"
 #include "Game3.h"
+#include "Leaderboard.h"
 #include "PopUpDemo.h"
+#include "Profile.h"
 #include "StoreShowcase.h"
 #include "Tutorial.h"
 #include "UiGallery.h"
@@ -14,15 +17,20 @@
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpPrefab.h"
 #include "course/ObstaclePrefabs.h"
+#include "localisation/LanguageManager.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "social/LeaderboardRows.h"
 
 namespace updraft {
 
 namespace {
 // A scene of the game proper stands on the persistent objects: whichever is built first makes them.
+// Its language comes first of its own objects, so every label finds it.
 SceneManager::Builder onPersistentObjects(SceneManager::Builder build) {
     return [build = std::move(build)](Scene& scene) {
         PersistentObjects::ensure();
+        GameObject::create("LanguageManager").addComponent<LanguageManager>();
         build(scene);
     };
 }
@@ -35,6 +43,8 @@ void registerGameContent() {
     registerStorePrefabs();
     // The pop-up that PopUpManager copies into whichever scene is active.
     registerPopUpPrefab();
+    // The leaderboards' rows, cloned for every player a board lists.
+    registerLeaderboardPrefabs();
     SceneManager::registerScene("Boot", onPersistentObjects(buildBoot));
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
@@ -45,6 +55,10 @@ void registerGameContent() {
     SceneManager::registerScene("PopUpDemo", onPersistentObjects(buildPopUpDemo));
     // The game scene with its store open on each tab, for pictures and benchmarks.
     registerStoreShowcases();
+    SceneManager::registerScene("DailyWheel", onPersistentObjects(buildDailyWheelDemo));
+    SceneManager::registerScene("Leaderboard", onPersistentObjects(buildLeaderboard));
+    SceneManager::registerScene("Profile", onPersistentObjects(buildProfile));
+    SceneManager::registerScene("ChangeName", onPersistentObjects(buildChangeName));
 }
 
 } // namespace updraft

@@ -4,6 +4,7 @@
 #include "course/ColorPalette.h"
 #include "course/ColorPalleteOption.h"
 #include "interface/RadioButton.h"
+#include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -18,6 +19,7 @@
 #include "run/CanvasScript.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 #include "support/OffscreenDisplay.h"
 
@@ -46,6 +48,7 @@ TEST_F(Game3, thePlayButtonArmsTheRunAndTheNextTouchLiftsTheBalloon) {
     EngineHarness h("Game3");
     OffscreenDisplay screen{540, 960};
     h.step(3);
+    test::closeDailyWheel();
     GameManager& game = *GameManager::Instance;
     ASSERT_NE(game.canvas, nullptr);
     EXPECT_EQ(Time::timeScale(), 0) << "the menu stands still";
@@ -73,6 +76,7 @@ TEST_F(Game3, thePlayButtonArmsTheRunAndTheNextTouchLiftsTheBalloon) {
 TEST_F(Game3, theBalloonWearsItsLookUnderTheDefaultSkinAndTrailNames) {
     EngineHarness h("Game3");
     h.step(2);
+    test::closeDailyWheel();
     Balloon& balloon = *GameManager::Instance->balloon;
     ASSERT_GE(balloon.skins.size(), 1u);
     ASSERT_EQ(balloon.trails.size(), static_cast<size_t>(memberCount<Trails>()));
@@ -91,6 +95,7 @@ TEST_F(Game3, theBalloonWearsItsLookUnderTheDefaultSkinAndTrailNames) {
 TEST_F(Game3, aChoiceMadeInTheStoreShowsAtOnceAndOnTheNextLoad) {
     EngineHarness h("Game3");
     h.step(2);
+    test::closeDailyWheel();
     SkinManager::Instance->setCurrenTrail(Trails::BubblesTrail);
     SkinManager::Instance->setCurrenColorSet(ColorSets::Color3);
     const ColorSetData* set = ColorPalleteOption::shared().getColor("Color3");
@@ -105,17 +110,18 @@ TEST_F(Game3, aChoiceMadeInTheStoreShowsAtOnceAndOnTheNextLoad) {
     EXPECT_EQ(GameManager::Instance->colorPalette->colors[0].backgroundColor, set->colorSample[0].backgroundColor);
 }
 
-// Until the menu has its shop panel, the start screen's shop button opens the store over the
-// sky, without the start screen's labels; closing it brings them back.
+// The main menu's shop button opens the store over the sky, without the start screen's labels;
+// closing it brings them back.
 TEST_F(Game3, theShopButtonOpensTheStoreAndItsCloseButtonReturnsToTheStartScreen) {
     EngineHarness h("Game3");
     h.step(2);
+    test::closeDailyWheel();
     GameObject* hud = &GameManager::Instance->canvas->gameObject();
     GUIStoreManager* store = GUIStoreManager::Instance;
     ASSERT_TRUE(store);
     EXPECT_FALSE(store->gameObject().activeSelf());
     Button* shop = nullptr;
-    for (Transform* child : GameManager::Instance->canvas->menu->transform().children())
+    for (Transform* child : UiManager::Instance->mainMenuPanel->transform().children())
         if (child->gameObject().name() == "ShopButton") shop = child->gameObject().getComponent<Button>();
     ASSERT_TRUE(shop);
     shop->onClick.invoke();
@@ -124,9 +130,10 @@ TEST_F(Game3, theShopButtonOpensTheStoreAndItsCloseButtonReturnsToTheStartScreen
     EXPECT_FALSE(hud->activeSelf());
     EXPECT_TRUE(store->profile->active) << "it starts on the skins tab";
     EXPECT_FALSE(store->gridContent->allRows.empty());
-    store->close();
+    UiManager::Instance->CancelPanel(&store->gameObject()); // the store's close button
     EXPECT_FALSE(store->gameObject().activeSelf());
     EXPECT_TRUE(hud->activeSelf());
+    EXPECT_FALSE(UiManager::Instance->coverPanel->activeSelf());
     EXPECT_FALSE(GameManager::Instance->playing) << "a tap in the store starts no run";
 }
 

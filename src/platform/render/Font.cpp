@@ -94,6 +94,10 @@ int Font::lineHeight() const { return TTF_FontHeight(font); }
 
 int Font::ascent() const { return TTF_FontAscent(font); }
 
+bool Font::providesGlyph(char32_t codePoint) const {
+    return TTF_GlyphIsProvided32(font, static_cast<Uint32>(codePoint)) != 0;
+}
+
 Vec2 Font::measure(std::string_view utf8) const {
     int w = 0, h = 0;
     std::string text(utf8);

@@ -22,6 +22,10 @@ enum class FontFace {
     Plain,      // DejaVu Sans (fonts-dejavu-core): long texts and any script the others lack
 };
 
+// Every face above, for checks that run over all of them.
+inline constexpr FontFace allFontFaces[] = {FontFace::Title, FontFace::TitleHeavy, FontFace::Text, FontFace::TextBold,
+                                            FontFace::Plain};
+
 // One typeface at one pixel size, opened once and shared (Font::get). Text is rendered
 // white on transparent, to be tinted when drawn.
 class Font {
@@ -44,6 +48,8 @@ public:
     Vec2 measure(std::string_view utf8) const;
     // One line of UTF-8 text, white, antialiased; an empty text gives a 1 x lineHeight texture.
     std::shared_ptr<Texture> render(std::string_view utf8) const;
+    // True when the face itself draws the character (no fallback glyph box).
+    bool providesGlyph(char32_t codePoint) const;
     TTF_Font* ttf() const { return font; }
 
 private:
