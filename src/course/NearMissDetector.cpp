@@ -1,8 +1,11 @@
 #include "NearMissDetector.h"
 
+#include "course/NearMissFlourish.h"
 #include "course/SpawnPoint.h"
 #include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/WorldText.h"
 #include "platform/tween/Tween.h"
@@ -39,6 +42,8 @@ void NearMissDetector::onTriggerExit2D(Collider2D& other) {
     game->addGem(static_cast<float>(bonus));
     ++nearMisses;
     showTextAnimation();
+    if (flourish) flourish->play();
+    logDebug("near miss paid in frame " + std::to_string(Time::frameCount()));
     if (game->canvas) game->canvas->animateGems();
 }
 

@@ -7,6 +7,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+
 namespace updraft::ui {
 
 // Places a new element under `parent`: anchored at `anchor` with the same pivot, at
@@ -47,6 +49,14 @@ Text& label(GameObject& object, std::string_view text, float size, Color color, 
     t.raycastTarget = false;
     t.setText(text);
     return t;
+}
+
+Text& overSky(Text& text) {
+    text.outlineWidth = std::max(3.0f, text.fontSize * 0.05f);
+    text.outlineColor = navy;
+    text.shadowDistance = text.fontSize * 0.06f;
+    text.shadowColor = Color{navy.r, navy.g, navy.b, 0.3f};
+    return text;
 }
 
 Button& button(Transform& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, std::string_view text,

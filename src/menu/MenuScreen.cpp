@@ -2,6 +2,7 @@
 
 #include "interface/UiBuild.h"
 #include "menu/HyperLinkHandler.h"
+#include "menu/MenuExit.h"
 #include "menu/PlayButtomAnim.h"
 #include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
@@ -254,7 +255,7 @@ MenuScreen buildMenuScreen(GameManager& game) {
 
     auto& main = stretched("MainMenuPanel", root);
     auto& title = element("Title", main.transform(), {0.5f, 1}, {0, -470}, {1000, 220});
-    label(title, "UPDRAFT", 200, Color::white(), FontFace::TitleHeavy);
+    overSky(label(title, "UPDRAFT", 200, Color::white(), FontFace::TitleHeavy));
     Button& shop = roundButton(main.transform(), "ShopButton", {0.5f, 0}, {320, 396}, 180, "art/ui/shop_button.png");
     shop.onClick.addListener([&menu] { menu.onShopButtonClick(); });
     Button& settings =
@@ -262,6 +263,12 @@ MenuScreen buildMenuScreen(GameManager& game) {
     settings.onClick.addListener([&menu] { menu.onSettingsButtonClick(); });
     main.setActive(false);
     menu.mainMenuPanel = &main;
+    auto rectOf = [](GameObject& object) { return object.getComponent<RectTransform>(); };
+    auto& exit = canvasObject.addComponent<MenuExit>();
+    exit.leaving.push_back({rectOf(title), {0, 700}});
+    exit.leaving.push_back({rectOf(settings.gameObject()), {-520, 0}});
+    exit.leaving.push_back({rectOf(shop.gameObject()), {520, 0}});
+    built.exit = &exit;
 
     menu.profilePanel = &tabPanel(root, "ProfilePanel", topBarHeight);
     ProfileManager& profileScreen = buildProfilePanel(menu.profilePanel->transform());
@@ -278,6 +285,7 @@ MenuScreen buildMenuScreen(GameManager& game) {
     auto& balance = element("Balance", common.transform(), {1, 1}, {-28, -52}, {400, 116});
     roundedPanel(balance, navy, 58).raycastTarget = false;
     menu.coinsText = &label(stretched("Text", balance.transform(), 14), "", 62, Color::white(), FontFace::TitleHeavy);
+    exit.leaving.push_back({rectOf(balance), {0, 300}});
     menu.setCoinText(0);
     menu.comenPanel = &common;
 
@@ -289,6 +297,7 @@ MenuScreen buildMenuScreen(GameManager& game) {
     barRect->setOffsetMax({0, tabBarHeight});
     roundedPanel(bar, navy, 0);
     game.buttonsPanel = barRect;
+    exit.leaving.push_back({barRect, {0, -tabBarHeight - 20}});
     Tab home = tab(bar.transform(), "MainMenuButton", 0.125f, "art/menu/tab_home.png", "PLAY", "menu.tab.play");
     Tab profile =
         tab(bar.transform(), "ProfileButton", 0.375f, "art/menu/tab_profile.png", "PROFILE", "menu.tab.profile");

@@ -5,6 +5,7 @@ namespace updraft {
 class GameManager;
 class GameObject;
 class InitGameCanvas;
+class MenuExit;
 class UiManager;
 
 // What the menu's builder made: the menu canvas ("GUICanvas", hidden until the deferred set-up
@@ -13,6 +14,7 @@ class UiManager;
 struct MenuScreen {
     GameObject* canvas = nullptr;
     UiManager* menu = nullptr;
+    MenuExit* exit = nullptr; // takes the main tab's controls away once the run is armed
 };
 
 // Builds the main menu of "Game3" over the heads-up display and binds its controls to the

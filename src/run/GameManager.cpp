@@ -4,6 +4,7 @@
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
 #include "course/PartsManager.h"
+#include "menu/MenuExit.h"
 #include "menu/UiManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -234,7 +235,12 @@ void GameManager::animateCircles() {
         if (circle) circle->setTrigger("Activate");
 }
 
-void GameManager::playButton() { play = true; }
+void GameManager::playButton() {
+    play = true;
+    if (playing) return;
+    setActive(tutorialArrows, true);
+    if (menuExit) menuExit->leave();
+}
 
 void GameManager::showBalloon() {
     Time::setTimeScale(0);

@@ -15,6 +15,7 @@ class ColorPalette;
 class Animator;
 class GameObject;
 class InitGameCanvas;
+class MenuExit;
 class MissionManager;
 class PartsManager;
 class RectTransform;
@@ -39,7 +40,8 @@ public:
     ColorPalette* colorPalette = nullptr;
     CanvasScript* canvas = nullptr;
     GameObject* GUICanvas = nullptr;
-    GameObject* tutorialArrows = nullptr;
+    GameObject* tutorialArrows = nullptr; // the prompt by the balloon while the run is armed
+    MenuExit* menuExit = nullptr;         // takes the menu's controls away once armed
     InitGameCanvas* initCanvas = nullptr;
     RectTransform* buttonsPanel = nullptr;
     GameObject* shockwave = nullptr;
@@ -95,6 +97,8 @@ public:
     void animateCircles();
 
     // Bound to controls.
+    // Arms the run; the armed state shows until the touch that starts it: the prompt by the
+    // balloon, the menu's controls gone.
     void playButton();
     void showBalloon();
     void back();

@@ -19,6 +19,7 @@
 #include "course/ObstaclePrefabs.h"
 #include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/PlayArea.h"
 #include "platform/core/Scene.h"
 #include "social/LeaderboardRows.h"
 
@@ -37,6 +38,8 @@ SceneManager::Builder onPersistentObjects(SceneManager::Builder build) {
 } // namespace
 
 void registerGameContent() {
+    // The game is portrait: a wider window plays in a 3:4 column.
+    PlayArea::setWidestAspect(portraitAspect);
     // The obstacle kinds that the game scene's course rows are filled with.
     registerObstaclePrefabs();
     // The store's tile, cloned for every item of a tab.

@@ -17,8 +17,8 @@ using nlohmann::json;
 
 // From the game scene's menu: PLAY, then the burner held until the balloon hits a plane (seed 5:
 // after its first plan switch); WATCH AD on the game-over panel; the rewarded house video plays
-// its 15 s to the reward and its close control ends it; the revived run holds the burner again
-// into the next plane. Points are the controls on the 1080 x 1920 reference.
+// its 15 s to the reward and its close control ends it; the revived run, a little after its
+// scene is back, holds the burner again into the next plane. Points are the controls on the 1080 x 1920 reference.
 constexpr const char* revivedRun = R"(10 press 540 450
 +3 release
 +20 press 540 900
@@ -27,7 +27,7 @@ constexpr const char* revivedRun = R"(10 press 540 450
 +3 release
 1560 press 970 1814
 +3 release
-1620 press 540 900
+1700 press 540 900
 2400 release
 )";
 

@@ -4,11 +4,13 @@
 #include "course/ColorPalette.h"
 #include "course/ColorPalleteOption.h"
 #include "interface/RadioButton.h"
+#include "menu/MenuExit.h"
 #include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/render/WorldText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -68,6 +70,47 @@ TEST_F(Game3, thePlayButtonArmsTheRunAndTheNextTouchLiftsTheBalloon) {
     EXPECT_GT(game.balloon->transform().position().y, start + 1) << "the held touch lifts the balloon";
     EXPECT_GT(game.score, 30);
     EXPECT_EQ(game.canvas->scoreText->text(), std::to_string(static_cast<int>(std::ceil(game.score))));
+}
+
+// The armed state shows until the touch that starts the run, however long the player waits:
+// the prompt by the balloon, the menu's controls gone (and deaf, so the touch that lands where
+// one stood starts the run); the run's start hides the prompt.
+TEST_F(Game3, theArmedRunShowsItsHoldPromptUntilTheTouchThatStartsIt) {
+    EngineHarness h("Game3");
+    OffscreenDisplay screen{540, 960};
+    h.step(3);
+    test::closeDailyWheel();
+    GameManager& game = *GameManager::Instance;
+    ASSERT_NE(game.tutorialArrows, nullptr);
+    ASSERT_NE(game.menuExit, nullptr);
+    EXPECT_FALSE(game.tutorialArrows->activeInHierarchy()) << "no prompt before the play button";
+    auto* word = game.tutorialArrows->transform().find("Hold")->gameObject().getComponent<WorldText>();
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->text(), "HOLD");
+
+    Vec2 settings = centreOf(*UiManager::Instance->settingPanel->transform()
+                                  .parent()
+                                  ->find("MainMenuPanel")
+                                  ->find("SettingsButton")
+                                  ->gameObject()
+                                  .getComponent<RectTransform>());
+    h.input().tap(h.frame(), centreOf(*game.canvas->startButton));
+    h.step(3);
+    ASSERT_TRUE(game.play);
+    EXPECT_TRUE(game.tutorialArrows->activeInHierarchy()) << "armed: the prompt shows";
+    h.stepSeconds(3.0);
+    EXPECT_FALSE(game.playing);
+    EXPECT_TRUE(game.tutorialArrows->activeInHierarchy()) << "still armed three seconds later";
+    EXPECT_TRUE(game.menuExit->hasLeft());
+    EXPECT_FALSE(game.canvas->startButton->gameObject().activeSelf() &&
+                 game.canvas->startButton->transform().localScale().x > 0.05f)
+        << "the play button went away";
+
+    h.input().pressAtFrame(h.frame() + 1, settings);
+    h.step(2);
+    EXPECT_TRUE(game.playing) << "the touch where the settings button stood starts the run";
+    EXPECT_FALSE(UiManager::Instance->settingPanel->activeSelf()) << "and opens nothing";
+    EXPECT_FALSE(game.tutorialArrows->activeInHierarchy()) << "the run's start hides the prompt";
 }
 
 // The catalogue applies the stored choice by member name, on a first launch the defaults: the

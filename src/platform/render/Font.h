@@ -8,6 +8,7 @@
 #include <string_view>
 
 typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
 
 namespace updraft {
 
@@ -50,6 +51,11 @@ public:
     std::shared_ptr<Texture> render(std::string_view utf8) const;
     // True when the face itself draws the character (no fallback glyph box).
     bool providesGlyph(char32_t codePoint) const;
+    // The line's outline `outlinePixels` wide, white: `outlinePixels` larger than render()'s
+    // picture on every side, so drawn that much up and left of it, it rings the glyphs.
+    std::shared_ptr<Texture> renderOutline(std::string_view utf8, int outlinePixels) const;
+    // The same as an SDL surface, which the caller frees; null for empty text or a failure.
+    SDL_Surface* renderOutlineSurface(std::string_view utf8, int outlinePixels) const;
     TTF_Font* ttf() const { return font; }
 
 private:
@@ -57,6 +63,10 @@ private:
     FontFace fontFace;
     int size;
     TTF_Font* font;
+    // A second copy of the face for outlines: an outline width set on the shared copy would
+    // flush its glyph cache at every change.
+    mutable TTF_Font* outlineFont = nullptr;
+    mutable int outlineFontWidth = 0;
 };
 
 } // namespace updraft

@@ -19,28 +19,32 @@ constexpr uint64_t unusedFramesBeforeEviction = 300;
 } // namespace
 
 size_t TextTextureCache::KeyHash::operator()(const KeyView& k) const {
-    return std::hash<std::string_view>()(k.text) ^ (static_cast<size_t>(k.size) * 31u + static_cast<size_t>(k.face));
+    return std::hash<std::string_view>()(k.text) ^
+           (static_cast<size_t>(k.size) * 31u + static_cast<size_t>(k.face) + static_cast<size_t>(k.outline) * 7919u);
 }
 
 TextTextureCache::~TextTextureCache() {
     for (auto& [key, cached] : entries) SDL_DestroyTexture(cached.entry.texture);
 }
 
-TextTextureCache::Entry TextTextureCache::get(FontFace face, int pixelSize, const std::string& text) {
+TextTextureCache::Entry TextTextureCache::get(FontFace face, int pixelSize, const std::string& text,
+                                              int outlinePixels) {
     if (!renderer || text.empty()) return {};
-    if (auto it = entries.find(KeyView{face, pixelSize, text}); it != entries.end()) {
+    if (auto it = entries.find(KeyView{face, pixelSize, outlinePixels, text}); it != entries.end()) {
         it->second.lastUsed = Time::frameCount();
         return it->second.entry;
     }
     ++missCount;
-    TTF_Font* font = Font::get(face, pixelSize).ttf();
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    Font& font = Font::get(face, pixelSize);
+    SDL_Surface* surface = outlinePixels > 0
+                               ? font.renderOutlineSurface(text, outlinePixels)
+                               : TTF_RenderUTF8_Blended(font.ttf(), text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surface) return {};
     Entry made{SDL_CreateTextureFromSurface(renderer, surface), surface->w, surface->h};
     SDL_FreeSurface(surface);
     if (!made.texture) return {};
     SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
-    entries.emplace(Key{face, pixelSize, text}, Cached{made, Time::frameCount()});
+    entries.emplace(Key{face, pixelSize, outlinePixels, text}, Cached{made, Time::frameCount()});
     return made;
 }
 

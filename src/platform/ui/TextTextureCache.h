@@ -28,8 +28,9 @@ public:
     TextTextureCache(const TextTextureCache&) = delete;
     TextTextureCache& operator=(const TextTextureCache&) = delete;
 
-    // Empty entry for empty text.
-    Entry get(FontFace face, int pixelSize, const std::string& text);
+    // Empty entry for empty text. With `outlinePixels`, the glyphs' outline instead: that many
+    // pixels larger on every side than the plain entry.
+    Entry get(FontFace face, int pixelSize, const std::string& text, int outlinePixels = 0);
     // Frees what has not been used for a while. Called once per frame.
     void endFrame();
     size_t size() const { return entries.size(); }
@@ -41,27 +42,29 @@ private:
     struct Key {
         FontFace face;
         int size;
+        int outline;
         std::string text;
     };
     // Looked up by a view of the text, so that a hit copies no string.
     struct KeyView {
         FontFace face;
         int size;
+        int outline;
         std::string_view text;
     };
     struct KeyHash {
         using is_transparent = void;
         size_t operator()(const KeyView& k) const;
-        size_t operator()(const Key& k) const { return (*this)(KeyView{k.face, k.size, k.text}); }
+        size_t operator()(const Key& k) const { return (*this)(KeyView{k.face, k.size, k.outline, k.text}); }
     };
     struct KeyEqual {
         using is_transparent = void;
-        static KeyView view(const Key& k) { return {k.face, k.size, k.text}; }
+        static KeyView view(const Key& k) { return {k.face, k.size, k.outline, k.text}; }
         static KeyView view(const KeyView& k) { return k; }
         template <class A, class B>
         bool operator()(const A& a, const B& b) const {
             KeyView x = view(a), y = view(b);
-            return x.face == y.face && x.size == y.size && x.text == y.text;
+            return x.face == y.face && x.size == y.size && x.outline == y.outline && x.text == y.text;
         }
     };
     struct Cached {
