@@ -50,6 +50,10 @@ DrawContext::DrawContext(SDL_Renderer* sdl) : renderer(sdl) {
     size = {static_cast<float>(w), static_cast<float>(h)};
     SDL_RendererInfo info;
     software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_Rect area;
+    SDL_RenderGetViewport(renderer, &area);
+    viewport = {area.x, area.y, area.w, area.h};
+    wholeViewport = area.x == 0 && area.y == 0 && area.w == w && area.h == h;
 }
 
 SDL_FRect DrawContext::toSdl(Rect screen) const {
@@ -98,8 +102,13 @@ void DrawContext::image(Texture& texture, PixelRect source, Rect screen, Color t
         const int wide = static_cast<int>(dst.w), high = static_cast<int>(dst.h);
         const bool inside =
             src.x >= 0 && src.y >= 0 && src.x + src.w <= texture.width() && src.y + src.h <= texture.height();
+        // Within a smaller viewport (the play area of a wide window) SDL scales a copy that
+        // crosses its edge straight into it, cut in proportion: those keep SDL's way.
+        const int left = static_cast<int>(dst.x), top = static_cast<int>(dst.y);
+        const bool clippedAsSdlDoes =
+            wholeViewport || (left >= 0 && top >= 0 && left + wide <= viewport.width && top + high <= viewport.height);
         const std::array<uint8_t, 3> modulation{channel(tint.r), channel(tint.g), channel(tint.b)};
-        if ((wide != src.w || high != src.h) && inside) {
+        if ((wide != src.w || high != src.h) && inside && clippedAsSdlDoes) {
             Texture::StretchedCopy ready = texture.stretchedTexture({src.x, src.y, src.w, src.h}, flipX, flipY, wide,
                                                                     high, opaque ? &modulation : nullptr);
             if (ready.texture) {

@@ -68,6 +68,8 @@ private:
     SDL_Renderer* renderer;
     Vec2 size;
     bool software = false; // SDL's software renderer: scaled copies come from stretched copies
+    PixelRect viewport;    // the renderer's, in output pixels
+    bool wholeViewport = true;
 };
 
 } // namespace updraft
