@@ -135,27 +135,29 @@ Texture::StretchedCopy Texture::stretchedTexture(PixelRect source, bool flipX, b
     }
     Stretched& copy = *it;
     if (copy.displayGeneration != display->generation()) copy.release(nullptr); // went with the old renderer
-    if (!copy.texture && copy.lastFrame + 1 == frame) {
+    if (!copy.texture && !copy.pixels && copy.lastFrame + 1 == frame) {
         // Asked for again in the next frame: a size that stays, worth its copy (a picture
-        // growing frame by frame never gets one).
+        // growing frame by frame never gets one). An opaque picture keeps the stretched pixels
+        // to tint from; others a texture to blend.
         SDL_Surface* from = flipX || flipY ? mirrored(pixels, flipX, flipY) : pixels;
         SDL_Surface* out =
             from ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
         SDL_Rect src{source.x, source.y, source.width, source.height};
         if (out && SDL_SoftStretchLinear(from, &src, out, nullptr) == 0) {
-            copy.texture = SDL_CreateTextureFromSurface(display->renderer(), out);
             copy.displayGeneration = display->generation();
-            if (copy.texture) {
+            if (opaqueTint) {
+                copy.pixels = std::exchange(out, nullptr);
+            } else if ((copy.texture = SDL_CreateTextureFromSurface(display->renderer(), out))) {
                 SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeLinear);
-                copy.pixels = std::exchange(out, nullptr);
             }
         }
         if (out) SDL_FreeSurface(out);
         if (from && from != pixels) SDL_FreeSurface(from);
     }
     copy.lastFrame = frame;
-    if (!copy.texture || !opaqueTint) return {copy.texture, false};
+    // Without its tinted copy an opaque picture is drawn the usual way (no texture here).
+    if (!opaqueTint || !copy.pixels) return {copy.texture, false};
     if (copy.tinted && copy.tintedWith == *opaqueTint) return {copy.tinted, true};
     // An opaque picture whose tint stays for two frames (a sky between two colour changes):
     // tinted once by SDL's own blit, in the screen's pixel format, so that each frame only

@@ -66,7 +66,8 @@ public:
     // the stretch and its temporary surface. Made when a size is asked for in two frames in a
     // row, kept while it goes on being asked for; null until then (draw the usual way).
     // An opaque picture passes the colour it is tinted with: once that has stayed for two
-    // frames the copy comes tinted already, in the screen's format (draw it untinted, unblended).
+    // frames the copy comes tinted already, in the screen's format (draw it untinted, unblended);
+    // until then, and while the tint changes, it gets none.
     struct StretchedCopy {
         SDL_Texture* texture = nullptr;
         bool tinted = false;
@@ -88,8 +89,8 @@ private:
         PixelRect source;
         bool flipX = false, flipY = false;
         int width = 0, height = 0;
-        SDL_Texture* texture = nullptr; // null: asked for once so far
-        SDL_Surface* pixels = nullptr;  // the texture's pixels, to tint from
+        SDL_Texture* texture = nullptr; // to blend (pictures with see-through pixels)
+        SDL_Surface* pixels = nullptr;  // to tint from (opaque pictures); neither: asked for once
         SDL_Texture* tinted = nullptr;  // pixels tinted with tintedWith, in the screen's format
         std::array<uint8_t, 3> tintedWith{}, askedTint{};
         uint64_t askedTintFrame = 0;
