@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 namespace updraft {
@@ -119,10 +121,10 @@ float AutoPlayer::firstContact(const Plan& plan, bool holdFirst, const std::vect
 
 // The colliders of the course's obstacles that take part in physics now, read from the rows
 // of the sections: a scan of every component of the scene would also walk the parked pool.
-std::vector<Collider2D*> AutoPlayer::obstacleColliders() {
-    std::vector<Collider2D*> found;
+void AutoPlayer::obstacleColliders(std::vector<Collider2D*>& found) {
+    found.clear();
     GameManager* game = GameManager::Instance;
-    if (!game || !game->partsManager) return found;
+    if (!game || !game->partsManager) return;
     for (GameObject* section : game->partsManager->parts) {
         Part* part = section ? section->getComponent<Part>() : nullptr;
         if (!part) continue;
@@ -135,11 +137,18 @@ std::vector<Collider2D*> AutoPlayer::obstacleColliders() {
             }
         }
     }
-    return found;
 }
 
-bool AutoPlayer::shouldHold(const Plan& plan) const {
-    std::vector<Moving> near;
+const float* AutoPlayer::lastCentreOf(const Collider2D* collider) const {
+    auto after = std::upper_bound(lastCentres.begin(), lastCentres.end(), collider,
+                                  [](const Collider2D* c, const auto& entry) { return std::less<>{}(c, entry.first); });
+    if (after == lastCentres.begin() || std::prev(after)->first != collider) return nullptr;
+    return &std::prev(after)->second;
+}
+
+bool AutoPlayer::shouldHold(const Plan& plan) {
+    std::vector<Moving>& near = nearObstacles;
+    near.clear();
     for (Collider2D* c : courseObstacles) {
         if (c->isTrigger()) continue;
         Rect b = c->bounds();
@@ -180,22 +189,25 @@ void AutoPlayer::update() {
     GameManager* game = GameManager::Instance;
     if (!game || !game->balloon) return;
     Balloon& balloon = *game->balloon;
-    courseObstacles = obstacleColliders();
+    obstacleColliders(courseObstacles);
 
     // Track each obstacle's sideways speed from frame to frame.
     if (Time::deltaTime() > 0) {
-        std::unordered_map<const Collider2D*, float> seen;
+        centresNow.clear();
         for (Collider2D* c : courseObstacles) {
             Rect b = c->bounds();
             float centre = b.x + b.width * 0.5f;
-            if (auto it = lastCentreX.find(c); it != lastCentreX.end()) {
-                float v = (centre - it->second) / static_cast<float>(Time::deltaTime());
+            if (const float* last = lastCentreOf(c)) {
+                float v = (centre - *last) / static_cast<float>(Time::deltaTime());
                 // Wrapping jumps across the screen; keep the last sane speed then.
                 if (std::abs(v) < 30) speedX[c] = v;
             }
-            seen[c] = centre;
+            centresNow.emplace_back(c, centre);
         }
-        lastCentreX = std::move(seen);
+        // Sorted for lastCentreOf (a collider listed twice has the same centre both times).
+        std::sort(centresNow.begin(), centresNow.end(),
+                  [](const auto& a, const auto& b) { return std::less<>{}(a.first, b.first); });
+        lastCentres.swap(centresNow);
     }
 
     if (!game->playing && dailyWheelOpen()) {

@@ -54,10 +54,12 @@ private:
         Rect box;
         float vx = 0;
     };
-    static std::vector<Collider2D*> obstacleColliders();
+    static void obstacleColliders(std::vector<Collider2D*>& found);
     static Rect balloonBox(const Balloon& balloon);
     float firstContact(const Plan& plan, bool holdFirst, const std::vector<Moving>& obstacles) const;
-    bool shouldHold(const Plan& plan) const;
+    bool shouldHold(const Plan& plan);
+    // Where an obstacle's centre was in the last frame, or null.
+    const float* lastCentreOf(const Collider2D* collider) const;
     void setHeld(bool held);
     void finishRun(const std::string& ending);
 
@@ -67,8 +69,10 @@ private:
     int armFrames = 0;
     int32_t highestMultiplier = 1;
     double deadSince = -1;
-    std::vector<Collider2D*> courseObstacles; // this frame's, see obstacleColliders
-    std::unordered_map<const Collider2D*, float> lastCentreX;
+    // Lists every frame fills again, kept so that the bot's frames allocate nothing.
+    std::vector<Collider2D*> courseObstacles;                                 // this frame's, see obstacleColliders
+    std::vector<Moving> nearObstacles;                                        // shouldHold's
+    std::vector<std::pair<const Collider2D*, float>> lastCentres, centresNow; // sorted by collider
     std::unordered_map<const Collider2D*, float> speedX;
 };
 

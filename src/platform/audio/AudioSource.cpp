@@ -11,6 +11,8 @@
 
 namespace updraft {
 
+void AudioSource::ChunkDeleter::operator()(Mix_Chunk* chunk) const { delete chunk; }
+
 AudioSource::~AudioSource() {
     stopDevice();
     if (system) system->remove(*this);
@@ -80,18 +82,21 @@ void AudioSource::startDevice(float from, bool loopWhole) {
     const auto& pcm = sound->samples();
     size_t frame = static_cast<size_t>(from * static_cast<float>(AudioClip::sampleRate)) * AudioClip::channels;
     if (frame >= pcm.size()) return;
-    // A chunk of our own for every play: it points into the clip's samples from `from` on.
+    // The source's own chunk (what Mix_QuickLoad_RAW would allocate at every play), pointing
+    // into the clip's samples from `from` on; kept for the next plays.
     auto* bytes = reinterpret_cast<Uint8*>(const_cast<int16_t*>(pcm.data() + frame));
-    chunk = Mix_QuickLoad_RAW(bytes, static_cast<Uint32>((pcm.size() - frame) * sizeof(int16_t)));
-    if (!chunk) return;
+    if (!ownChunk) ownChunk.reset(new Mix_Chunk{});
+    *ownChunk = Mix_Chunk{0, bytes, static_cast<Uint32>((pcm.size() - frame) * sizeof(int16_t)), MIX_MAX_VOLUME};
+    chunk = ownChunk.get();
     channel = Mix_PlayChannel(-1, chunk, loopWhole ? -1 : 0);
     deviceLoops = loopWhole;
     applyVolume();
 }
 
 void AudioSource::stopDevice() {
-    // Freeing the chunk halts whichever channel still plays it, and no other.
-    if (chunk) Mix_FreeChunk(chunk);
+    // The channel that still plays the chunk stops, and no other: a channel that finished it
+    // may be playing another source's sound by now.
+    if (chunk && channel >= 0 && Mix_GetChunk(channel) == chunk) Mix_HaltChannel(channel);
     chunk = nullptr;
     channel = -1;
     deviceLoops = false;

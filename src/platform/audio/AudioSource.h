@@ -55,7 +55,11 @@ private:
     float position = 0;
     float startPosition = 0; // where play() starts
     AudioSystem* system = nullptr;
-    Mix_Chunk* chunk = nullptr;
+    struct ChunkDeleter {
+        void operator()(Mix_Chunk* chunk) const;
+    };
+    std::unique_ptr<Mix_Chunk, ChunkDeleter> ownChunk; // made at the first play, reused by every later one
+    Mix_Chunk* chunk = nullptr;                        // ownChunk while the device plays it
     int channel = -1;
     bool deviceLoops = false;
 };

@@ -74,7 +74,9 @@ void AudioSystem::remove(AudioSource& source) { std::erase(playing, &source); }
 
 void AudioSystem::beginFrame() {
     auto seconds = static_cast<float>(Time::unscaledDeltaTime());
-    for (AudioSource* source : std::vector<AudioSource*>(playing)) source->advance(seconds);
+    // A copy: a clip that ends leaves `playing`. Kept across frames, so that it allocates nothing.
+    advancing.assign(playing.begin(), playing.end());
+    for (AudioSource* source : advancing) source->advance(seconds);
 }
 
 void AudioSystem::refreshVolumes() {

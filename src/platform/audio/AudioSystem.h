@@ -28,6 +28,7 @@ private:
     void remove(AudioSource& source);
 
     std::vector<AudioSource*> playing;
+    std::vector<AudioSource*> advancing; // beginFrame's copy of `playing`
     bool deviceOpen = false;
 };
 

@@ -1,5 +1,6 @@
 #include "Engine.h"
 
+#include "platform/core/BorrowedVector.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -248,10 +249,12 @@ void Engine::frame(double realSeconds) {
 // ---- activation ----
 
 void Engine::activate(GameObject& root) {
-    std::vector<GameObject*> subtree;
+    BorrowedVector<GameObject*> borrowedSubtree;
+    BorrowedVector<bool> borrowedWasActive;
+    std::vector<GameObject*>& subtree = *borrowedSubtree;
+    std::vector<bool>& wasActive = *borrowedWasActive;
     root.collectSubtree(subtree);
-    std::vector<bool> wasActive(subtree.size());
-    for (size_t i = 0; i < subtree.size(); ++i) wasActive[i] = subtree[i]->hierarchyActive;
+    for (GameObject* o : subtree) wasActive.push_back(o->hierarchyActive);
     root.refreshHierarchyActive();
     if (buildDepth > 0) { // awake and onEnable follow when the build is done
         refreshSubtree(subtree);
@@ -273,10 +276,12 @@ void Engine::activate(GameObject& root) {
 }
 
 void Engine::deactivate(GameObject& root) {
-    std::vector<GameObject*> subtree;
+    BorrowedVector<GameObject*> borrowedSubtree;
+    BorrowedVector<bool> borrowedWasActive;
+    std::vector<GameObject*>& subtree = *borrowedSubtree;
+    std::vector<bool>& wasActive = *borrowedWasActive;
     root.collectSubtree(subtree);
-    std::vector<bool> wasActive(subtree.size());
-    for (size_t i = 0; i < subtree.size(); ++i) wasActive[i] = subtree[i]->hierarchyActive;
+    for (GameObject* o : subtree) wasActive.push_back(o->hierarchyActive);
     root.refreshHierarchyActive();
     for (size_t i = 0; i < subtree.size(); ++i) {
         GameObject* o = subtree[i];
@@ -294,9 +299,9 @@ void Engine::deactivate(GameObject& root) {
 
 void Engine::markForDestroy(GameObject& object) {
     if (object.beingDestroyed) return;
-    std::vector<GameObject*> subtree;
-    object.collectSubtree(subtree);
-    for (GameObject* o : subtree) {
+    BorrowedVector<GameObject*> subtree;
+    object.collectSubtree(*subtree);
+    for (GameObject* o : *subtree) {
         o->beingDestroyed = true;
         for (auto& c : o->componentList) {
             c->beingDestroyed = true;

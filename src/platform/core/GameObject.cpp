@@ -1,5 +1,6 @@
 #include "GameObject.h"
 
+#include "platform/core/BorrowedVector.h"
 #include "platform/core/Engine.h"
 
 namespace updraft {
@@ -48,9 +49,9 @@ void GameObject::parentChanged() {
     // A child belongs to its parent's scene; activation follows the new parent.
     Transform* parent = objectTransform.parent();
     if (parent) {
-        std::vector<GameObject*> subtree;
-        collectSubtree(subtree);
-        for (GameObject* o : subtree) o->owningScene = parent->gameObject().owningScene;
+        BorrowedVector<GameObject*> subtree;
+        collectSubtree(*subtree);
+        for (GameObject* o : *subtree) o->owningScene = parent->gameObject().owningScene;
     }
     bool wasActive = hierarchyActive;
     bool willBeActive = selfActive && (!parent || parent->gameObject().hierarchyActive);

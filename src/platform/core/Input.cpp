@@ -31,8 +31,10 @@ void Input::beginFrame() {
     s.wheel = 0;
     s.text.clear();
     s.keys.clear();
-    while (!s.queue.empty()) {
-        InputEvent& e = s.queue.front();
+    // A vector consumed from the front and cut once: its room is kept for the next frames.
+    size_t used = 0;
+    for (; used < s.queue.size(); ++used) {
+        InputEvent& e = s.queue[used];
         auto bit = static_cast<uint8_t>(e.source);
         if (e.type == InputEvent::Type::PointerDown || e.type == InputEvent::Type::PointerUp) {
             bool pressing = e.type == InputEvent::Type::PointerDown;
@@ -57,8 +59,8 @@ void Input::beginFrame() {
         } else if (e.type == InputEvent::Type::KeyDown) {
             s.keys.push_back(e.key);
         }
-        s.queue.pop_front();
     }
+    s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
 void Input::reset() {

@@ -3,7 +3,6 @@
 #include "platform/core/Math.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -73,7 +72,7 @@ private:
         float wheel = 0;
         std::string text;
         std::vector<Key> keys;
-        std::deque<InputEvent> queue;
+        std::vector<InputEvent> queue;
     };
     static State& state();
 };

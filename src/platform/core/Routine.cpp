@@ -8,6 +8,8 @@
 #include "platform/core/Time.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace updraft {
 
@@ -15,7 +17,49 @@ namespace {
 // Clocks are sums of frame deltas: a wait of exactly n frames must not miss its frame by
 // a rounding error.
 constexpr double timeTolerance = 1e-6;
+
+// Free blocks by size, in steps of 64 bytes up to 4 KB (larger frames go to the heap each
+// time); a free block holds the link to the next one. Per thread, as routines are.
+class FreeBlocks {
+public:
+    static constexpr std::size_t step = 64;
+    static constexpr std::size_t kinds = 64;
+
+    ~FreeBlocks() {
+        for (void*& head : heads)
+            while (head) ::operator delete(std::exchange(head, *static_cast<void**>(head)));
+    }
+    static std::size_t kindOf(std::size_t bytes) { return (bytes + step - 1) / step; }
+    void* take(std::size_t kind) {
+        void* block = heads[kind];
+        if (!block) return ::operator new(kind* step);
+        heads[kind] = *static_cast<void**>(block);
+        return block;
+    }
+    void give(void* block, std::size_t kind) noexcept {
+        *static_cast<void**>(block) = heads[kind];
+        heads[kind] = block;
+    }
+
+private:
+    std::array<void*, kinds> heads{};
+};
+
+thread_local FreeBlocks freeBlocks;
 } // namespace
+
+void* RoutineMemory::allocate(std::size_t bytes) {
+    std::size_t kind = FreeBlocks::kindOf(bytes);
+    return kind < FreeBlocks::kinds ? freeBlocks.take(kind) : ::operator new(bytes);
+}
+
+void RoutineMemory::release(void* block, std::size_t bytes) noexcept {
+    std::size_t kind = FreeBlocks::kindOf(bytes);
+    if (kind < FreeBlocks::kinds)
+        freeBlocks.give(block, kind);
+    else
+        ::operator delete(block);
+}
 
 std::coroutine_handle<>
 Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
@@ -162,15 +206,24 @@ void RoutineScheduler::sweep() {
     auto finished = [](const std::unique_ptr<RoutineState>& s) {
         return !s->running && (s->stopped || s->root.done());
     };
-    if (std::none_of(states.begin(), states.end(), finished)) return;
-    std::vector<std::unique_ptr<RoutineState>> dead;
-    auto keep = std::stable_partition(states.begin(), states.end(), [&](const auto& s) { return !finished(s); });
-    for (auto it = keep; it != states.end(); ++it) dead.push_back(std::move(*it));
-    states.erase(keep, states.end());
+    // A routine's frame may end others as it goes; they are swept next time.
+    if (sweeping || std::none_of(states.begin(), states.end(), finished)) return;
+    sweeping = true;
+    // The living keep their order; the dead move to a list kept from sweep to sweep.
+    size_t kept = 0;
+    for (size_t i = 0; i < states.size(); ++i) {
+        if (finished(states[i]))
+            dead.push_back(std::move(states[i]));
+        else if (kept++ != i)
+            states[kept - 1] = std::move(states[i]);
+    }
+    states.resize(kept);
     for (auto& s : dead) {
         s->owner->routineCount--;
         s->root.destroy();
     }
+    dead.clear();
+    sweeping = false;
 }
 
 void RoutineScheduler::clear() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -11,6 +12,14 @@ namespace updraft {
 
 class Component;
 struct RoutineState;
+
+// Memory for routine frames and states: blocks freed when a routine ends are kept by size and
+// handed out again, so that a game starting the same routines over and over (a trail fading
+// at every release) allocates nothing once it has run them once.
+namespace RoutineMemory {
+void* allocate(std::size_t bytes);
+void release(void* block, std::size_t bytes) noexcept;
+} // namespace RoutineMemory
 
 // A routine: a C++20 coroutine owned by a component and resumed by the frame loop.
 //
@@ -43,6 +52,8 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        static void* operator new(std::size_t bytes) { return RoutineMemory::allocate(bytes); }
+        static void operator delete(void* frame, std::size_t bytes) noexcept { RoutineMemory::release(frame, bytes); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -100,6 +111,9 @@ struct RoutineState {
     std::function<bool()> condition;
     bool stopped = false;
     bool running = false;
+
+    static void* operator new(std::size_t bytes) { return RoutineMemory::allocate(bytes); }
+    static void operator delete(void* state, std::size_t bytes) noexcept { RoutineMemory::release(state, bytes); }
 };
 
 struct WaitAwaiter {

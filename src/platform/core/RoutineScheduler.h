@@ -39,6 +39,8 @@ private:
     void resumePhase(bool endOfFrame);
 
     std::vector<std::unique_ptr<RoutineState>> states;
+    std::vector<std::unique_ptr<RoutineState>> dead; // sweep's, kept for the next one
+    bool sweeping = false;
     uint64_t nextId = 1;
     bool endOfFramePhase = false;
 };

@@ -216,7 +216,19 @@ std::vector<std::string> Settings::problems() const {
 }
 
 std::optional<std::string> Settings::fromEnvironment(std::string_view key) const {
-    if (const char* value = std::getenv(environmentName(key).c_str())) return std::string(value);
+    // The variable's name built on the stack: components read settings in their frames, and a
+    // frame allocates nothing.
+    constexpr std::string_view prefix = "UPDRAFT_";
+    char name[128];
+    if (prefix.size() + key.size() >= sizeof name) {
+        if (const char* value = std::getenv(environmentName(key).c_str())) return std::string(value);
+        return std::nullopt;
+    }
+    std::copy(prefix.begin(), prefix.end(), name);
+    char* at = name + prefix.size();
+    for (char c : key) *at++ = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    *at = '\0';
+    if (const char* value = std::getenv(name)) return std::string(value);
     return std::nullopt;
 }
 

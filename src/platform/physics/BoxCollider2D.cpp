@@ -9,10 +9,9 @@ void BoxCollider2D::setSize(Vec2 value) {
 
 void BoxCollider2D::buildShapes(std::vector<Shape>& out) const {
     Vec2 half = boxSize * 0.5f, at = offset();
-    out.push_back({{at + Vec2{-half.x, -half.y}, at + Vec2{half.x, -half.y}, at + Vec2{half.x, half.y},
-                    at + Vec2{-half.x, half.y}},
-                   {},
-                   0});
+    const std::array<Vec2, 4> corners{at + Vec2{-half.x, -half.y}, at + Vec2{half.x, -half.y},
+                                      at + Vec2{half.x, half.y}, at + Vec2{-half.x, half.y}};
+    out.push_back(Shape::polygon(corners));
 }
 
 } // namespace updraft

@@ -7,6 +7,8 @@ void CircleCollider2D::setRadius(float value) {
     shapeChanged();
 }
 
-void CircleCollider2D::buildShapes(std::vector<Shape>& out) const { out.push_back({{}, offset(), circleRadius}); }
+void CircleCollider2D::buildShapes(std::vector<Shape>& out) const {
+    out.push_back(Shape::circle(offset(), circleRadius));
+}
 
 } // namespace updraft

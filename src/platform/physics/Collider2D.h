@@ -50,11 +50,26 @@ public:
     uint64_t serial() const { return serialNumber; }
 
 protected:
-    // A convex outline (at most 8 corners) or a circle, in the object's local space.
+    // A convex outline (at most 8 corners) or a circle, in the object's local space. Held
+    // in place, so that rebuilding a collider's fixtures allocates nothing.
     struct Shape {
-        std::vector<Vec2> corners; // empty for a circle
+        static constexpr size_t maxCorners = 8; // Box2D's limit for one polygon
+        std::array<Vec2, maxCorners> corners{};
+        size_t cornerCount = 0; // 0 for a circle
         Vec2 centre;
         float radius = 0;
+
+        static Shape circle(Vec2 centre, float radius) { return {{}, 0, centre, radius}; }
+        // The first maxCorners of the corners.
+        template <class Corners>
+        static Shape polygon(const Corners& corners) {
+            Shape shape;
+            for (Vec2 corner : corners) {
+                if (shape.cornerCount == maxCorners) break;
+                shape.corners[shape.cornerCount++] = corner;
+            }
+            return shape;
+        }
     };
     virtual void buildShapes(std::vector<Shape>& out) const = 0;
     // Subclasses call this when their geometry changes.

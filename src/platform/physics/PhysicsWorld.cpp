@@ -255,7 +255,8 @@ void PhysicsWorld::buildFixtures(Collider2D& c) {
     }
     c.builtWith = localToBody(t, *target);
 
-    std::vector<Collider2D::Shape> shapes;
+    std::vector<Collider2D::Shape>& shapes = shapeScratch;
+    shapes.clear();
     c.buildShapes(shapes);
     b2FixtureDef def;
     def.isSensor = c.trigger;
@@ -264,7 +265,7 @@ void PhysicsWorld::buildFixtures(Collider2D& c) {
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     const auto& m = c.builtWith;
     for (const auto& shape : shapes) {
-        if (shape.corners.empty()) {
+        if (shape.cornerCount == 0) {
             b2CircleShape circle;
             circle.m_p = apply(m, shape.centre);
             float scale = std::max(std::hypot(m[0], m[1]), std::hypot(m[2], m[3]));
@@ -274,7 +275,8 @@ void PhysicsWorld::buildFixtures(Collider2D& c) {
             c.fixtures.push_back(target->CreateFixture(&def));
         } else {
             b2Vec2 corners[b2_maxPolygonVertices];
-            int count = static_cast<int>(std::min<size_t>(shape.corners.size(), b2_maxPolygonVertices));
+            static_assert(Collider2D::Shape::maxCorners <= b2_maxPolygonVertices);
+            int count = static_cast<int>(shape.cornerCount);
             for (int i = 0; i < count; ++i) corners[i] = apply(m, shape.corners[static_cast<size_t>(i)]);
             if (!isUsablePolygon(corners, count)) continue;
             b2PolygonShape polygon;
@@ -388,7 +390,8 @@ void PhysicsWorld::fixedStep(double seconds) {
 }
 
 void PhysicsWorld::dispatch(const std::vector<Pair>& now) {
-    std::vector<Pair> exits, entries;
+    exits.clear();
+    entries.clear();
     size_t i = 0, k = 0;
     while (i < touching.size() || k < now.size()) {
         if (k == now.size() || (i < touching.size() && touching[i] < now[k])) {

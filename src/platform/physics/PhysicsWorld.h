@@ -3,6 +3,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider2D.h"
 
 #include <cstdint>
 #include <memory>
@@ -81,7 +82,9 @@ private:
     std::vector<RigidBody2D*> bodies;
     std::vector<Pair> touching; // sorted
     std::vector<Pair> scratch;
-    std::vector<b2Fixture*> foundFixtures; // reused by the trigger pass
+    std::vector<b2Fixture*> foundFixtures;       // reused by the trigger pass
+    std::vector<Pair> exits, entries;            // reused by dispatch
+    std::vector<Collider2D::Shape> shapeScratch; // reused by buildFixtures
     bool reattach = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace updraft {
 namespace {
@@ -96,19 +97,10 @@ void mergeConvex(std::vector<std::vector<Vec2>>& pieces) {
     }
 }
 
-} // namespace
-
-void PolygonCollider2D::setPoints(std::vector<Vec2> value) {
-    outline = std::move(value);
-    shapeChanged();
-}
-
-std::vector<std::vector<Vec2>> PolygonCollider2D::convexPieces() const {
+std::vector<std::vector<Vec2>> piecesOf(const std::vector<Vec2>& shifted) {
     std::vector<std::vector<Vec2>> pieces;
-    if (outline.size() < 3) return pieces;
-    std::vector<Vec2> p;
-    p.reserve(outline.size());
-    for (Vec2 corner : outline) p.push_back(corner + offset());
+    if (shifted.size() < 3) return pieces;
+    std::vector<Vec2> p = shifted;
     if (signedArea(p) < 0) std::reverse(p.begin(), p.end());
     if (p.size() <= maxConvexCorners && isConvex(p)) {
         pieces.push_back(std::move(p));
@@ -119,8 +111,50 @@ std::vector<std::vector<Vec2>> PolygonCollider2D::convexPieces() const {
     return pieces;
 }
 
+bool lessByCorners(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](Vec2 p, Vec2 q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
+}
+
+// The pieces of every shifted outline met so far: the copies of one obstacle share one
+// decomposition, made when the first of them takes part.
+using PieceMemo =
+    std::map<std::vector<Vec2>, std::shared_ptr<const std::vector<std::vector<Vec2>>>, decltype(&lessByCorners)>;
+
+PieceMemo& pieceMemo() {
+    static PieceMemo memo(&lessByCorners);
+    return memo;
+}
+
+} // namespace
+
+void PolygonCollider2D::setPoints(std::vector<Vec2> value) {
+    outline = std::move(value);
+    pieces = nullptr;
+    shapeChanged();
+}
+
+std::vector<std::vector<Vec2>> PolygonCollider2D::convexPieces() const { return *sharedPieces(); }
+
+const std::shared_ptr<const std::vector<std::vector<Vec2>>>& PolygonCollider2D::sharedPieces() const {
+    if (pieces && piecesOffset == offset()) return pieces;
+    thread_local std::vector<Vec2> shifted;
+    shifted.clear();
+    for (Vec2 corner : outline) shifted.push_back(corner + offset());
+    PieceMemo& memo = pieceMemo();
+    auto known = memo.find(shifted);
+    // Outlines made at run time (ever new shapes) would fill it: it starts over, while the
+    // colliders keep the pieces they hold.
+    if (known == memo.end() && memo.size() >= 512) memo.clear();
+    if (known == memo.end())
+        known = memo.emplace(shifted, std::make_shared<const std::vector<std::vector<Vec2>>>(piecesOf(shifted))).first;
+    pieces = known->second;
+    piecesOffset = offset();
+    return pieces;
+}
+
 void PolygonCollider2D::buildShapes(std::vector<Shape>& out) const {
-    for (auto& piece : convexPieces()) out.push_back({std::move(piece), {}, 0});
+    for (const auto& piece : *sharedPieces()) out.push_back(Shape::polygon(piece));
 }
 
 } // namespace updraft

@@ -2,6 +2,7 @@
 
 #include "platform/physics/Collider2D.h"
 
+#include <memory>
 #include <vector>
 
 namespace updraft {
@@ -22,7 +23,13 @@ protected:
     void buildShapes(std::vector<Shape>& out) const override;
 
 private:
+    // The pieces, shared by every collider with the same shifted outline; made again when the
+    // outline or the offset changes.
+    const std::shared_ptr<const std::vector<std::vector<Vec2>>>& sharedPieces() const;
+
     std::vector<Vec2> outline{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    mutable std::shared_ptr<const std::vector<std::vector<Vec2>>> pieces;
+    mutable Vec2 piecesOffset;
 };
 
 } // namespace updraft

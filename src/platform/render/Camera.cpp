@@ -27,10 +27,20 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> list;
-    for (Camera* c : enabledCameras())
-        if (!c->isBeingDestroyed()) list.push_back(c);
-    std::stable_sort(list.begin(), list.end(), [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+    allCameras(list);
     return list;
+}
+
+void Camera::allCameras(std::vector<Camera*>& out) {
+    out.clear();
+    // Insertion by depth keeps equal depths in the order they were enabled (and, unlike a
+    // stable sort, needs no buffer).
+    for (Camera* c : enabledCameras()) {
+        if (c->isBeingDestroyed()) continue;
+        auto at = std::upper_bound(out.begin(), out.end(), c->depth(),
+                                   [](int depth, const Camera* other) { return depth < other->depth(); });
+        out.insert(at, c);
+    }
 }
 
 void Camera::onEnable() {

@@ -20,6 +20,8 @@ public:
     static Camera* main();
     // Enabled cameras on active objects, in the order they are drawn (by depth, then age).
     static std::vector<Camera*> allCameras();
+    // The same into a list the caller keeps, so that a frame's drawing allocates nothing.
+    static void allCameras(std::vector<Camera*>& out);
 
     // Half the view's height in world units.
     float orthographicSize() const { return size; }

@@ -22,12 +22,42 @@ void applyTint(SDL_Texture* texture, Color tint, BlendMode blend) {
 
 bool nearlyEqual(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
+// A picture whose every pixel is opaque, drawn at full alpha over what is there, replaces it:
+// drawn without blending, the same pixels come at a fraction of the cost.
+bool paintsOpaque(const Texture& texture, Color tint, BlendMode blend) {
+    return blend == BlendMode::Alpha && channel(tint.a) == 255 && texture.isOpaque();
+}
+
+// The screen rectangle (origin lower-left) of an upright quad and its mirroring; false when
+// the quad is turned or sheared.
+bool uprightRect(const std::array<Vec2, 4>& c, Rect& screen, bool& flipX, bool& flipY) {
+    // Upright: the bottom edge is horizontal and the left edge vertical.
+    if (!(nearlyEqual(c[0].y, c[1].y) && nearlyEqual(c[0].x, c[3].x) && nearlyEqual(c[2].x, c[1].x) &&
+          nearlyEqual(c[2].y, c[3].y)))
+        return false;
+    flipX = c[1].x < c[0].x;
+    flipY = c[3].y < c[0].y;
+    float left = std::min(c[0].x, c[1].x), bottom = std::min(c[0].y, c[3].y);
+    screen = {left, bottom, std::fabs(c[1].x - c[0].x), std::fabs(c[3].y - c[0].y)};
+    return true;
+}
+
 } // namespace
 
 DrawContext::DrawContext(SDL_Renderer* sdl) : renderer(sdl) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     size = {static_cast<float>(w), static_cast<float>(h)};
+    SDL_RendererInfo info;
+    software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_Rect area;
+    SDL_RenderGetViewport(renderer, &area);
+    viewport = {area.x, area.y, area.w, area.h};
+    wholeViewport = area.x == 0 && area.y == 0 && area.w == w && area.h == h;
+}
+
+SDL_FRect DrawContext::toSdl(Rect screen) const {
+    return {screen.x, size.y - screen.y - screen.height, screen.width, screen.height};
 }
 
 void DrawContext::clear(Color color) {
@@ -59,22 +89,60 @@ void DrawContext::image(Texture& texture, PixelRect source, Rect screen, Color t
     if (screen.width <= 0 || screen.height <= 0 || tint.a <= 0) return;
     SDL_Texture* sdl = texture.sdlTexture(flipX, flipY);
     if (!sdl) return;
-    applyTint(sdl, tint, blend);
     // A mirrored texture holds the source rectangle mirrored too.
     SDL_Rect src{flipX ? texture.width() - source.x - source.width : source.x,
                  flipY ? texture.height() - source.y - source.height : source.y, source.width, source.height};
-    SDL_FRect dst{screen.x, size.y - screen.y - screen.height, screen.width, screen.height};
+    SDL_FRect dst = toSdl(screen);
+    const bool opaque = paintsOpaque(texture, tint, blend);
+    if (software && !SDL_RenderIsClipEnabled(renderer)) {
+        // SDL's software renderer stretches a scaled copy into a new surface of the size it
+        // covers (its whole size, however little of it shows) and blits that: a copy stretched
+        // once to that size (SDL cuts the size to whole pixels as below) draws the same pixels
+        // with a plain blit, clipped to the screen exactly.
+        const int wide = static_cast<int>(dst.w), high = static_cast<int>(dst.h);
+        const bool inside =
+            src.x >= 0 && src.y >= 0 && src.x + src.w <= texture.width() && src.y + src.h <= texture.height();
+        // Within a smaller viewport (the play area of a wide window) SDL scales a copy that
+        // crosses its edge straight into it, cut in proportion: those keep SDL's way.
+        const int left = static_cast<int>(dst.x), top = static_cast<int>(dst.y);
+        const bool clippedAsSdlDoes =
+            wholeViewport || (left >= 0 && top >= 0 && left + wide <= viewport.width && top + high <= viewport.height);
+        const std::array<uint8_t, 3> modulation{channel(tint.r), channel(tint.g), channel(tint.b)};
+        if ((wide != src.w || high != src.h) && inside && clippedAsSdlDoes) {
+            Texture::StretchedCopy ready = texture.stretchedTexture({src.x, src.y, src.w, src.h}, flipX, flipY, wide,
+                                                                    high, opaque ? &modulation : nullptr);
+            if (ready.texture) {
+                src = {0, 0, wide, high};
+                if (ready.tinted) { // tinted already: a plain copy
+                    SDL_RenderCopyF(renderer, ready.texture, &src, &dst);
+                    return;
+                }
+                sdl = ready.texture;
+            }
+        }
+    }
+    applyTint(sdl, tint, blend);
+    if (opaque) SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_NONE);
     SDL_RenderCopyF(renderer, sdl, &src, &dst);
 }
 
+PixelRect DrawContext::opaqueArea(const Texture& texture, const std::array<Vec2, 4>& corners, Color tint,
+                                  BlendMode blend) const {
+    Rect screen;
+    bool flipX = false, flipY = false;
+    if (!uprightRect(corners, screen, flipX, flipY) || screen.width <= 0 || screen.height <= 0 ||
+        !paintsOpaque(texture, tint, blend))
+        return {};
+    // As SDL places a copy: every coordinate cut towards zero.
+    SDL_FRect dst = toSdl(screen);
+    return {static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+}
+
 void DrawContext::quad(Texture& texture, PixelRect source, const std::array<Vec2, 4>& c, Color tint, BlendMode blend) {
-    // Upright: the bottom edge is horizontal and the left edge vertical.
-    if (nearlyEqual(c[0].y, c[1].y) && nearlyEqual(c[0].x, c[3].x) && nearlyEqual(c[2].x, c[1].x) &&
-        nearlyEqual(c[2].y, c[3].y)) {
-        bool flipX = c[1].x < c[0].x, flipY = c[3].y < c[0].y;
-        float left = std::min(c[0].x, c[1].x), bottom = std::min(c[0].y, c[3].y);
-        image(texture, source, {left, bottom, std::fabs(c[1].x - c[0].x), std::fabs(c[3].y - c[0].y)}, tint, blend,
-              flipX, flipY);
+    Rect upright;
+    bool flipX = false, flipY = false;
+    if (uprightRect(c, upright, flipX, flipY)) {
+        image(texture, source, upright, tint, blend, flipX, flipY);
         return;
     }
     // A turned rectangle (mirrored or not) is one rotated copy. The software renderer's own

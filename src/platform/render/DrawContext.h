@@ -9,6 +9,7 @@
 #include <span>
 
 struct SDL_Renderer;
+struct SDL_FRect;
 
 namespace updraft {
 
@@ -54,9 +55,21 @@ public:
     void triangles(Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
                    BlendMode blend = BlendMode::Alpha);
 
+    // The screen pixels (SDL's, rows from the top, possibly beyond the screen) that quad() with
+    // these arguments paints fully opaque, whatever was drawn there before; empty when it
+    // blends or is not an upright rectangle. The world pass skips its clear under them.
+    PixelRect opaqueArea(const Texture& texture, const std::array<Vec2, 4>& corners, Color tint,
+                         BlendMode blend = BlendMode::Alpha) const;
+
 private:
+    // SDL's rectangle for a screen rectangle (origin lower-left).
+    SDL_FRect toSdl(Rect screen) const;
+
     SDL_Renderer* renderer;
     Vec2 size;
+    bool software = false; // SDL's software renderer: scaled copies come from stretched copies
+    PixelRect viewport;    // the renderer's, in output pixels
+    bool wholeViewport = true;
 };
 
 } // namespace updraft

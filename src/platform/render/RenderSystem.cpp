@@ -2,10 +2,12 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Display.h"
 #include "platform/render/DrawContext.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -27,6 +29,20 @@ std::vector<PassEntry>& passes() {
     return list;
 }
 
+// Lists every frame fills again: kept, so that steady frames allocate nothing.
+struct FrameLists {
+    std::vector<Camera*> cameras;
+    std::vector<Rect> views;
+    std::vector<Ref<Renderer>> changed;
+    std::vector<Renderer*> seen;
+    std::vector<PixelRect> opaque;
+};
+
+FrameLists& frameLists() {
+    static FrameLists lists;
+    return lists;
+}
+
 // The clear colour when no camera draws.
 constexpr Color emptyScreen = Color::fromHex(0x000E3F);
 // How far the letterbox's bars lean from the sky towards that navy.
@@ -39,29 +55,51 @@ bool drawsBefore(const Renderer* a, const Renderer* b) {
     return a->serial() < b->serial();
 }
 
+// True when the opaque areas, stacked rows that each span the whole width, leave no pixel of
+// the screen uncovered (areas that span less are left out: the test may say no, never
+// wrongly yes).
+bool coversScreen(std::vector<PixelRect>& areas, Vec2 pixels) {
+    const int width = static_cast<int>(pixels.x), height = static_cast<int>(pixels.y);
+    std::erase_if(areas, [&](const PixelRect& a) { return a.x > 0 || a.x + a.width < width || a.height <= 0; });
+    std::sort(areas.begin(), areas.end(), [](const PixelRect& a, const PixelRect& b) { return a.y < b.y; });
+    int reached = 0; // rows [0, reached) are covered
+    for (const PixelRect& a : areas) {
+        if (a.y > reached) break;
+        reached = std::max(reached, a.y + a.height);
+    }
+    return reached >= height;
+}
+
 } // namespace
 
 void RenderSystem::drawWorld(DrawContext& context) {
-    std::vector<Camera*> cameras = Camera::allCameras();
+    std::vector<Camera*>& cameras = frameLists().cameras;
+    Camera::allCameras(cameras);
     if (cameras.empty()) {
         context.clear(emptyScreen);
         return;
     }
-    std::vector<Renderer*> seen;
+    std::vector<Renderer*>& seen = frameLists().seen;
     for (Camera* camera : cameras) {
         WorldView view = WorldView::of(*camera);
         bool wholeScreen = camera->viewport() == Rect{0, 0, 1, 1};
         if (!wholeScreen) context.setClip(view.screen);
-        if (camera->clearsBackground()) {
-            if (wholeScreen)
-                context.clear(camera->backgroundColor());
-            else
-                context.fillRect(view.screen, camera->backgroundColor());
-        }
         seen.clear();
         for (Renderer* r : Renderer::enabledRenderers())
             if (!r->isBeingDestroyed() && overlaps(r->worldBounds(), view.world)) seen.push_back(r);
-        std::stable_sort(seen.begin(), seen.end(), drawsBefore);
+        // The serial breaks every tie: a plain sort gives the stable order without a buffer.
+        std::sort(seen.begin(), seen.end(), drawsBefore);
+        if (camera->clearsBackground()) {
+            if (wholeScreen) {
+                // Opaque pictures over the whole screen (the sky) replace every pixel anyway.
+                std::vector<PixelRect>& opaque = frameLists().opaque;
+                opaque.clear();
+                for (Renderer* r : seen) opaque.push_back(r->opaqueArea(context, view));
+                if (!coversScreen(opaque, context.pixelSize())) context.clear(camera->backgroundColor());
+            } else {
+                context.fillRect(view.screen, camera->backgroundColor());
+            }
+        }
         for (Renderer* r : seen) {
             try {
                 r->draw(context, view);
@@ -125,10 +163,14 @@ bool RenderSystem::saveScreenshot(const std::filesystem::path& file) {
 }
 
 void RenderSystem::updateVisibility() {
-    std::vector<Rect> views;
-    for (Camera* camera : Camera::allCameras()) views.push_back(camera->viewBounds());
+    FrameLists& lists = frameLists();
+    std::vector<Rect>& views = lists.views;
+    views.clear();
+    Camera::allCameras(lists.cameras);
+    for (Camera* camera : lists.cameras) views.push_back(camera->viewBounds());
     // Collect first: callbacks may enable, disable or create renderers.
-    std::vector<Ref<Renderer>> changed;
+    std::vector<Ref<Renderer>>& changed = lists.changed;
+    changed.clear();
     for (Renderer* r : Renderer::enabledRenderers()) {
         if (r->isBeingDestroyed()) continue;
         Rect bounds = r->worldBounds();
@@ -143,6 +185,7 @@ void RenderSystem::render() {
     updateVisibility();
     Display* display = Display::current();
     if (!display || !drawing) return;
+    Texture::dropUnusedStretchedCopies(Time::frameCount());
     display->usePlayArea();
     DrawContext context(display->renderer());
     for (size_t i = 0; i < passes().size(); ++i) {

@@ -29,6 +29,8 @@ WorldView WorldView::of(const Camera& camera) {
 
 Renderer::Renderer() : serialNumber(nextSerial++) {}
 
+PixelRect Renderer::opaqueArea(const DrawContext&, const WorldView&) const { return {}; }
+
 Renderer::~Renderer() {
     if (listed) std::erase(listedRenderers(), this);
 }

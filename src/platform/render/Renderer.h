@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/Material.h"
+#include "platform/render/Texture.h"
 
 #include <memory>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     virtual Rect worldBounds() const = 0;
     // Draws itself into the world pass of one camera.
     virtual void draw(DrawContext& context, const WorldView& view) = 0;
+    // The screen pixels that draw() paints fully opaque (DrawContext::opaqueArea); empty by
+    // default. Under pictures that cover the screen the world pass need not clear it.
+    virtual PixelRect opaqueArea(const DrawContext& context, const WorldView& view) const;
 
     // The material's tint (white without one) and blend mode.
     Color materialTint() const { return sharedMaterial ? sharedMaterial->tint() : Color::white(); }

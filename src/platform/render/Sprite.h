@@ -8,13 +8,6 @@
 
 namespace updraft {
 
-// A rectangle of a texture in pixels, counted from the texture's top-left corner (as the
-// image file stores it).
-struct PixelRect {
-    int x = 0, y = 0, width = 0, height = 0;
-    constexpr bool operator==(const PixelRect&) const = default;
-};
-
 // Borders of a nine-sliced picture in pixels: these strips keep their size when it stretches.
 struct SliceBorder {
     int left = 0, bottom = 0, right = 0, top = 0;

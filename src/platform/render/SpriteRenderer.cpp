@@ -25,11 +25,19 @@ Rect SpriteRenderer::worldBounds() const {
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
+std::array<Vec2, 4> SpriteRenderer::screenCorners(const WorldView& view) const {
+    auto c = worldCorners();
+    return {view.toScreen(c[0]), view.toScreen(c[1]), view.toScreen(c[2]), view.toScreen(c[3])};
+}
+
 void SpriteRenderer::draw(DrawContext& context, const WorldView& view) {
     if (!picture.texture) return;
-    auto c = worldCorners();
-    std::array<Vec2, 4> screen{view.toScreen(c[0]), view.toScreen(c[1]), view.toScreen(c[2]), view.toScreen(c[3])};
-    context.quad(*picture.texture, picture.rect, screen, tint * materialTint(), blendMode());
+    context.quad(*picture.texture, picture.rect, screenCorners(view), tint * materialTint(), blendMode());
+}
+
+PixelRect SpriteRenderer::opaqueArea(const DrawContext& context, const WorldView& view) const {
+    if (!picture.texture) return {};
+    return context.opaqueArea(*picture.texture, screenCorners(view), tint * materialTint(), blendMode());
 }
 
 } // namespace updraft

@@ -32,10 +32,12 @@ public:
 
     Rect worldBounds() const override;
     void draw(DrawContext& context, const WorldView& view) override;
+    PixelRect opaqueArea(const DrawContext& context, const WorldView& view) const override;
 
 private:
     // World corners of the picture: lower-left, lower-right, upper-right, upper-left of the art.
     std::array<Vec2, 4> worldCorners() const;
+    std::array<Vec2, 4> screenCorners(const WorldView& view) const;
 
     Sprite picture;
     Color tint = Color::white();

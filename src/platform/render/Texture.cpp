@@ -1,15 +1,18 @@
 #include "Texture.h"
 
+#include "platform/core/Time.h"
 #include "platform/render/Assets.h"
 #include "platform/render/Display.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace updraft {
@@ -43,6 +46,17 @@ SDL_Surface* mirrored(SDL_Surface* source, bool flipX, bool flipY) {
     return out;
 }
 
+// Stretched copies unused for this many frames are dropped (a sky off screen holds several MB).
+constexpr uint64_t stretchedFramesKept = 120;
+// Sizes kept per texture: a picture drawn at ever new sizes (a growing particle) keeps few.
+constexpr size_t stretchedSizesKept = 4;
+
+// Textures holding stretched copies, for the sweep of unused ones.
+std::vector<Texture*>& texturesWithStretchedCopies() {
+    static std::vector<Texture*> list;
+    return list;
+}
+
 std::map<std::string, std::shared_ptr<Texture>, std::less<>>& cache() {
     static std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures;
     return textures;
@@ -59,7 +73,129 @@ Texture::~Texture() {
     for (auto& upload : uploads)
         if (upload.texture && display && upload.displayGeneration == display->generation())
             SDL_DestroyTexture(upload.texture);
+    dropStretchedCopies(UINT64_MAX);
+    std::erase(texturesWithStretchedCopies(), this);
     SDL_FreeSurface(pixels);
+}
+
+bool Texture::isOpaque() const {
+    if (opaque < 0) {
+        opaque = 1;
+        for (int y = 0; y < h && opaque; ++y) {
+            const auto* row = static_cast<const uint8_t*>(pixels->pixels) + y * pixels->pitch;
+            for (int x = 0; x < w; ++x)
+                if (row[x * 4 + 3] != 255) {
+                    opaque = 0;
+                    break;
+                }
+        }
+    }
+    return opaque == 1;
+}
+
+void Texture::Stretched::release(const Display* display) {
+    const bool live = display && displayGeneration == display->generation();
+    if (texture && live) SDL_DestroyTexture(texture);
+    if (tinted && live) SDL_DestroyTexture(tinted);
+    if (pixels) SDL_FreeSurface(pixels);
+    texture = tinted = nullptr;
+    pixels = nullptr;
+}
+
+Texture::StretchedCopy Texture::stretchedTexture(PixelRect source, bool flipX, bool flipY, int width, int height,
+                                                 const std::array<uint8_t, 3>* opaqueTint) {
+    Display* display = Display::current();
+    if (!display || width <= 0 || height <= 0) return {};
+    const uint64_t frame = Time::frameCount();
+    auto same = [&](const Stretched& s) {
+        return s.source == source && s.flipX == flipX && s.flipY == flipY && s.width == width && s.height == height;
+    };
+    auto it = std::find_if(stretched.begin(), stretched.end(), same);
+    if (it == stretched.end()) {
+        // First asked for: remembered, drawn the usual way. The least recently asked-for size
+        // makes room.
+        if (stretched.empty()) texturesWithStretchedCopies().push_back(this);
+        Stretched fresh;
+        fresh.source = source;
+        fresh.flipX = flipX;
+        fresh.flipY = flipY;
+        fresh.width = width;
+        fresh.height = height;
+        fresh.lastFrame = frame;
+        if (stretched.size() >= stretchedSizesKept) {
+            auto oldest =
+                std::min_element(stretched.begin(), stretched.end(),
+                                 [](const Stretched& a, const Stretched& b) { return a.lastFrame < b.lastFrame; });
+            oldest->release(display);
+            *oldest = fresh;
+        } else {
+            stretched.push_back(fresh);
+        }
+        return {};
+    }
+    Stretched& copy = *it;
+    if (copy.displayGeneration != display->generation()) copy.release(nullptr); // went with the old renderer
+    if (!copy.texture && !copy.pixels && copy.lastFrame + 1 == frame) {
+        // Asked for again in the next frame: a size that stays, worth its copy (a picture
+        // growing frame by frame never gets one). An opaque picture keeps the stretched pixels
+        // to tint from; others a texture to blend.
+        SDL_Surface* from = flipX || flipY ? mirrored(pixels, flipX, flipY) : pixels;
+        SDL_Surface* out =
+            from ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
+        SDL_Rect src{source.x, source.y, source.width, source.height};
+        if (out && SDL_SoftStretchLinear(from, &src, out, nullptr) == 0) {
+            copy.displayGeneration = display->generation();
+            if (opaqueTint) {
+                copy.pixels = std::exchange(out, nullptr);
+            } else if ((copy.texture = SDL_CreateTextureFromSurface(display->renderer(), out))) {
+                SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeLinear);
+            }
+        }
+        if (out) SDL_FreeSurface(out);
+        if (from && from != pixels) SDL_FreeSurface(from);
+    }
+    copy.lastFrame = frame;
+    // Without its tinted copy an opaque picture is drawn the usual way (no texture here).
+    if (!opaqueTint || !copy.pixels) return {copy.texture, false};
+    if (copy.tinted && copy.tintedWith == *opaqueTint) return {copy.tinted, true};
+    // An opaque picture whose tint stays for two frames (a sky between two colour changes):
+    // tinted once by SDL's own blit, in the screen's pixel format, so that each frame only
+    // copies it.
+    const bool steady = copy.askedTint == *opaqueTint && copy.askedTintFrame + 1 == frame;
+    copy.askedTint = *opaqueTint;
+    copy.askedTintFrame = frame;
+    if (!steady) return {copy.texture, false};
+    SDL_Surface* screen = SDL_GetWindowSurface(display->window());
+    const Uint32 format = screen ? screen->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
+    SDL_Surface* tinted = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
+    SDL_SetSurfaceBlendMode(copy.pixels, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceColorMod(copy.pixels, (*opaqueTint)[0], (*opaqueTint)[1], (*opaqueTint)[2]);
+    if (tinted && SDL_BlitSurface(copy.pixels, nullptr, tinted, nullptr) == 0) {
+        if (copy.tinted) SDL_DestroyTexture(copy.tinted);
+        copy.tinted = SDL_CreateTextureFromSurface(display->renderer(), tinted);
+        copy.tintedWith = *opaqueTint;
+        if (copy.tinted) SDL_SetTextureBlendMode(copy.tinted, SDL_BLENDMODE_NONE);
+    }
+    if (tinted) SDL_FreeSurface(tinted);
+    return copy.tinted && copy.tintedWith == *opaqueTint ? StretchedCopy{copy.tinted, true}
+                                                         : StretchedCopy{copy.texture, false};
+}
+
+void Texture::dropStretchedCopies(uint64_t unusedSince) {
+    Display* display = Display::current();
+    std::erase_if(stretched, [&](Stretched& s) {
+        if (s.lastFrame >= unusedSince) return false;
+        s.release(display);
+        return true;
+    });
+}
+
+void Texture::dropUnusedStretchedCopies(uint64_t frame) {
+    if (frame < stretchedFramesKept) return;
+    auto& list = texturesWithStretchedCopies();
+    for (Texture* texture : list) texture->dropStretchedCopies(frame - stretchedFramesKept);
+    std::erase_if(list, [](const Texture* texture) { return texture->stretched.empty(); });
 }
 
 std::shared_ptr<Texture> Texture::fromFile(const std::filesystem::path& file) {

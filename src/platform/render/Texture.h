@@ -8,11 +8,21 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
 
 namespace updraft {
+
+class Display;
+
+// A rectangle of a texture in pixels, counted from the texture's top-left corner (as the
+// image file stores it).
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    constexpr bool operator==(const PixelRect&) const = default;
+};
 
 // A picture kept in memory (RGBA, 8 bits a channel, straight alpha) and uploaded to the open
 // display the first time it is drawn. Textures are shared (std::shared_ptr): sprites,
@@ -51,17 +61,54 @@ public:
     // software renderer draws them much faster than it flips on the fly.
     SDL_Texture* sdlTexture(bool flipX = false, bool flipY = false);
 
+    // True when every pixel is fully opaque (worked out once): drawn without blending.
+    bool isOpaque() const;
+
+    // For the software renderer: a part of the picture (in the mirrored texture's pixels, as
+    // sdlTexture(flipX, flipY) holds it) stretched to width x height pixels exactly as SDL
+    // stretches it for every scaled copy, so that drawing it 1:1 gives the same pixels without
+    // the stretch and its temporary surface. Made when a size is asked for in two frames in a
+    // row, kept while it goes on being asked for; null until then (draw the usual way).
+    // An opaque picture passes the colour it is tinted with: once that has stayed for two
+    // frames the copy comes tinted already, in the screen's format (draw it untinted, unblended);
+    // until then, and while the tint changes, it gets none.
+    struct StretchedCopy {
+        SDL_Texture* texture = nullptr;
+        bool tinted = false;
+    };
+    StretchedCopy stretchedTexture(PixelRect source, bool flipX, bool flipY, int width, int height,
+                                   const std::array<uint8_t, 3>* opaqueTint = nullptr);
+    // Drops the stretched copies that no frame has asked for in a while; once a frame.
+    static void dropUnusedStretchedCopies(uint64_t frame);
+
 private:
     Texture(SDL_Surface* rgba, std::string name);
+    void dropStretchedCopies(uint64_t unusedSince);
 
     struct Upload {
         SDL_Texture* texture = nullptr;
         uint64_t displayGeneration = 0;
     };
+    struct Stretched {
+        PixelRect source;
+        bool flipX = false, flipY = false;
+        int width = 0, height = 0;
+        SDL_Texture* texture = nullptr; // to blend (pictures with see-through pixels)
+        SDL_Surface* pixels = nullptr;  // to tint from (opaque pictures); neither: asked for once
+        SDL_Texture* tinted = nullptr;  // pixels tinted with tintedWith, in the screen's format
+        std::array<uint8_t, 3> tintedWith{}, askedTint{};
+        uint64_t askedTintFrame = 0;
+        uint64_t displayGeneration = 0;
+        uint64_t lastFrame = 0;
+        // Frees what it holds (textures only while their display is open).
+        void release(const Display* display);
+    };
     SDL_Surface* pixels;
     int w = 0, h = 0;
     std::string textureName;
     std::array<Upload, 4> uploads; // plain, flipped in x, in y, in both
+    std::vector<Stretched> stretched;
+    mutable int opaque = -1; // -1: not yet known
 };
 
 // Textures by asset name ("art/balloon.png"), loaded on first use and kept for the whole

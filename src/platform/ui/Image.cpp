@@ -7,6 +7,7 @@
 #include "platform/ui/UiPainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -124,7 +125,10 @@ void Image::drawRadial(UiPainter& painter, Color c) {
         return;
     }
     // The fan is convex only up to half a turn: draw it in slices from the centre.
-    for (size_t i = 1; i + 1 < fan.size(); ++i) painter.fillPolygon({fan[0], fan[i], fan[i + 1]}, c);
+    for (size_t i = 1; i + 1 < fan.size(); ++i) {
+        const std::array<Vec2, 3> slice{fan[0], fan[i], fan[i + 1]};
+        painter.fillPolygon(slice, c);
+    }
 }
 
 } // namespace updraft

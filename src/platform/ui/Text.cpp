@@ -118,8 +118,10 @@ void Text::drawSprite(UiPainter& painter, const PlacedRun& run, Color color) {
     auto at = [&](float fx, float fy) { return transform().transformPoint({x + fx * w, top - fy * h, 0}).xy(); };
     Color light = Color::lerp(color, Color::white(), 0.45f);
     light.a = color.a;
-    painter.fillPolygon({at(0.5f, 0.08f), at(0.92f, 0.38f), at(0.5f, 0.95f), at(0.08f, 0.38f)}, color);
-    painter.fillPolygon({at(0.5f, 0.08f), at(0.7f, 0.38f), at(0.5f, 0.6f), at(0.3f, 0.38f)}, light);
+    const std::array<Vec2, 4> outer{at(0.5f, 0.08f), at(0.92f, 0.38f), at(0.5f, 0.95f), at(0.08f, 0.38f)};
+    const std::array<Vec2, 4> facet{at(0.5f, 0.08f), at(0.7f, 0.38f), at(0.5f, 0.6f), at(0.3f, 0.38f)};
+    painter.fillPolygon(outer, color);
+    painter.fillPolygon(facet, light);
 }
 
 void Text::draw(UiPainter& painter, float alpha) {

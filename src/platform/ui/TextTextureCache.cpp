@@ -18,8 +18,8 @@ constexpr uint64_t unusedFramesBeforeEviction = 300;
 
 } // namespace
 
-size_t TextTextureCache::KeyHash::operator()(const Key& k) const {
-    return std::hash<std::string>()(k.text) ^
+size_t TextTextureCache::KeyHash::operator()(const KeyView& k) const {
+    return std::hash<std::string_view>()(k.text) ^
            (static_cast<size_t>(k.size) * 31u + static_cast<size_t>(k.face) + static_cast<size_t>(k.outline) * 7919u);
 }
 
@@ -30,11 +30,11 @@ TextTextureCache::~TextTextureCache() {
 TextTextureCache::Entry TextTextureCache::get(FontFace face, int pixelSize, const std::string& text,
                                               int outlinePixels) {
     if (!renderer || text.empty()) return {};
-    Key key{face, pixelSize, outlinePixels, text};
-    if (auto it = entries.find(key); it != entries.end()) {
+    if (auto it = entries.find(KeyView{face, pixelSize, outlinePixels, text}); it != entries.end()) {
         it->second.lastUsed = Time::frameCount();
         return it->second.entry;
     }
+    ++missCount;
     Font& font = Font::get(face, pixelSize);
     SDL_Surface* surface = outlinePixels > 0
                                ? font.renderOutlineSurface(text, outlinePixels)
@@ -44,7 +44,7 @@ TextTextureCache::Entry TextTextureCache::get(FontFace face, int pixelSize, cons
     SDL_FreeSurface(surface);
     if (!made.texture) return {};
     SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
-    entries.emplace(std::move(key), Cached{made, Time::frameCount()});
+    entries.emplace(Key{face, pixelSize, outlinePixels, text}, Cached{made, Time::frameCount()});
     return made;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 struct _TTF_Font;
@@ -33,6 +34,8 @@ public:
     // Frees what has not been used for a while. Called once per frame.
     void endFrame();
     size_t size() const { return entries.size(); }
+    // Texts rendered because no texture was cached for them, by every cache of the process.
+    static uint64_t misses() { return missCount; }
     SDL_Renderer* target() const { return renderer; }
 
 private:
@@ -41,17 +44,36 @@ private:
         int size;
         int outline;
         std::string text;
-        bool operator==(const Key&) const = default;
+    };
+    // Looked up by a view of the text, so that a hit copies no string.
+    struct KeyView {
+        FontFace face;
+        int size;
+        int outline;
+        std::string_view text;
     };
     struct KeyHash {
-        size_t operator()(const Key& k) const;
+        using is_transparent = void;
+        size_t operator()(const KeyView& k) const;
+        size_t operator()(const Key& k) const { return (*this)(KeyView{k.face, k.size, k.outline, k.text}); }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        static KeyView view(const Key& k) { return {k.face, k.size, k.outline, k.text}; }
+        static KeyView view(const KeyView& k) { return k; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            KeyView x = view(a), y = view(b);
+            return x.face == y.face && x.size == y.size && x.outline == y.outline && x.text == y.text;
+        }
     };
     struct Cached {
         Entry entry;
         uint64_t lastUsed;
     };
     SDL_Renderer* renderer;
-    std::unordered_map<Key, Cached, KeyHash> entries;
+    std::unordered_map<Key, Cached, KeyHash, KeyEqual> entries;
+    static inline uint64_t missCount = 0;
     uint64_t lastSweep = 0;
 };
 

@@ -64,15 +64,18 @@ void UiPainter::fillQuad(const Quad& given, Color color) {
     SDL_RenderGeometry(sdl, nullptr, v, 4, indices, 6);
 }
 
-void UiPainter::fillPolygon(const std::vector<Vec2>& points, Color color) {
+void UiPainter::fillPolygon(std::span<const Vec2> points, Color color) {
     if (color.a <= 0 || points.size() < 3) return;
     SDL_Color c = toSdl(color);
-    std::vector<SDL_Vertex> v(points.size());
+    // Kept from call to call and frame to frame: drawing the interface allocates nothing.
+    thread_local std::vector<SDL_Vertex> v;
+    thread_local std::vector<int> indices;
+    v.resize(points.size());
+    indices.clear();
     for (size_t i = 0; i < points.size(); ++i) {
         Vec2 p = viewed(points[i]);
         v[i] = {{p.x, screen.y - p.y}, c, {0, 0}};
     }
-    std::vector<int> indices;
     for (size_t i = 1; i + 1 < points.size(); ++i) {
         indices.push_back(0);
         indices.push_back(static_cast<int>(i));
@@ -93,8 +96,8 @@ void UiPainter::fillRoundedRect(const Transform& t, Rect r, float radius, Color 
     }
     // A convex outline: eight segments per corner are smooth at phone sizes.
     constexpr int segments = 8;
-    std::vector<Vec2> outline;
-    outline.reserve(4 * (segments + 1));
+    thread_local std::vector<Vec2> outline;
+    outline.clear();
     const Vec2 centres[4] = {{r.x + r.width - radius, r.y + r.height - radius},
                              {r.x + radius, r.y + r.height - radius},
                              {r.x + radius, r.y + radius},
@@ -140,13 +143,14 @@ void UiPainter::drawTexturedFan(SDL_Texture* texture, const std::vector<Vec2>& p
                                 Color color) {
     if (!texture || points.size() < 3 || points.size() != uvs.size() || color.a <= 0) return;
     SDL_Color c = toSdl(color);
-    std::vector<SDL_Vertex> v;
-    v.reserve(points.size());
+    thread_local std::vector<SDL_Vertex> v;
+    thread_local std::vector<int> indices;
+    v.clear();
+    indices.clear();
     for (size_t i = 0; i < points.size(); ++i) {
         Vec2 p = viewed(points[i]);
         v.push_back({{p.x, screen.y - p.y}, c, {uvs[i].x, 1 - uvs[i].y}});
     }
-    std::vector<int> indices;
     for (size_t i = 1; i + 1 < points.size(); ++i) {
         indices.push_back(0);
         indices.push_back(static_cast<int>(i));

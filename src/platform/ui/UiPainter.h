@@ -4,6 +4,7 @@
 #include "platform/core/Transform.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
 struct SDL_Renderer;
@@ -27,7 +28,7 @@ public:
     // A rectangle of the element's own space with rounded corners of `radius` (own units).
     void fillRoundedRect(const Transform& transform, Rect local, float radius, Color color);
     // A convex polygon, points in screen pixels.
-    void fillPolygon(const std::vector<Vec2>& points, Color color);
+    void fillPolygon(std::span<const Vec2> points, Color color);
     // Draws `texture` (its region uv, fractions of the texture, lower-left origin) into the quad.
     void drawTexture(SDL_Texture* texture, Rect uv, const Quad& corners, Color color);
     // A textured fan from points[0]; uvs as fractions of the texture, lower-left origin.

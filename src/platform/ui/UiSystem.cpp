@@ -58,8 +58,8 @@ void UiSystem::addCanvas(Canvas& canvas) {
 
 void UiSystem::removeCanvas(Canvas& canvas) { std::erase(canvases, &canvas); }
 
-std::vector<Canvas*> UiSystem::sortedCanvases(bool topFirst) {
-    std::vector<Canvas*> sorted;
+const std::vector<Canvas*>& UiSystem::sortedCanvases(bool topFirst, std::vector<Canvas*>& sorted) {
+    sorted.clear();
     for (Canvas* c : canvases) {
         // A canvas inside another canvas is drawn as part of it.
         Transform* parent = c->transform().parent();
@@ -68,7 +68,8 @@ std::vector<Canvas*> UiSystem::sortedCanvases(bool topFirst) {
             if (parent->gameObject().getComponent<Canvas>()) nested = true;
         if (!nested && c->isActiveAndEnabled()) sorted.push_back(c);
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](Canvas* a, Canvas* b) {
+    // Creation indices differ, so a plain sort gives the stable order without a buffer.
+    std::sort(sorted.begin(), sorted.end(), [](Canvas* a, Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->creationIndex() < b->creationIndex();
     });
@@ -90,7 +91,7 @@ void UiSystem::layoutTree(RectTransform& node) {
 
 void UiSystem::layoutNow() {
     Vec2 screen = Input::screenSize();
-    for (Canvas* c : sortedCanvases(false)) {
+    for (Canvas* c : sortedCanvases(false, layoutOrder)) {
         c->fitScreen(screen);
         layoutTree(c->rectTransform());
     }
@@ -116,7 +117,7 @@ Graphic* UiSystem::raycastIn(Transform& node, Vec2 point, bool insideMasks) {
 }
 
 Graphic* UiSystem::raycast(Vec2 screen) {
-    for (Canvas* c : sortedCanvases(true)) {
+    for (Canvas* c : sortedCanvases(true, raycastOrder)) {
         Vec2 point = screen;
         if (c->renderMode == Canvas::RenderMode::WorldSpace) {
             auto map = canvasToScreen(*c);
@@ -241,7 +242,7 @@ void UiSystem::drawTree(Transform& node, UiPainter& painter, float alpha) {
 
 void UiSystem::drawAll(UiPainter& painter) {
     layoutNow();
-    for (Canvas* c : sortedCanvases(false)) {
+    for (Canvas* c : sortedCanvases(false, drawOrder)) {
         auto map = canvasToScreen(*c);
         if (!map) continue;
         painter.setView(*map);

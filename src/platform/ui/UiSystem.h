@@ -67,12 +67,15 @@ public:
 
 private:
     void routePointer();
-    std::vector<Canvas*> sortedCanvases(bool topFirst);
+    // The top-level canvases from the first drawn (or, topFirst, the last), into `sorted`.
+    const std::vector<Canvas*>& sortedCanvases(bool topFirst, std::vector<Canvas*>& sorted);
     Graphic* raycastIn(class Transform& node, Vec2 point, bool insideMasks);
     void drawTree(class Transform& node, UiPainter& painter, float alpha);
     void layoutTree(RectTransform& node);
 
     std::vector<Canvas*> canvases;
+    // The orders of this frame's passes, each kept for the next frame (no allocation).
+    std::vector<Canvas*> layoutOrder, raycastOrder, drawOrder;
     Ref<Selectable> pressed;
     Ref<ScrollRect> pressScroll;
     Ref<InputField> focused;
