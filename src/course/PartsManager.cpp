@@ -2,6 +2,7 @@
 
 #include "course/Part.h"
 #include "course/RandomPick.h"
+#include "course/SectionLook.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/SpriteRenderer.h"
 #include "run/GameManager.h"
@@ -28,6 +29,10 @@ Part& PartsManager::partOf(GameObject* section) {
 
 const Level& PartsManager::currentLevel() const { return levels.at(static_cast<size_t>(levelNumber())); }
 
+void PartsManager::dress(GameObject* section, const Level& level) {
+    if (auto* look = section ? section->getComponent<SectionLook>() : nullptr) look->wear(level.look);
+}
+
 void PartsManager::start() {
     if (levelDesignInfo) levels = levelDesignInfo->levels;
     startGeneration();
@@ -37,7 +42,10 @@ void PartsManager::start() {
 void PartsManager::startGeneration() {
     const Level& level = currentLevel();
     if (level.obstacles.empty()) return;
-    for (GameObject* section : parts) partOf(section).generate(randomElement(level.obstacles), level.patterns);
+    for (GameObject* section : parts) {
+        partOf(section).generate(randomElement(level.obstacles), level.patterns);
+        dress(section, level);
+    }
 }
 
 void PartsManager::setPatterns() {
@@ -71,7 +79,10 @@ void PartsManager::moveParts() {
     // Lowest to the front: a rotation, so no element is ever copied through a null slot.
     std::rotate(parts.begin(), parts.end() - 1, parts.end());
     const Level& level = currentLevel();
-    if (!level.obstacles.empty()) lowest.generate(randomElement(level.obstacles), level.patternProbabilities);
+    if (!level.obstacles.empty()) {
+        lowest.generate(randomElement(level.obstacles), level.patternProbabilities);
+        dress(&lowest.gameObject(), level);
+    }
 }
 
 } // namespace updraft

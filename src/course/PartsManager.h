@@ -35,6 +35,8 @@ public:
 
 private:
     static Part& partOf(GameObject* section);
+    // Gives a section just filled the look of the level that filled it.
+    static void dress(GameObject* section, const Level& level);
     const Level& currentLevel() const;
 };
 
