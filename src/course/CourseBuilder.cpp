@@ -201,6 +201,15 @@ Part& buildSection(int number, const CourseParams& params, const std::shared_ptr
     GameObject& veil = GameObject::create("Veil", &section.transform());
     look.veil = &veil.addComponent<SpriteRenderer>(backgroundSprite(params.sectionWidth, height));
     look.veil->setSortingOrder(params.backgroundSortingOrder + 1);
+    // A strip of sky under the seam with the section below, so that no line of the camera's
+    // clear colour shows where two pictures meet.
+    constexpr float seamHeight = 0.1f;
+    GameObject& seam = GameObject::create("Seam", &section.transform());
+    seam.transform().setLocalPosition({0, -seamHeight / 2, 0});
+    look.seam = &seam.addComponent<SpriteRenderer>(backgroundSprite(params.sectionWidth, seamHeight));
+    look.seam->setDrawSize(Vec2{params.sectionWidth, seamHeight});
+    look.seam->setMaterial(background);
+    look.seam->setSortingOrder(params.backgroundSortingOrder - 1);
 
     Part& part = section.addComponent<Part>();
     part.partNumber = number;

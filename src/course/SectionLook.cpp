@@ -25,6 +25,9 @@ constexpr std::array<SkyLook, 6> looks{{
     {"deep", true, 0.6f, 0.0f, 0, true},
 }};
 
+// The section art's grey along its top and bottom rows.
+constexpr float seamGrey = 0xE4 / 255.0f;
+
 } // namespace
 
 std::span<const SkyLook> skyLooks() { return looks; }
@@ -46,6 +49,10 @@ void SectionLook::wear(std::string_view lookName) {
     if (sky) {
         sky->setMaterial(skyMaterial);
         sky->setColor({look.shade, look.shade, look.shade, 1});
+    }
+    if (seam) {
+        seam->setMaterial(skyMaterial);
+        seam->setColor({look.shade * seamGrey, look.shade * seamGrey, look.shade * seamGrey, 1});
     }
     if (veil) {
         veil->setMaterial(farMaterial);

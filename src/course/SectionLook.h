@@ -18,11 +18,11 @@ class SpriteRenderer;
 // reads on the night sky as well.
 struct SkyLook {
     const char* name;
-    bool darkSky;  // the sky in the obstacle colour, the obstacles in the background colour
-    float shade;   // the sky's colour times this
-    float veil;    // share of the other colour laid over the sky (dusk's deepening)
-    int clouds;    // how many of the section's clouds show (none above the atmosphere)
-    bool stars;    // the section's stars show
+    bool darkSky; // the sky in the obstacle colour, the obstacles in the background colour
+    float shade;  // the sky's colour times this
+    float veil;   // share of the other colour laid over the sky (dusk's deepening)
+    int clouds;   // how many of the section's clouds show (none above the atmosphere)
+    bool stars;   // the section's stars show
 };
 
 // The looks in the order of the climb: "low", "high", "dusk", "night", "orbit", "deep".
@@ -34,9 +34,10 @@ const SkyLook* findSkyLook(std::string_view name);
 // filled, the sky, its veil, the clouds and stars, and the obstacles just placed on it.
 class SectionLook : public Component {
 public:
-    SpriteRenderer* sky = nullptr;          // the section's sky art
-    SpriteRenderer* veil = nullptr;         // a plain fill over the sky, in the other colour
-    std::vector<SpriteRenderer*> clouds;    // near to far
+    SpriteRenderer* sky = nullptr;       // the section's sky art
+    SpriteRenderer* veil = nullptr;      // a plain fill over the sky, in the other colour
+    SpriteRenderer* seam = nullptr;      // sky colour under the seam with the section below
+    std::vector<SpriteRenderer*> clouds; // near to far
     std::vector<SpriteRenderer*> stars;
     std::string current = "low";
 
