@@ -135,7 +135,7 @@ parallax& buildParallax(int number, Transform& section, const CourseParams& para
 
 // Slow cloud puffs along the bottom of the start screen, moving in real time while the menu
 // has the world frozen.
-void buildStartClouds(const CourseParams& params) {
+GameObject& buildStartClouds(const CourseParams& params) {
     auto material = Material::shared(ColorPalette::cloudsMaterialName);
     if (!material->texture() && Assets::exists("art/sections/cloud_2.png"))
         material->setTexture(TextureCache::get("art/sections/cloud_2.png"));
@@ -157,6 +157,7 @@ void buildStartClouds(const CourseParams& params) {
     puffs.setMaterial(material);
     puffs.setSortingOrder(params.cloudSortingOrder + 1);
     object.addComponent<StartCloudsParticles>();
+    return object;
 }
 
 // The templates of the pool's kinds, in the order of its lists, each parked and inactive, so
@@ -277,7 +278,7 @@ CourseObjects buildCourse(const CourseParams& params) {
     palette.colors = params.colors.empty() ? defaultColors() : params.colors;
     course.colorPalette = &palette;
 
-    if (params.startClouds) buildStartClouds(params);
+    if (params.startClouds) parts.startClouds = &buildStartClouds(params);
     if (params.obstaclePool) course.pool = &buildPool(params);
     return course;
 }

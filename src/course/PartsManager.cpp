@@ -36,6 +36,9 @@ void PartsManager::dress(GameObject* section, const Level& level) {
 void PartsManager::start() {
     if (levelDesignInfo) levels = levelDesignInfo->levels;
     startGeneration();
+    if (const SkyLook* look = levels.empty() ? nullptr : findSkyLook(currentLevel().look);
+        startClouds && look && look->clouds == 0)
+        startClouds->setActive(false);
     setPatterns();
 }
 

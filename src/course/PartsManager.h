@@ -20,6 +20,8 @@ public:
     int32_t previousLevelRows = 0;                // rowCount at which the current level began
     const LevelDesign* levelDesignInfo = nullptr; // the level design asset
     std::vector<Level> levels;                    // taken from levelDesignInfo when it starts
+    Ref<GameObject> startClouds;                  // the start screen's clouds (optional): off when
+                                                  // the run starts above the atmosphere
 
     // Takes the levels, fills every section once, then builds the weighted pattern lists (so
     // the sections present at the start draw from the unweighted lists).
