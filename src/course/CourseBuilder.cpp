@@ -52,6 +52,25 @@ Sprite backgroundSprite(float width, float height) {
     return sprite;
 }
 
+// A white picture that fades in from its bottom edge to full at its top, pivot on its top edge:
+// the band that blends one look's sky into the next.
+Sprite fadeInSprite(float height) {
+    static std::shared_ptr<Texture> texture;
+    constexpr int steps = 64;
+    if (!texture) {
+        std::vector<uint8_t> column(static_cast<size_t>(steps) * 4, 255);
+        // Rows run from the top; an eased ramp hides where the band begins and ends.
+        for (int row = 0; row < steps; ++row) {
+            float t = 1.0f - static_cast<float>(row) / static_cast<float>(steps - 1);
+            column[static_cast<size_t>(row) * 4 + 3] = static_cast<uint8_t>(std::lround(255 * t * t * (3 - 2 * t)));
+        }
+        texture = Texture::fromPixels(1, steps, column.data(), "look band");
+    }
+    Sprite sprite = Sprite::of(texture, static_cast<float>(steps) / height);
+    sprite.pivot = {0.5f, 1};
+    return sprite;
+}
+
 GameObject& trigger(const char* name, Transform& parent, Vec3 localPosition, Vec2 size, Vec2 offset) {
     GameObject& object = GameObject::create(name, &parent);
     object.transform().setLocalPosition(localPosition);
@@ -211,6 +230,14 @@ Part& buildSection(int number, const CourseParams& params, const std::shared_ptr
     look.seam->setDrawSize(Vec2{params.sectionWidth, seamHeight});
     look.seam->setMaterial(background);
     look.seam->setSortingOrder(params.backgroundSortingOrder - 1);
+    // Below the section's bottom edge, over the top of the section under it: the gap between
+    // that section's last row and this one's first, where the sky turns when the look changes.
+    constexpr float bandHeight = 2.8f;
+    GameObject& band = GameObject::create("LookBand", &section.transform());
+    look.band = &band.addComponent<SpriteRenderer>(fadeInSprite(bandHeight));
+    look.band->setDrawSize(Vec2{params.sectionWidth, bandHeight});
+    look.band->setSortingOrder(params.backgroundSortingOrder + 2);
+    look.band->setEnabled(false);
 
     Part& part = section.addComponent<Part>();
     part.partNumber = number;

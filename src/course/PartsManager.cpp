@@ -29,8 +29,11 @@ Part& PartsManager::partOf(GameObject* section) {
 
 const Level& PartsManager::currentLevel() const { return levels.at(static_cast<size_t>(levelNumber())); }
 
-void PartsManager::dress(GameObject* section, const Level& level) {
-    if (auto* look = section ? section->getComponent<SectionLook>() : nullptr) look->wear(level.look);
+void PartsManager::dress(GameObject* section, const Level& level, GameObject* below) {
+    auto* look = section ? section->getComponent<SectionLook>() : nullptr;
+    if (!look) return;
+    auto* lookBelow = below ? below->getComponent<SectionLook>() : nullptr;
+    look->wear(level.look, lookBelow ? std::string_view(lookBelow->current) : std::string_view(level.look));
 }
 
 void PartsManager::start() {
@@ -47,7 +50,7 @@ void PartsManager::startGeneration() {
     if (level.obstacles.empty()) return;
     for (GameObject* section : parts) {
         partOf(section).generate(randomElement(level.obstacles), level.patterns);
-        dress(section, level);
+        dress(section, level, nullptr);
     }
 }
 
@@ -84,7 +87,7 @@ void PartsManager::moveParts() {
     const Level& level = currentLevel();
     if (!level.obstacles.empty()) {
         lowest.generate(randomElement(level.obstacles), level.patternProbabilities);
-        dress(&lowest.gameObject(), level);
+        dress(&lowest.gameObject(), level, parts.size() > 1 ? parts[1] : nullptr);
     }
 }
 

@@ -37,8 +37,9 @@ public:
 
 private:
     static Part& partOf(GameObject* section);
-    // Gives a section just filled the look of the level that filled it.
-    static void dress(GameObject* section, const Level& level);
+    // Gives a section just filled the look of the level that filled it, blended from the look
+    // of the section below it (none: the same look).
+    static void dress(GameObject* section, const Level& level, GameObject* below);
     const Level& currentLevel() const;
 };
 

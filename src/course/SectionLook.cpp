@@ -38,7 +38,7 @@ const SkyLook* findSkyLook(std::string_view name) {
     return nullptr;
 }
 
-void SectionLook::wear(std::string_view lookName) {
+void SectionLook::wear(std::string_view lookName, std::string_view lookBelow) {
     const SkyLook* found = findSkyLook(lookName);
     const SkyLook& look = found ? *found : looks[0];
     current = look.name;
@@ -53,6 +53,13 @@ void SectionLook::wear(std::string_view lookName) {
     if (seam) {
         seam->setMaterial(skyMaterial);
         seam->setColor({look.shade * seamGrey, look.shade * seamGrey, look.shade * seamGrey, 1});
+    }
+    if (band) {
+        const float grey = look.shade * seamGrey;
+        band->setMaterial(skyMaterial);
+        band->setColor({grey, grey, grey, 1});
+        const SkyLook* below = findSkyLook(lookBelow);
+        band->setEnabled((below ? below : &looks[0]) != &look);
     }
     if (veil) {
         veil->setMaterial(farMaterial);

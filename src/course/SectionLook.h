@@ -37,12 +37,14 @@ public:
     SpriteRenderer* sky = nullptr;       // the section's sky art
     SpriteRenderer* veil = nullptr;      // a plain fill over the sky, in the other colour
     SpriteRenderer* seam = nullptr;      // sky colour under the seam with the section below
+    SpriteRenderer* band = nullptr;      // fades the sky below into this one, under the seam
     std::vector<SpriteRenderer*> clouds; // near to far
     std::vector<SpriteRenderer*> stars;
     std::string current = "low";
 
-    // An unknown name wears the first look.
-    void wear(std::string_view lookName);
+    // An unknown name wears the first look. `lookBelow` is the look of the section under this
+    // one: where it differs, a band over the top of that section blends its sky into this one.
+    void wear(std::string_view lookName, std::string_view lookBelow);
 };
 
 } // namespace updraft

@@ -123,15 +123,17 @@ TEST_F(GameCourse, aSectionWearsItsLevelsLookSkyObstaclesCloudsAndStars) {
     EXPECT_EQ(shown(look->clouds), 3);
     EXPECT_EQ(shown(look->stars), 0);
 
-    look->wear("night");
+    look->wear("night", "dusk");
+    EXPECT_TRUE(look->band->enabled()) << "the dusk below turns into the night";
     EXPECT_EQ(look->sky->material(), obstacles);
     EXPECT_EQ(obstacleMaterials(), std::set<const Material*>{background.get()});
     EXPECT_EQ(shown(look->clouds), 0) << "no clouds above the atmosphere";
     EXPECT_EQ(shown(look->stars), static_cast<long>(look->stars.size()));
 
-    look->wear("deep");
+    look->wear("deep", "deep");
+    EXPECT_FALSE(look->band->enabled());
     EXPECT_LT(look->sky->color().r, 1.0f) << "deep space is darker than the night";
-    look->wear("low");
+    look->wear("low", "low");
     EXPECT_EQ(look->sky->material(), background);
     EXPECT_EQ(obstacleMaterials(), std::set<const Material*>{obstacles.get()});
 }
