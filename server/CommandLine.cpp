@@ -53,6 +53,9 @@ Admin commands (change the database and exit; safe while a server runs on it):
   --revoke-tokens ID     end every sign-in of account ID (its devices sign in again)
   --unlink PLATFORM:ID   untie an identity from its account and forget its pinned key
   --backup FILE          write a consistent copy of the store to FILE (a new file)
+  --report               print where the uploaded runs ended: per level and obstacle, the runs
+                         that ended there, their median score and median longest press
+  --report-svg FILE      --report, and the same as an SVG bar chart in FILE
 
 On start the server prints "updraft-server listening on URL" on standard output.
 )";
@@ -79,6 +82,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
         };
         if (flag == "--help" || flag == "-h") {
             line.help = true;
+        } else if (flag == "--report") {
+            line.report = true;
         } else if (flag == "--list-config") {
             line.listConfig = true;
         } else if (flag == "--create-store") {
@@ -93,10 +98,15 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
              : flag == "--unban"       ? line.unban
                                        : line.revokeTokens)
                 .push_back(*n);
-        } else if (flag == "--unlink" || flag == "--backup" || flag == "--desktop-proof-platforms") {
+        } else if (flag == "--unlink" || flag == "--backup" || flag == "--desktop-proof-platforms" ||
+                   flag == "--report-svg") {
             auto text = value();
             if (!text) return std::nullopt;
             if (flag == "--backup") line.backupFile = *text;
+            if (flag == "--report-svg") {
+                line.report = true;
+                line.reportSvg = *text;
+            }
             if (flag == "--desktop-proof-platforms") {
                 for (size_t start = 0; start <= text->size();) {
                     size_t end = std::min(text->find(',', start), text->size());

@@ -32,12 +32,14 @@ struct CommandLine {
     std::vector<int64_t> revokeTokens;
     std::vector<std::pair<std::string, std::string>> unlink; // platform, platform id
     std::string backupFile;
+    bool report = false;   // where runs ended, per level and obstacle, on standard output
+    std::string reportSvg; // the same as an SVG chart in this file (implies report)
     bool help = false;
 
     bool isAdminCommand() const {
         return !setConfig.empty() || !removeConfig.empty() || !configFile.empty() || listConfig ||
                !removeScores.empty() || !ban.empty() || !unban.empty() || !revokeTokens.empty() || !unlink.empty() ||
-               !backupFile.empty();
+               !backupFile.empty() || report;
     }
 };
 

@@ -1,5 +1,6 @@
 // updraft-server: the backend the game's HTTP client speaks to.
 #include "server/CommandLine.h"
+#include "server/api/AnalyticsReport.h"
 #include "server/api/FieldRules.h"
 #include "server/api/GameApi.h"
 #include "server/http/AccessLog.h"
@@ -108,6 +109,20 @@ int runAdminCommand(const CommandLine& line, SqliteStore& store) {
     if (!line.backupFile.empty()) {
         store.backup(line.backupFile);
         std::cout << "backup written to " << line.backupFile << std::endl;
+    }
+    if (line.report) {
+        RunEndReport report = buildRunEndReport(store.analyticsLines("engine", "gameOver"));
+        std::cout << runEndReportText(report) << std::flush;
+        if (!line.reportSvg.empty()) {
+            std::ofstream chart(line.reportSvg, std::ios::binary | std::ios::trunc);
+            chart << runEndReportSvg(report);
+            chart.close();
+            if (!chart) {
+                std::cerr << "updraft-server: cannot write the chart to " << line.reportSvg << std::endl;
+                return 1;
+            }
+            std::cout << "chart written to " << line.reportSvg << std::endl;
+        }
     }
     return status;
 }

@@ -88,7 +88,8 @@ GameApi::GameApi(Store& s, Options o)
     : store(s), options(std::move(o)), failedByAddress(options.failedAuthLimit, options.failedAuthWindowSeconds),
       badSignaturesByAccount(options.failedAuthLimit, options.failedAuthWindowSeconds),
       signupsByAddress(options.signupLimit, options.signupWindowSeconds),
-      scoresByAccount(options.scoreLimit, options.scoreWindowSeconds) {
+      scoresByAccount(options.scoreLimit, options.scoreWindowSeconds),
+      analyticsByAccount(options.analyticsLimit, options.analyticsWindowSeconds) {
     if (!options.verifiers)
         options.verifiers =
             std::make_shared<IdentityVerifiers>(IdentityVerifiers::standard(options.timeWindowSeconds, {}));
@@ -97,7 +98,7 @@ GameApi::GameApi(Store& s, Options o)
 
 GameApi::LimiterRefusals GameApi::limiterRefusals() const {
     return {failedByAddress.refusals(), badSignaturesByAccount.refusals(), signupsByAddress.refusals(),
-            scoresByAccount.refusals()};
+            scoresByAccount.refusals(), analyticsByAccount.refusals()};
 }
 
 void GameApi::log(const std::string& line) const {
@@ -154,6 +155,12 @@ ApiResponse GameApi::handle(const ApiRequest& request) {
         {"POST", "/api/v1/user/config", Access::Open, false, {}, &GameApi::config},
         {"POST", "/api/v1/user/keyConfig", Access::Token, false, {"key"}, &GameApi::configByKey},
         {"POST", "/api/v1/user/keysConfig", Access::Token, false, {"keys"}, &GameApi::configByKeys},
+        {"POST",
+         "/api/v1/user/analytics",
+         Access::Token,
+         true,
+         {"device", "batch", "events"},
+         &GameApi::uploadAnalytics},
         {"GET", "/healthz", Access::Open, false, {}, &GameApi::health},
         {"GET", "/readyz", Access::Open, false, {}, &GameApi::readiness},
     };
@@ -422,6 +429,45 @@ ApiResponse GameApi::configByKeys(Call& call) {
     for (const auto& entry : store.config())
         if (std::find(keys.begin(), keys.end(), entry.key) != keys.end()) chosen.push_back(entry);
     return success({{"data", configJson(chosen)}});
+}
+
+ApiResponse GameApi::uploadAnalytics(Call& call) {
+    const std::string& device = call.field("device");
+    if (device.size() < 16 || device.size() > 64 || device.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return refuse(400, "bad \"device\" (16 to 64 lower-case hexadecimal digits)");
+    auto batch = parseDigits(call.field("batch"), INT64_C(1) << 53);
+    if (!batch || *batch == 0) return refuse(400, "\"batch\" is not a batch number");
+    const std::string& events = call.field("events");
+    if (events.size() > maxAnalyticsBytes)
+        return refuse(413, "the batch is larger than " + std::to_string(maxAnalyticsBytes) + " bytes");
+
+    AnalyticsBatch upload{call.account.id, device, *batch, {}, now()};
+    for (size_t start = 0; start < events.size();) {
+        size_t end = std::min(events.find('\n', start), events.size());
+        std::string_view line(events.data() + start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+        if (upload.records.size() == maxAnalyticsEvents)
+            return refuse(413, "the batch holds more than " + std::to_string(maxAnalyticsEvents) + " events");
+        std::string where = "event " + std::to_string(upload.records.size() + 1);
+        if (line.size() > maxAnalyticsLineBytes)
+            return refuse(413, where + " is longer than " + std::to_string(maxAnalyticsLineBytes) + " bytes");
+        json record = json::parse(line, nullptr, false);
+        if (!record.is_object() || !record.contains("time") || !record["time"].is_string() ||
+            !record.contains("service") || !record["service"].is_string())
+            return refuse(400, where + " is not an analytics record (a JSON object with \"time\" and \"service\")");
+        std::string event = record.contains("event") && record["event"].is_string() ? record["event"].get<std::string>()
+                                                                                    : std::string();
+        upload.records.push_back({record["time"].get<std::string>(), record["service"].get<std::string>(),
+                                  std::move(event), std::string(line)});
+    }
+    if (upload.records.empty()) return refuse(400, "the batch holds no events");
+    if (!analyticsByAccount.take(std::to_string(call.account.id), upload.now))
+        return refuse(429, "too many analytics batches; try again later");
+    // A batch the device sends again because it never saw the answer is acknowledged, not stored twice.
+    if (store.addAnalyticsBatch(upload) == BatchWrite::AlreadyStored)
+        return success({{"stored", 0}, {"duplicate", true}});
+    return success({{"stored", upload.records.size()}, {"duplicate", false}});
 }
 
 ApiResponse GameApi::health(Call&) { return success(); }

@@ -46,6 +46,8 @@ public:
         int64_t signupWindowSeconds = 3600;
         int scoreLimit = 12; // scores an account submits per window
         int64_t scoreWindowSeconds = 60;
+        int analyticsLimit = 6; // analytics batches an account uploads per window (the game sends one a minute)
+        int64_t analyticsWindowSeconds = 60;
         // Sign-ins without "identity_proof", for clients older than proofs: anyone who knows a
         // player's platform id can then take over an identity that has no pinned key yet.
         bool acceptUnprovedIdentities = false;
@@ -62,7 +64,13 @@ public:
         uint64_t badSignatures = 0;
         uint64_t signups = 0;
         uint64_t scores = 0;
+        uint64_t analyticsBatches = 0;
     };
+
+    // What one analytics upload may hold.
+    static constexpr size_t maxAnalyticsBytes = 64 * 1024; // the "events" field, decoded
+    static constexpr size_t maxAnalyticsEvents = 500;
+    static constexpr size_t maxAnalyticsLineBytes = 4096;
 
     GameApi(Store& store, Options options);
 
@@ -86,6 +94,7 @@ private:
     ApiResponse config(Call& call);
     ApiResponse configByKey(Call& call);
     ApiResponse configByKeys(Call& call);
+    ApiResponse uploadAnalytics(Call& call);
     ApiResponse health(Call& call);
     ApiResponse readiness(Call& call);
 
@@ -103,6 +112,7 @@ private:
     RateLimiter badSignaturesByAccount;
     RateLimiter signupsByAddress;
     RateLimiter scoresByAccount;
+    RateLimiter analyticsByAccount;
 };
 
 } // namespace updraft::server

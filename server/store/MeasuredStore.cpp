@@ -68,6 +68,12 @@ int MeasuredStore::revokeTokens(int64_t accountId) {
 bool MeasuredStore::unlinkIdentity(const std::string& platform, const std::string& platformId) {
     return timed([&] { return inner.unlinkIdentity(platform, platformId); });
 }
+BatchWrite MeasuredStore::addAnalyticsBatch(const AnalyticsBatch& batch) {
+    return timed([&] { return inner.addAnalyticsBatch(batch); });
+}
+std::vector<std::string> MeasuredStore::analyticsLines(const std::string& service, const std::string& event) {
+    return timed([&] { return inner.analyticsLines(service, event); });
+}
 bool MeasuredStore::canWrite() {
     return timed([&] { return inner.canWrite(); });
 }

@@ -75,6 +75,24 @@ CREATE TABLE IF NOT EXISTS identity_keys (
     PRIMARY KEY (platform, platform_id)
 ) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS bans (account_id INTEGER PRIMARY KEY, banned_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS analytics_batches (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    device TEXT NOT NULL,
+    batch INTEGER NOT NULL,
+    received_at INTEGER NOT NULL,
+    PRIMARY KEY (account_id, device, batch)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS analytics_events (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    device TEXT NOT NULL,
+    batch INTEGER NOT NULL,
+    time TEXT NOT NULL,
+    service TEXT NOT NULL,
+    event TEXT NOT NULL,
+    line TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS analytics_events_by_name ON analytics_events(service, event, id);
 )sql";
 
 constexpr const char* accountColumns =
@@ -624,6 +642,43 @@ bool SqliteStore::unlinkIdentity(const std::string& platform, const std::string&
     unlinked = unlinked || writer->changes() > 0;
     transaction.commit();
     return unlinked;
+}
+
+BatchWrite SqliteStore::addAnalyticsBatch(const AnalyticsBatch& batch) {
+    std::lock_guard guard(writeLock);
+    SqliteTransaction transaction(*writer);
+    writer
+        ->query("INSERT OR IGNORE INTO analytics_batches(account_id, device, batch, received_at) "
+                "VALUES (?1, ?2, ?3, ?4)")
+        ->bind(1, batch.accountId)
+        .bind(2, batch.device)
+        .bind(3, batch.batch)
+        .bind(4, batch.now)
+        .run();
+    if (writer->changes() == 0) return BatchWrite::AlreadyStored;
+    for (const AnalyticsRecord& record : batch.records)
+        writer
+            ->query("INSERT INTO analytics_events(account_id, device, batch, time, service, event, line) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+            ->bind(1, batch.accountId)
+            .bind(2, batch.device)
+            .bind(3, batch.batch)
+            .bind(4, record.time)
+            .bind(5, record.service)
+            .bind(6, record.event)
+            .bind(7, record.line)
+            .run();
+    transaction.commit();
+    return BatchWrite::Stored;
+}
+
+std::vector<std::string> SqliteStore::analyticsLines(const std::string& service, const std::string& event) {
+    std::vector<std::string> lines;
+    ReadLease lease = reader();
+    auto row = (*lease).query("SELECT line FROM analytics_events WHERE service = ?1 AND event = ?2 ORDER BY id");
+    row->bind(1, service).bind(2, event);
+    while (row->step()) lines.push_back(row->text(0));
+    return lines;
 }
 
 bool SqliteStore::canWrite() {

@@ -59,6 +59,8 @@ public:
     bool setBanned(int64_t accountId, bool banned, int64_t now) override;
     int revokeTokens(int64_t accountId) override;
     bool unlinkIdentity(const std::string& platform, const std::string& platformId) override;
+    BatchWrite addAnalyticsBatch(const AnalyticsBatch& batch) override;
+    std::vector<std::string> analyticsLines(const std::string& service, const std::string& event) override;
     bool canWrite() override;
 
     // A consistent copy of the whole store in `target` (which must not exist), taken while the

@@ -107,6 +107,27 @@ struct ScoreWrite {
     int64_t allowed = 0; // the highest value the rule allowed (for Implausible)
 };
 
+// One analytics record a device uploaded: the line as the game wrote it (a JSON object) and
+// the members the report selects by.
+struct AnalyticsRecord {
+    std::string time;    // "time" of the line, as sent
+    std::string service; // "events", "engine" or "attribution"
+    std::string event;   // "event" of the line; empty when it has none
+    std::string line;
+};
+
+// A batch of records from one device. A device numbers its batches and sends a batch again,
+// with the same number and records, until it has the server's answer.
+struct AnalyticsBatch {
+    int64_t accountId = 0;
+    std::string device;
+    int64_t batch = 0;
+    std::vector<AnalyticsRecord> records;
+    int64_t now = 0;
+};
+
+enum class BatchWrite { Stored, AlreadyStored };
+
 // Everything updraft-server keeps. Implementations are safe to call from many threads at once,
 // and a call that returned has made its change durable (it survives the server's death).
 class Store {
@@ -145,6 +166,12 @@ public:
     virtual bool setBanned(int64_t accountId, bool banned, int64_t now) = 0;
     virtual int revokeTokens(int64_t accountId) = 0;
     virtual bool unlinkIdentity(const std::string& platform, const std::string& platformId) = 0;
+
+    // Stores the batch's records, unless this account's device sent a batch of this number
+    // before (then nothing changes).
+    virtual BatchWrite addAnalyticsBatch(const AnalyticsBatch& batch) = 0;
+    // The stored lines of `service` whose "event" is `event`, in the order they were stored.
+    virtual std::vector<std::string> analyticsLines(const std::string& service, const std::string& event) = 0;
 
     // True when a write reaches the database now (readiness).
     virtual bool canWrite() = 0;

@@ -1,7 +1,9 @@
 #include "MyAnalyticsManager.h"
 
 #include "analytics/AnalyticsManager.h"
+#include "platform/core/Settings.h"
 #include "platform/services/Services.h"
+#include "run/GameManager.h"
 
 #include <algorithm>
 
@@ -28,15 +30,20 @@ void MyAnalyticsManager::setDeath(const std::string& obstacleName, const Pattern
 
 void MyAnalyticsManager::sendAnalytics(bool mirrorToEventAnalytics) {
     if (!pattern) return;
+    // Switched off, nothing is recorded at all (event analytics never started either).
+    if (!Settings::instance().getBool("analytics")) return;
     const std::string pressTime = analyticsNumber(maxTimePressed);
     const std::string obstacles = std::to_string(pattern->numberOfObstacles());
     const std::string scoreText = analyticsNumber(score);
     const std::string timeText = analyticsNumber(gameTime);
-    Services::current().engineAnalytics().customEvent("gameOver", {{"pressTime", pressTime},
-                                                                   {"pattern", obstacles},
-                                                                   {"obstacle", obstacle},
-                                                                   {"score", scoreText},
-                                                                   {"GameTime", timeText}});
+    EngineAnalytics::Values values{{"pressTime", pressTime},
+                                   {"pattern", obstacles},
+                                   {"obstacle", obstacle},
+                                   {"score", scoreText},
+                                   {"GameTime", timeText}};
+    // The level as well, so that the backend's report can tell where in the course runs end.
+    if (GameManager::Instance) values.emplace_back("level", std::to_string(GameManager::Instance->currentLevel));
+    Services::current().engineAnalytics().customEvent("gameOver", values);
     if (!mirrorToEventAnalytics || !AnalyticsManager::Instance) return;
     using P = CustomAnalyticsParameter;
     AnalyticsManager::Instance->sendEventAnalytics(CustomAnalyticsEvent::end_level, {{P::press_time, pressTime},

@@ -101,6 +101,14 @@ LoadingItemPtr GameService::submitScore(const std::string& mode, const std::stri
                    std::move(onFailure), true);
 }
 
+LoadingItemPtr GameService::uploadAnalytics(const std::string& device, const std::string& batch,
+                                            const std::string& events, Success<ServerResponse> onSuccess,
+                                            Failure onFailure) {
+    return request("/api/v1/user/analytics", "POST",
+                   withToken({{"device", device}, {"batch", batch}, {"events", events}}), std::move(onSuccess),
+                   std::move(onFailure), true);
+}
+
 void GameService::getScores(const std::string& mode, const std::string& type, const std::string& location,
                             const std::string& limit, Success<LeaderboardResponse> onSuccess, Failure onFailure) {
     request("/api/v1/score/getTopByMode", "POST",

@@ -52,6 +52,11 @@ public:
     // Signed.
     static LoadingItemPtr submitScore(const std::string& mode, const std::string& score,
                                       Success<ServerResponse> onSuccess, Failure onFailure);
+    // Signed. One batch of the analytics file: `events` holds its lines, `batch` numbers it per
+    // `device`, and a batch sent again under its number is acknowledged without being stored twice.
+    static LoadingItemPtr uploadAnalytics(const std::string& device, const std::string& batch,
+                                          const std::string& events, Success<ServerResponse> onSuccess,
+                                          Failure onFailure);
     static void getScores(const std::string& mode, const std::string& type, const std::string& location,
                           const std::string& limit, Success<LeaderboardResponse> onSuccess, Failure onFailure);
     static LoadingItemPtr getProgress(Success<ProgressResponse> onSuccess, Failure onFailure);

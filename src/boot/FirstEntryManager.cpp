@@ -7,6 +7,7 @@
 #include "boot/PopUpManager.h"
 #include "boot/SocialAuth.h"
 #include "boot/VeloraGame.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/io/Preferences.h"
@@ -30,12 +31,16 @@ void hidePopUp() {
 }
 
 void showLoading() {
-    if (popUps()) popUps()->show("LOADING", false, "YES", "NO", {}, {});
+    if (popUps()) popUps()->show(LanguageManager::text("popup.loading", "LOADING"), false, "YES", "NO", {}, {});
 }
 
+// The prompt's fixed texts follow the scene's language; the button's tag is "popup." + its lower-case text.
 void showPrompt(const std::string& text, const char* button, PopUpManager::Action action) {
-    if (popUps()) popUps()->showPrompt(text, button, std::move(action));
+    std::string tag = std::string("popup.") + (std::string_view(button) == "OK" ? "ok" : "retry");
+    if (popUps()) popUps()->showPrompt(text, LanguageManager::text(tag, button), std::move(action));
 }
+
+std::string connectionText() { return LanguageManager::text("popup.connection", connectionPrompt); }
 
 } // namespace
 
@@ -86,7 +91,7 @@ void FirstEntryManager::anonymousLoginSuccess(const LoginResponse& response) {
 
 void FirstEntryManager::anonymousLoginFailure(const std::string& /*response*/) {
     hidePopUp();
-    showPrompt(connectionPrompt, "RETRY", [this] { retryAnonymousLogin(); });
+    showPrompt(connectionText(), "RETRY", [this] { retryAnonymousLogin(); });
 }
 
 void FirstEntryManager::retryAnonymousLogin() {
@@ -99,7 +104,7 @@ bool FirstEntryManager::refuseName(const std::string& name) {
     std::string fault = PlayerName::fault(name);
     if (fault.empty()) return false;
     hidePopUp();
-    showPrompt(fault, "OK", [] { hidePopUp(); });
+    showPrompt(PlayerName::shown(fault), "OK", [] { hidePopUp(); });
     return true;
 }
 
@@ -131,10 +136,10 @@ void FirstEntryManager::changeNameFailure(const std::string& response) {
     hidePopUp();
     // The server refused the name itself: retrying the same name cannot help.
     if (PlayerName::isRefusal(response)) {
-        showPrompt(response, "OK", [] { hidePopUp(); });
+        showPrompt(PlayerName::shown(response), "OK", [] { hidePopUp(); });
         return;
     }
-    showPrompt(connectionPrompt, "RETRY", [this] { retryChangeNameFailure(); });
+    showPrompt(connectionText(), "RETRY", [this] { retryChangeNameFailure(); });
 }
 
 void FirstEntryManager::retryChangeNameFailure() {
@@ -191,12 +196,14 @@ void FirstEntryManager::onAssociateAccountFailure(const std::string& response) {
         return;
     }
     if (PlayerName::isRefusal(response)) {
-        showPrompt(response, "OK", [] { hidePopUp(); });
+        showPrompt(PlayerName::shown(response), "OK", [] { hidePopUp(); });
         return;
     }
     if (popUps())
         popUps()->show(
-            question, true, "SERVER", "LOCAL", [this] { useServer(); }, [this] { useLocal(); });
+            LanguageManager::text("popup.progressQuestion", question), true,
+            LanguageManager::text("popup.server", "SERVER"), LanguageManager::text("popup.local", "LOCAL"),
+            [this] { useServer(); }, [this] { useLocal(); });
 }
 
 void FirstEntryManager::useServer() {

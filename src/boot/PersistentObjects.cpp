@@ -2,6 +2,7 @@
 
 #include "ads/AdNetworkManager.h"
 #include "analytics/AnalyticsManager.h"
+#include "analytics/AnalyticsUploader.h"
 #include "backend/ServerComponent.h"
 #include "boot/PopUpManager.h"
 #include "boot/SocialAuth.h"
@@ -20,6 +21,7 @@ void PersistentObjects::ensure() {
     SoundManager::create();
     PopUpManager::create();
     AnalyticsManager::create();
+    AnalyticsUploader::create();
     AdNetworkManager::ensure("AdNetworkManager");
     SocialAuth::create();
     PushNotificationsInit::ensure("PushNotificationsInit");

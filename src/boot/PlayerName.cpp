@@ -1,5 +1,7 @@
 #include "PlayerName.h"
 
+#include "localisation/LanguageManager.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -54,6 +56,14 @@ std::string PlayerName::fault(std::string_view name) {
     if (characters == 0 || onlyBlanks) return isEmpty;
     if (characters > maxCharacters) return tooLong;
     return {};
+}
+
+std::string PlayerName::shown(std::string_view text) {
+    const std::pair<const char*, const char*> tags[] = {
+        {notUtf8, "name.notUtf8"}, {hasControl, "name.control"}, {isEmpty, "name.empty"}, {tooLong, "name.tooLong"}};
+    for (const auto& [refusal, tag] : tags)
+        if (text == refusal) return LanguageManager::text(tag, text);
+    return std::string(text);
 }
 
 bool PlayerName::isRefusal(std::string_view text) {

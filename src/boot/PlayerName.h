@@ -16,6 +16,8 @@ public:
     static std::string fault(std::string_view name);
     // True when `text` is one of the refusals of fault(): a failure answer naming the reason.
     static bool isRefusal(std::string_view text);
+    // A refusal as the player reads it, in the scene's language; other texts as they are.
+    static std::string shown(std::string_view text);
     // `name` made to fit: bad bytes and control characters dropped, blanks at the ends trimmed,
     // cut to maxCharacters; `fallback` when nothing is left.
     static std::string fitted(std::string_view name, std::string_view fallback = "Player");

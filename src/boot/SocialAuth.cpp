@@ -6,6 +6,7 @@
 #include "boot/PlayerName.h"
 #include "boot/PopUpManager.h"
 #include "boot/VeloraGame.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/io/Preferences.h"
@@ -33,7 +34,8 @@ bool SocialAuth::hasToken() { return Preferences::device().hasKey(tokenKey); }
 
 void SocialAuth::InitSocialLogin() {
     if (inSequence() && PopUpManager::Instance)
-        PopUpManager::Instance->show("Loading User Information", false, "YES", "NO", {}, {});
+        PopUpManager::Instance->show(LanguageManager::text("popup.loadingUser", "Loading User Information"), false,
+                                     "YES", "NO", {}, {});
     GameIdentity& identity = Services::current().identity();
     if (!isInitialized) {
         identity.activate();
@@ -124,7 +126,9 @@ void SocialAuth::update() {
     questionWaiting = false;
     if (!PopUpManager::Instance || PopUpManager::Instance->isShowing()) return;
     PopUpManager::Instance->show(
-        question, true, "Use Server", "Use Local", [this] { useServer(); }, [this] { useLocal(); });
+        LanguageManager::text("popup.progressQuestion", question), true,
+        LanguageManager::text("popup.useServer", "Use Server"), LanguageManager::text("popup.useLocal", "Use Local"),
+        [this] { useServer(); }, [this] { useLocal(); });
 }
 
 void SocialAuth::useServer() {

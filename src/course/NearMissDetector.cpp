@@ -1,7 +1,11 @@
 #include "NearMissDetector.h"
 
+#include "course/NearMissFlourish.h"
 #include "course/SpawnPoint.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/WorldText.h"
 #include "platform/tween/Tween.h"
@@ -34,10 +38,12 @@ void NearMissDetector::onTriggerExit2D(Collider2D& other) {
     std::string shown = "+";
     shown += std::to_string(bonus);
     scoreText->setText(std::move(shown));
-    messageText->setText("Near Miss");
+    messageText->setText(LanguageManager::text("hud.nearMiss", "Near Miss"));
     game->addGem(static_cast<float>(bonus));
     ++nearMisses;
     showTextAnimation();
+    if (flourish) flourish->play();
+    logDebug("near miss paid in frame " + std::to_string(Time::frameCount()));
     if (game->canvas) game->canvas->animateGems();
 }
 

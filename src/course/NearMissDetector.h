@@ -8,6 +8,7 @@
 namespace updraft {
 
 class GameObject;
+class NearMissFlourish;
 class WorldText;
 
 // Rides with the balloon and carries a trigger around it. An obstacle collider that leaves
@@ -19,10 +20,11 @@ public:
     static constexpr float messageStepSeconds = 0.4f; // two steps: the message stays 0.8 s
     static constexpr int textSortingOrder = 1000;
 
-    Ref<GameObject> messageHolder; // parent of the two texts; its scale is animated
-    Ref<WorldText> scoreText;      // "+" and the bonus
-    Ref<WorldText> messageText;    // "Near Miss"
-    int32_t nearMisses = 0;        // near misses paid in this scene (the bot reports them)
+    Ref<GameObject> messageHolder;  // parent of the two texts; its scale is animated
+    Ref<WorldText> scoreText;       // "+" and the bonus
+    Ref<WorldText> messageText;     // "Near Miss"
+    Ref<NearMissFlourish> flourish; // the ring, sparks and punch of a paid near miss (optional)
+    int32_t nearMisses = 0;         // near misses paid in this scene (the bot reports them)
 
     void start() override;
     void onTriggerExit2D(Collider2D& other) override;

@@ -1,10 +1,13 @@
 #include "UiBuild.h"
 
+#include "localisation/TextLanguageScript.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+
+#include <algorithm>
 
 namespace updraft::ui {
 
@@ -48,6 +51,14 @@ Text& label(GameObject& object, std::string_view text, float size, Color color, 
     return t;
 }
 
+Text& overSky(Text& text) {
+    text.outlineWidth = std::max(3.0f, text.fontSize * 0.05f);
+    text.outlineColor = navy;
+    text.shadowDistance = text.fontSize * 0.06f;
+    text.shadowColor = Color{navy.r, navy.g, navy.b, 0.3f};
+    return text;
+}
+
 Button& button(Transform& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, std::string_view text,
                Color color, Color textColor) {
     auto& object = element(name, parent, anchor, position, size);
@@ -56,6 +67,22 @@ Button& button(Transform& parent, const char* name, Vec2 anchor, Vec2 position, 
     b.targetGraphic = &image;
     label(stretched("Label", object.transform()), text, size.y * 0.42f, textColor, FontFace::TitleHeavy);
     return b;
+}
+
+Text& tagged(Text& text, const char* tag) {
+    text.bestFit = true;
+    text.minSize = text.fontSize * 0.6f;
+    text.gameObject().addComponent<TextLanguageScript>().textTag = tag;
+    return text;
+}
+
+Button& tagged(Button& button, const char* tag) {
+    if (Transform* caption = button.gameObject().transform().find("Label"))
+        if (Text* text = caption->gameObject().getComponent<Text>()) {
+            tagged(*text, tag);
+            text->wrap = false; // a button's caption shrinks on its one line
+        }
+    return button;
 }
 
 } // namespace updraft::ui

@@ -34,9 +34,18 @@ GameObject& stretched(const char* name, Transform& parent, float inset = 0);
 Image& roundedPanel(GameObject& object, Color color, float radius);
 Text& label(GameObject& object, std::string_view text, float size, Color color, FontFace font = FontFace::Text,
             TextAnchor alignment = TextAnchor::MiddleCenter);
+// Rings a label that stands straight on the sky in navy, with a soft drop below, so that it
+// reads on every sky sample and over the obstacles that pass under it.
+Text& overSky(Text& text);
 // A pill-shaped button in `color` with a heavy white label.
 Button& button(Transform& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, std::string_view text,
                Color color, Color textColor = Color::white());
+
+// Tags a label with its entry in the language packs: it shows the scene's language once it starts,
+// and shrinks (down to 60 % of its size) where a language's text is longer than the English one.
+Text& tagged(Text& text, const char* tag);
+// Tags a button's label.
+Button& tagged(Button& button, const char* tag);
 
 } // namespace ui
 } // namespace updraft

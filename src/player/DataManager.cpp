@@ -140,7 +140,8 @@ PlayerData DataManager::recover(const std::string& problem, bool fileIsThere) {
         // The record is still the one to play with; the next read recovers again.
         logLine(std::string("player data: the recovered record could not be written: ") + error.what());
     }
-    PlayerNotices::post(restored ? restoredNotice : lostNotice, restored ? NoticeKind::Restored : NoticeKind::Lost);
+    PlayerNotices::post(restored ? restoredNotice : lostNotice, restored ? NoticeKind::Restored : NoticeKind::Lost,
+                        restored ? "notice.progressRestored" : "notice.progressLost");
     return *record;
 }
 

@@ -5,7 +5,9 @@
 #include "course/Part.h"
 #include "course/PartsManager.h"
 #include "course/SpawnPoint.h"
+#include "menu/UiManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -13,6 +15,8 @@
 #include "platform/physics/PolygonCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "rewards/WheelManager.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/GameManager.h"
@@ -43,6 +47,19 @@ std::string jsonNumber(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f", value);
     return buffer;
+}
+
+// The day's first menu opens the daily wheel; the bot spins it and takes its prize like a
+// player. True while the wheel is open.
+bool dailyWheelOpen() {
+    UiManager* menu = UiManager::Instance;
+    if (!menu || !menu->wheelOfFortune || !menu->wheelOfFortune->activeInHierarchy()) return false;
+    WheelManager* wheel = menu->wheelOfFortune->getComponent<WheelManager>();
+    if (!wheel) return false;
+    if (!wheel->spining && !wheel->rewarded) wheel->spin();
+    if (wheel->exitButton && wheel->exitButton->activeInHierarchy())
+        if (auto* exit = wheel->exitButton->getComponent<Button>()) exit->onClick.invoke();
+    return true;
 }
 
 } // namespace
@@ -262,6 +279,10 @@ void AutoPlayer::update() {
     Balloon& balloon = *game->balloon;
     courseObstacles = rowObstacles();
 
+    if (!game->playing && dailyWheelOpen()) {
+        setHeld(false);
+        return;
+    }
     if (!game->playing) {
         reported = false;
         deadSince = -1;

@@ -1,5 +1,6 @@
 #include "CanvasScript.h"
 
+#include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
 #include "platform/render/Animator.h"
@@ -27,6 +28,12 @@ void setActive(Component* component, bool active) {
 std::string generalNumber(float value) {
     // Shortest form that reads back as the same float, without trailing zeros: 153, 1.5, 0.1.
     char buffer[32];
+    // Whole values print whole: %g alone would write 10 as 1e+01, where general format
+    // keeps every digit up to its precision.
+    if (std::fabs(value) < 1e7f && std::nearbyint(value) == value) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(value));
+        return buffer;
+    }
     for (int precision = 1; precision <= 9; ++precision) {
         std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
         if (std::strtof(buffer, nullptr) == value) break;
@@ -43,7 +50,7 @@ void CanvasScript::setGems(int32_t coins) {
 }
 
 void CanvasScript::setHighscore(float highscore) {
-    if (highScoreText) highScoreText->setText("BEST : " + generalNumber(highscore));
+    if (highScoreText) highScoreText->setText(LanguageManager::text("hud.best", "BEST : ") + generalNumber(highscore));
 }
 
 void CanvasScript::setCoinsMultiplier(float multiplier) {
@@ -72,8 +79,11 @@ void CanvasScript::animateGems() {
 
 void CanvasScript::startFlicker() {
     if (Camera* camera = Camera::main())
+        // Real time: the balloon's end step freezes the world before the shake's end, which
+        // would leave the camera off its place.
         Tween::shakePosition(camera->transform(), shakeSeconds, shakeStrength, shakeVibrato, shakeRandomness,
-                             /*snapping*/ false, /*fadeOut*/ true);
+                             /*snapping*/ false, /*fadeOut*/ true)
+            .setRealTime();
     setActive(flickerPanel, true);
     // Real time: the balloon's end step freezes game time meanwhile.
     startRoutine([](CanvasScript& self) -> Routine {

@@ -4,6 +4,8 @@
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
 #include "course/PartsManager.h"
+#include "menu/MenuExit.h"
+#include "menu/UiManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -11,9 +13,12 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/io/Preferences.h"
+#include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "player/CurrencyManager.h"
 #include "player/DataManager.h"
+#include "rewards/MissionManager.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/CalendarDate.h"
@@ -41,6 +46,13 @@ void setActive(GameObject* object, bool active) {
 
 } // namespace
 
+// The cross-promotion component's banner; the promotion content does not exist in the game yet,
+// so these calls have nothing to move.
+void crossPromoShowSingleGame(float, Vec2, float) {}
+void crossPromoHideSingleGame(float) {}
+
+namespace {} // namespace
+
 void GameManager::start() {
     Preferences& prefs = Preferences::device();
     if (prefs.hasKey("NoVibrate")) vibrate = false;
@@ -64,6 +76,7 @@ void GameManager::start() {
     if (SoundManager::Instance) SoundManager::Instance->playMenuBackground();
     if (balloon) highestPosition = balloon->transform().position().y;
     highScoreData();
+    if (missions) missions->getSaveInfo();
     addScore(0);
     addGem(0);
     if (prefs.getInt("restart") == 1) {
@@ -117,7 +130,10 @@ void GameManager::addGem(float value) {
     if (canvas) canvas->setGems(static_cast<int32_t>(std::floor(gems)));
 }
 
-void GameManager::addRow() { ++rowCount; }
+void GameManager::addRow() {
+    ++rowCount;
+    if (missions) missions->addRow();
+}
 
 float GameManager::getBalloonSpeed() const {
     const Level* level = currentLevelOf(*this);
@@ -180,8 +196,10 @@ bool GameManager::checkIfSameDay() {
 }
 
 void GameManager::getDailyReward(int32_t coins, float prize) {
-    if (CurrencyManager* currency = CurrencyManager::Instance) currency->setGems(currency->getGems() + coins);
-    // The menu's balance label (UiManager.setCoinText) follows with the main menu.
+    if (CurrencyManager* currency = CurrencyManager::Instance) {
+        currency->setGems(currency->getGems() + coins);
+        if (UiManager::Instance) UiManager::Instance->setCoinText(currency->getGems());
+    }
     multiplier = prize;
     Preferences& prefs = Preferences::device();
     prefs.setFloat("multiplier", prize);
@@ -191,7 +209,41 @@ void GameManager::hideLongPress() {
     if (canvas) setActive(canvas->longPress, false);
 }
 
-void GameManager::playButton() { play = true; }
+void GameManager::showDrawer() {
+    drawerShown = true;
+    crossPromoShowSingleGame(0.1f, {-450, -100}, 10);
+}
+
+void GameManager::hideDrawer() {
+    drawerShown = false;
+    crossPromoHideSingleGame(0.1f);
+}
+
+void GameManager::expendView() {
+    if (!buttonsPanel) return;
+    Vec2 screen = Input::screenSize();
+    int width = static_cast<int>(screen.x);
+    int height = std::max(1, static_cast<int>(screen.y));
+    // Integer division first, as the menu's layout was tuned with it.
+    float lift = static_cast<float>(width * 450 / height) / 0.75f;
+    buttonsPanel->setOffsetMin({buttonsPanel->offsetMin().x, lift});
+}
+
+void GameManager::shrinkView() {
+    if (buttonsPanel) buttonsPanel->setOffsetMin({buttonsPanel->offsetMin().x, 0});
+}
+
+void GameManager::animateCircles() {
+    for (Animator* circle : {circle1, circle2})
+        if (circle) circle->setTrigger("Activate");
+}
+
+void GameManager::playButton() {
+    play = true;
+    if (playing) return;
+    setActive(tutorialArrows, true);
+    if (menuExit) menuExit->leave();
+}
 
 void GameManager::showBalloon() {
     Time::setTimeScale(0);
@@ -212,6 +264,7 @@ void GameManager::leaderboard() { loadScene("Leaderboard"); }
 void GameManager::startGame() {
     logLine("Start Game");
     if (cameraScript) cameraScript->startGame();
+    crossPromoHideSingleGame(0.01f);
     setActive(tutorialArrows, false);
     if (SoundManager* sound = SoundManager::Instance) {
         sound->playMenuSound();
@@ -228,6 +281,7 @@ void GameManager::startGame() {
     if (balloon) balloon->animateBalloon();
     playing = true;
     play = false;
+    hideDrawer();
 }
 
 } // namespace updraft

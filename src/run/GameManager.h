@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Math.h"
 #include "platform/core/Singleton.h"
 
 #include <cstdint>
@@ -11,10 +12,20 @@ class Balloon;
 class CameraMovement;
 class CanvasScript;
 class ColorPalette;
+class Animator;
 class GameObject;
+class InitGameCanvas;
+class MenuExit;
+class MissionManager;
 class PartsManager;
+class RectTransform;
 class ParticleSystem;
 class achievementManager;
+
+// The cross-promotion banner's calls (transition seconds, offset from the screen centre,
+// rotation in degrees).
+void crossPromoShowSingleGame(float transitionTime, Vec2 offsetFromScreenCenter, float rotation);
+void crossPromoHideSingleGame(float transitionTime);
 
 // The run controller of "Game3": holds the run's state, starts it when the player asks, turns
 // the balloon's rise into score and gems, hands the balloon its per-level tuning and keeps the
@@ -32,10 +43,17 @@ public:
     ColorPalette* colorPalette = nullptr;
     CanvasScript* canvas = nullptr;
     GameObject* GUICanvas = nullptr;
-    GameObject* tutorialArrows = nullptr;
+    GameObject* tutorialArrows = nullptr; // the prompt by the balloon while the run is armed
+    MenuExit* menuExit = nullptr;         // takes the menu's controls away once armed
+    InitGameCanvas* initCanvas = nullptr;
+    RectTransform* buttonsPanel = nullptr;
     GameObject* shockwave = nullptr;
     Balloon* balloon = nullptr;
+    Animator* circle1 = nullptr;
+    Animator* circle2 = nullptr;
     CameraMovement* cameraScript = nullptr;
+    // The weekly mission ladder that the run's passed rows feed; none leaves the week alone.
+    MissionManager* missions = nullptr;
     int32_t reviveCost = 100;
 
     // Run state.
@@ -47,6 +65,8 @@ public:
     bool playing = false;
     bool play = false;
     bool vibrate = true;
+    // The cross-promotion banner as the menu last asked for it.
+    bool drawerShown = false;
     int32_t currentLevel = 0;
     float time = 0;
     int32_t rowCount = 0;
@@ -71,8 +91,17 @@ public:
     bool checkIfSameDay();
     void getDailyReward(int32_t coins, float multiplier);
     void hideLongPress();
+    // The cross-promotion banner and the room the menu's buttons leave for it.
+    void showDrawer();
+    void hideDrawer();
+    void expendView();
+    void shrinkView();
+    // Plays the main tab's circles ("Activate").
+    void animateCircles();
 
     // Bound to controls.
+    // Arms the run; the armed state shows until the touch that starts it: the prompt by the
+    // balloon, the menu's controls gone.
     void playButton();
     void showBalloon();
     void back();

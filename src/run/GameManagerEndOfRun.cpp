@@ -6,6 +6,7 @@
 #include "analytics/MyAnalyticsManager.h"
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
+#include "menu/InitGameCanvas.h"
 #include "platform/audio/Vibration.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -15,6 +16,7 @@
 #include "platform/io/Preferences.h"
 #include "player/CurrencyManager.h"
 #include "player/DataManager.h"
+#include "rewards/MissionManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
 #include "run/CanvasScript.h"
@@ -50,6 +52,7 @@ void GameManager::gameOver() {
     if (vibrate) Vibration::vibrate();
     Preferences& prefs = Preferences::device();
     savedInt("rowCount", prefs.hasKey("rowCount") ? prefs.getInt("rowCount") + rowCount : rowCount);
+    if (missions) missions->saveRowCount();
     hideLongPress();
 
     // A continued run's gems include those restored from before the revive, which the first
@@ -84,6 +87,8 @@ void GameManager::gameOver() {
 
 void GameManager::reviveStartGame() {
     logLine("Revive Start Game");
+    // The deferred menu set-up runs at the end of this frame: no menu, no daily check.
+    if (initCanvas) initCanvas->execute = false;
     if (cameraScript) cameraScript->startGame();
     if (SoundManager* sound = SoundManager::Instance) {
         sound->playMenuSound();
@@ -102,6 +107,7 @@ void GameManager::reviveStartGame() {
 }
 
 void GameManager::revive() {
+    crossPromoHideSingleGame(0.1f);
     VeloraGame::revivedScore = score;
     VeloraGame::revivedGems = gems;
     VeloraGame::revive = true;
@@ -112,6 +118,7 @@ void GameManager::revive() {
 }
 
 void GameManager::restart() {
+    crossPromoHideSingleGame(0.1f);
     adControl();
     logLine("clicked restart");
     // "restart" stays 0, so the scene opens in the menu.

@@ -1,6 +1,7 @@
 #include "PlayerNoticeBanner.h"
 
 #include "interface/UiBuild.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Canvas.h"
@@ -62,7 +63,8 @@ void PlayerNoticeBanner::update() {
     if (!waiting.empty()) {
         current = std::move(waiting.back());
         remainingSeconds = showSeconds;
-        if (message) message->setText(current->text);
+        if (message)
+            message->setText(current->tag.empty() ? current->text : LanguageManager::text(current->tag, current->text));
         if (accent) accent->color = accentFor(current->kind);
         if (card) card->setActive(true);
     } else if (current) {

@@ -59,6 +59,8 @@ void SoundManager::start() {
     Instance = this;
     isMuted = false;
     Preferences& prefs = Preferences::device();
+    effects = prefs.getInt("sfx", 1) != 0;
+    applyEffectsVolume();
     if (!prefs.hasKey("music")) {
         prefs.setInt("music", 1);
         return;
@@ -87,6 +89,18 @@ void SoundManager::playCrash() { playSource(crash); }
 void SoundManager::playHotAir() { playSource(hotAir); }
 void SoundManager::stopHotAir() { stopSource(hotAir); }
 void SoundManager::playPassedLine() { playSource(passedLine); }
+
+void SoundManager::setEffects(bool on) {
+    effects = on;
+    applyEffectsVolume();
+    Preferences::device().setInt("sfx", on ? 1 : 0);
+}
+
+void SoundManager::applyEffectsVolume() {
+    for (AudioSource* source : {crash, passedLine, menu})
+        if (source) source->setVolume(effects ? effectVolume : 0);
+    if (hotAir) hotAir->setVolume(effects ? hotAirVolume : 0);
+}
 
 void SoundManager::mute() { switchSound(isMuted, false); }
 void SoundManager::unmute() { switchSound(isMuted, true); }

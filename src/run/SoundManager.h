@@ -35,6 +35,13 @@ public:
     void playPassedLine();
     void mute();
     void unmute();
+    // The effects' own switch ("sfx"): off silences the effects and keeps the music.
+    bool effectsOn() const { return effects; }
+    void setEffects(bool on);
+
+private:
+    void applyEffectsVolume();
+    bool effects = true;
 };
 
 } // namespace updraft

@@ -255,6 +255,28 @@ std::vector<float> SynthSounds::menuClick() {
     return out;
 }
 
+std::vector<float> SynthSounds::wheelTick() {
+    std::vector<float> out(samplesFor(0.05));
+    addNote(out, 0, {.frequency = 1150, .gain = 0.5f, .attack = 0.0005, .release = 0.03, .third = 0.35f});
+    stamp(out, 0, burst(0.012, 31, 3200, 700), 0.6f);
+    normalise(out, 0.35f);
+    return out;
+}
+
+std::vector<float> SynthSounds::wheelVictory() {
+    std::vector<float> out(samplesFor(1.45));
+    Note bell{.frequency = 0, .gain = 0.5f, .attack = 0.004, .release = 0.55, .second = 0.22f};
+    const int steps[] = {72, 76, 79, 84};
+    for (int i = 0; i < 4; ++i) {
+        bell.frequency = midiHz(steps[i]);
+        bell.release = i == 3 ? 1.1 : 0.55;
+        addNote(out, 0.09 * i, bell);
+    }
+    addNote(out, 0.27, {.frequency = midiHz(91), .gain = 0.12f, .attack = 0.01, .release = 0.9, .second = 0.3f});
+    normalise(out, 0.45f);
+    return out;
+}
+
 std::vector<float> SynthSounds::hotAir() {
     const size_t length = samplesFor(2.0), fade = samplesFor(0.25);
     // Band-limited breath (the flame's roar) over a low rumble, made a little longer than the
@@ -402,7 +424,9 @@ std::span<const SynthSounds::Recipe> SynthSounds::recipes() {
                                      {"sounds/inGameBackground.wav", &inGameBackground},
                                      {"sounds/menuBackground.wav", &menuBackground},
                                      {"sounds/hotAir.wav", &hotAir},
-                                     {"sounds/menu.wav", &menuClick}};
+                                     {"sounds/menu.wav", &menuClick},
+                                     {"sounds/wheelTick.wav", &wheelTick},
+                                     {"sounds/wheelVictory.wav", &wheelVictory}};
     return all;
 }
 

@@ -6,7 +6,7 @@
 
 namespace updraft {
 
-// The game's six sounds, made in code from fixed recipes: the same samples on every run and
+// The game's eight sounds, made in code from fixed recipes: the same samples on every run and
 // every machine, mono from -1 to 1 at SynthSounds::rate. The loops (the burner and both
 // background tracks) join end to start without a click; the one-shots start and end silent.
 // The build runs them once (tools/makesounds) into mono WAVs under the assets' "sounds/",
@@ -25,6 +25,10 @@ public:
     static std::vector<float> hotAir();
     // A short tick for menu buttons.
     static std::vector<float> menuClick();
+    // The daily wheel's pointer knocked by a peg: a dry wooden click.
+    static std::vector<float> wheelTick();
+    // The daily wheel's prize: a rising major arpeggio with a shimmer.
+    static std::vector<float> wheelVictory();
     // A calm airy loop, 36 s (80 beats a minute, twelve bars).
     static std::vector<float> menuBackground();
     // A bright pulsing loop, 32 s (120 beats a minute, sixteen bars).

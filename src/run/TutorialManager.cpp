@@ -1,6 +1,7 @@
 #include "TutorialManager.h"
 
 #include "analytics/AnalyticsManager.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -37,12 +38,12 @@ void TutorialManager::showRelease() {
     if (target1Animator) {
         if (Transform* parent = target1Animator->transform().parent()) parent->gameObject().setActive(false);
     }
-    if (text) text->setText("RELEASE");
+    if (text) text->setText(LanguageManager::text("tutorial.release", "RELEASE"));
 }
 
 void TutorialManager::showContinue() {
     if (downAnimator) downAnimator->gameObject().setActive(false);
-    if (text) text->setText("TAP TO CONITNUE");
+    if (text) text->setText(LanguageManager::text("tutorial.continue", "TAP TO CONITNUE"));
     if (next) next->gameObject().setActive(true);
 }
 

@@ -92,7 +92,7 @@ void buildBoot(Scene&) {
     auto& title = element("Title", canvas, {0.5f, 0.5f}, {0, 500}, {940, 240});
     label(title, "UPDRAFT", 190, Color::white(), FontFace::TitleHeavy);
     auto& tagline = element("Tagline", canvas, {0.5f, 0.5f}, {0, 330}, {900, 80});
-    label(tagline, "hold to rise", 56, Color{1, 1, 1, 0.85f});
+    tagged(label(tagline, "hold to rise", 56, Color{1, 1, 1, 0.85f}), "splash.tagline");
 
     auto& track = element("LoadingBar", canvas, {0.5f, 0.5f}, {0, -420}, {barWidth, barHeight});
     roundedPanel(track, Color{navy.r, navy.g, navy.b, 0.15f}, barHeight / 2).raycastTarget = false;
@@ -102,7 +102,7 @@ void buildBoot(Scene&) {
     fill.fillMethod = Image::FillMethod::Horizontal;
     fill.raycastTarget = false;
     auto& caption = element("Loading", canvas, {0.5f, 0.5f}, {0, -500}, {800, 70});
-    label(caption, "Loading", 44, Color{navy.r, navy.g, navy.b, 0.75f});
+    tagged(label(caption, "Loading", 44, Color{navy.r, navy.g, navy.b, 0.75f}), "splash.loading");
 
     auto& splashObject = GameObject::create("Splash");
     auto& splash = splashObject.addComponent<Splash>();

@@ -62,20 +62,20 @@ GameObject& card(Transform& canvas, const char* name) {
     return object;
 }
 
-Text& cardText(Transform& parent, const char* name, float y, float height, std::string_view text, float size,
-               Color color, FontFace font = FontFace::Text) {
+Text& cardText(Transform& parent, const char* name, float y, float height, std::string_view text, const char* tag,
+               float size, Color color, FontFace font = FontFace::Text) {
     auto& object = element(name, parent, {0.5f, 1}, {0, y}, {cardSize.x - 140, height});
-    return label(object, text, size, color, font);
+    return tagged(label(object, text, size, color, font), tag);
 }
 
 // A link, set as blue text on the card.
-Button& linkButton(Transform& parent, const char* name, Vec2 position, std::string_view text) {
+Button& linkButton(Transform& parent, const char* name, Vec2 position, std::string_view text, const char* tag) {
     auto& object = element(name, parent, {0.5f, 1}, position, {360, 80});
     auto& hit = object.addComponent<Image>();
     hit.color = Color{0, 0, 0, 0};
     auto& button = object.addComponent<Button>();
     button.targetGraphic = &hit;
-    label(stretched("Label", object.transform()), text, 38, Color::fromHex(0x1F6FD1), FontFace::TextBold);
+    tagged(label(stretched("Label", object.transform()), text, 38, Color::fromHex(0x1F6FD1), FontFace::TextBold), tag);
     return button;
 }
 
@@ -91,25 +91,27 @@ Toggle& acceptToggle(Transform& parent) {
     toggle.graphic = &check;
     toggle.setIsOnWithoutNotify(false);
     auto& text = element("Label", object.transform(), {0, 0.5f}, {112, 0}, {cardSize.x - 260, 110});
-    label(text, "I accept the privacy policy and the terms", 38, navy, FontFace::Text, TextAnchor::MiddleLeft);
+    tagged(label(text, "I accept the privacy policy and the terms", 38, navy, FontFace::Text, TextAnchor::MiddleLeft),
+           "firstEntry.accept");
     return toggle;
 }
 
 GameObject& privacyPanel(Transform& canvas, FirstEntryUiManager& ui) {
     auto& panel = card(canvas, "PrivacyPanel");
     Transform& root = panel.transform();
-    cardText(root, "Title", -90, 110, "Welcome aboard", 76, navy, FontFace::TitleHeavy);
+    cardText(root, "Title", -90, 110, "Welcome aboard", "firstEntry.welcome", 76, navy, FontFace::TitleHeavy);
     cardText(root, "Body", -220, 300,
              "Updraft keeps an account for you on its server: your name, your scores and a backup of your "
              "gems and cosmetics, so nothing is lost when you change phones.",
-             38, mutedNavy);
-    Button& policy = linkButton(root, "PolicyLink", {-190, -540}, "Privacy policy");
+             "firstEntry.account", 38, mutedNavy);
+    Button& policy = linkButton(root, "PolicyLink", {-190, -540}, "Privacy policy", "firstEntry.policy");
     policy.onClick.addListener([&ui] { ui.openPolicy(); });
-    Button& terms = linkButton(root, "TermsLink", {190, -540}, "Terms of service");
+    Button& terms = linkButton(root, "TermsLink", {190, -540}, "Terms of service", "firstEntry.terms");
     terms.onClick.addListener([&ui] { ui.openTerms(); });
     Toggle& toggle = acceptToggle(root);
     toggle.onValueChanged.addListener([&ui](bool on) { ui.togglechangeValue(on); });
-    Button& next = button(root, "ContinueButton", {0.5f, 0}, {0, 90}, {620, 150}, "CONTINUE", warmOrange);
+    Button& next = tagged(button(root, "ContinueButton", {0.5f, 0}, {0, 90}, {620, 150}, "CONTINUE", warmOrange),
+                          "firstEntry.continue");
     next.setInteractable(false);
     next.onClick.addListener([&ui] { ui.onContinueClick(); });
     ui.continueButton = &next;
@@ -119,20 +121,22 @@ GameObject& privacyPanel(Transform& canvas, FirstEntryUiManager& ui) {
 GameObject& registerPanel(Transform& canvas, FirstEntryUiManager& ui, FirstEntryManager& manager) {
     auto& panel = card(canvas, "RegisterPanel");
     Transform& root = panel.transform();
-    cardText(root, "Title", -90, 110, "Who is flying?", 76, navy, FontFace::TitleHeavy);
+    cardText(root, "Title", -90, 110, "Who is flying?", "firstEntry.nameTitle", 76, navy, FontFace::TitleHeavy);
     ui.username = &cardText(root, "Hint", -220, 160,
-                            "Your name shows on the leaderboards. Up to 24 letters; you can change it once later.", 38,
-                            mutedNavy);
+                            "Your name shows on the leaderboards. Up to 24 letters; you can change it once later.",
+                            "firstEntry.nameHint", 38, mutedNavy);
     auto& field = element("NameField", root, {0.5f, 1}, {0, -470}, {cardSize.x - 140, 130});
     auto& frame = roundedPanel(field, Color::fromHex(0xE3EAF7), 36);
     auto& input = field.addComponent<InputField>();
     input.targetGraphic = &frame;
     input.characterLimit = static_cast<int>(PlayerName::maxCharacters);
-    input.placeholder = &label(stretched("Placeholder", field.transform(), 36), "Your name", 46,
-                               Color{0, 0.055f, 0.25f, 0.4f}, FontFace::Text, TextAnchor::MiddleLeft);
+    input.placeholder = &tagged(label(stretched("Placeholder", field.transform(), 36), "Your name", 46,
+                                      Color{0, 0.055f, 0.25f, 0.4f}, FontFace::Text, TextAnchor::MiddleLeft),
+                                "rename.placeholder");
     input.textComponent =
         &label(stretched("Text", field.transform(), 36), "", 46, navy, FontFace::TextBold, TextAnchor::MiddleLeft);
-    Button& save = button(root, "SaveButton", {0.5f, 0}, {0, 90}, {620, 150}, "SAVE", warmOrange);
+    Button& save =
+        tagged(button(root, "SaveButton", {0.5f, 0}, {0, 90}, {620, 150}, "SAVE", warmOrange), "common.save");
     manager.inputName = &input;
     manager.saveButton = &save;
     return panel;

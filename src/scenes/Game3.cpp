@@ -9,8 +9,16 @@
 #include "course/ContentReader.h"
 #include "course/CourseBuilder.h"
 #include "course/NearMissDetector.h"
+#include "course/NearMissFlourish.h"
 #include "course/PartsManager.h"
+#include "interface/ShowAnimation.h"
 #include "interface/UiBuild.h"
+#include "localisation/LanguageManager.h"
+#include "menu/InitGameCanvas.h"
+#include "menu/MenuExit.h"
+#include "menu/MenuScreen.h"
+#include "menu/PlayButtomAnim.h"
+#include "menu/UiManager.h"
 #include "notifications/LocalNotificationManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -35,6 +43,7 @@
 #include "player/Cosmetics.h"
 #include "player/SkinManager.h"
 #include "player/StoreCatalogue.h"
+#include "rewards/MissionManager.h"
 #include "run/AchievementManager.h"
 #include "run/Balloon.h"
 #include "run/CameraMovement.h"
@@ -42,6 +51,7 @@
 #include "run/DeathZone.h"
 #include "run/GameManager.h"
 #include "run/GameoverPanel.h"
+#include "run/MultiplierFlourish.h"
 #include "run/PlayerNoticeBanner.h"
 #include "run/TouchRipple.h"
 #include "run/TrailLooks.h"
@@ -161,19 +171,57 @@ Balloon& makeBalloon() {
     fire.setSortingOrder(19);
     balloon.fireParticles = &fire;
 
+    // The crash's burst: shards of flame flung wide and a flash of sparks, in real time so they
+    // play out over the frozen world while the panel comes in.
     auto& burst = GameObject::create("Burst", &object.transform());
     auto& pop = burst.addComponent<ParticleSystem>();
     pop.main.looping = false;
-    pop.main.duration = 0.6f;
-    pop.main.startLifetime = 0.6f;
-    pop.main.startSpeed = 4;
-    pop.main.startSize = 0.3f;
+    pop.main.duration = 0.9f;
+    pop.main.startLifetime = 0.9f;
+    pop.main.startSpeed = 7;
+    pop.main.startSize = 0.5f;
     pop.main.startColor = warmOrange;
+    pop.main.useUnscaledTime = true;
     pop.shape.angle = 180;
+    pop.shape.radius = 0.3f;
     pop.rateOverTime = 0;
-    pop.bursts.push_back({0, 30});
+    pop.endSizeFactor = 0.4f;
+    pop.bursts.push_back({0, 44});
     pop.setMaterial(burstMaterial);
     pop.setSortingOrder(30);
+    auto& sparkObject = GameObject::create("Sparks", &burst.transform());
+    auto& sparks = sparkObject.addComponent<ParticleSystem>();
+    sparks.main.looping = false;
+    sparks.main.duration = 0.5f;
+    sparks.main.startLifetime = 0.5f;
+    sparks.main.startSpeed = 11;
+    sparks.main.startSize = 0.28f;
+    sparks.main.startColor = flameGold;
+    sparks.main.useUnscaledTime = true;
+    sparks.shape.angle = 180;
+    sparks.rateOverTime = 0;
+    sparks.endSizeFactor = 0.2f;
+    sparks.bursts.push_back({0, 36});
+    sparks.setMaterial(glow);
+    sparks.setSortingOrder(31);
+    // Slower, larger embers fill the ring out into a blast and drop as they fade.
+    auto& emberObject = GameObject::create("Embers", &burst.transform());
+    auto& embers = emberObject.addComponent<ParticleSystem>();
+    embers.main.looping = false;
+    embers.main.duration = 1.0f;
+    embers.main.startLifetime = 1.0f;
+    embers.main.startSpeed = 3.2f;
+    embers.main.startSize = 0.6f;
+    embers.main.startColor = flameGold;
+    embers.main.gravityModifier = 0.35f;
+    embers.main.useUnscaledTime = true;
+    embers.shape.angle = 180;
+    embers.shape.radius = 0.4f;
+    embers.rateOverTime = 0;
+    embers.endSizeFactor = 0.2f;
+    embers.bursts.push_back({0, 24});
+    embers.setMaterial(burstMaterial);
+    embers.setSortingOrder(30);
     burst.setActive(false);
     balloon.particles = &burst;
 
@@ -189,13 +237,31 @@ Balloon& makeBalloon() {
         balloon.trails.push_back(built);
     }
     auto& badge = GameObject::create("LongPress", &object.transform());
-    badge.transform().setLocalPosition({0, 1.45f, 0});
+    badge.transform().setLocalPosition({0, 1.75f, 0});
+    badge.transform().setLocalScale({1.5f, 1.5f, 1});
     // The badge's picture sits just under its text.
     badge.addComponent<SpriteRenderer>(Sprite::load("art/balloon/badge.png"))
         .setSortingOrder(Balloon::longPressSortingOrder - 1);
     auto& badgeText = GameObject::create("Text", &badge.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
-    badgeText.setLineHeight(0.42f);
+    badgeText.setLineHeight(0.5f);
     badgeText.setColor(Color::white());
+    // Each rise of the multiplier pops the badge and throws stars in its number's colour.
+    auto& badgeStarsObject = GameObject::create("Stars", &badge.transform());
+    auto& badgeStars = badgeStarsObject.addComponent<ParticleSystem>();
+    badgeStars.main.playOnAwake = false;
+    badgeStars.main.startLifetime = 0.45f;
+    badgeStars.main.startSpeed = 4;
+    badgeStars.main.startSize = 0.22f;
+    badgeStars.main.startColor = flameGold;
+    badgeStars.shape.angle = 180;
+    badgeStars.shape.radius = 0.3f;
+    badgeStars.rateOverTime = 0;
+    badgeStars.endSizeFactor = 0.3f;
+    badgeStars.setMaterial(burstMaterial);
+    badgeStars.setSortingOrder(Balloon::longPressSortingOrder - 2);
+    auto& punch = badge.addComponent<MultiplierFlourish>();
+    punch.number = &badgeText;
+    punch.sparks = &badgeStars;
     badge.setActive(false);
     balloon.longPressContainer = &badge;
     balloon.longPress = &badgeText;
@@ -208,19 +274,47 @@ Balloon& makeBalloon() {
     ringCollider.setTrigger(true);
     auto& detector = ring.addComponent<NearMissDetector>();
     auto& message = GameObject::create("Message", &ring.transform());
-    message.transform().setLocalPosition({0, 2.4f, 0}); // clear of the long-press badge
+    message.transform().setLocalPosition({0, 2.9f, 0}); // clear of the long-press badge
     auto& bonusText =
         GameObject::create("Score", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     bonusText.transform().setLocalPosition({0, 0.3f, 0});
-    bonusText.setLineHeight(0.55f);
-    bonusText.setColor(navy);
+    bonusText.setLineHeight(0.7f);
+    bonusText.setColor(gemCyan);
+    bonusText.setOutline(0.08f, navy);
     auto& missText = GameObject::create("Text", &message.transform()).addComponent<WorldText>("", FontFace::TitleHeavy);
     missText.transform().setLocalPosition({0, -0.25f, 0});
-    missText.setLineHeight(0.45f);
-    missText.setColor(navy);
+    missText.setLineHeight(0.5f);
+    missText.setColor(Color::white());
+    missText.setOutline(0.07f, navy);
     detector.messageHolder = &message;
     detector.scoreText = &bonusText;
     detector.messageText = &missText;
+
+    // The near miss's flourish: a gold ring spreading from the balloon, a spray of stars and
+    // the words punched in large.
+    auto& flourish = ring.addComponent<NearMissFlourish>();
+    auto& halo = GameObject::create("Ring", &ring.transform());
+    halo.transform().setLocalPosition(Vec3(balloonBodyCentre));
+    halo.addComponent<SpriteRenderer>(Sprite::load("art/balloon/ring.png"), flameGold).setSortingOrder(17);
+    halo.setActive(false);
+    flourish.ring = &halo;
+    auto& sprayObject = GameObject::create("Stars", &ring.transform());
+    sprayObject.transform().setLocalPosition(Vec3(balloonBodyCentre));
+    auto& spray = sprayObject.addComponent<ParticleSystem>();
+    spray.main.playOnAwake = false;
+    spray.main.startLifetime = 0.5f;
+    spray.main.startSpeed = 5.5f;
+    spray.main.startSize = 0.32f;
+    spray.main.startColor = flameGold;
+    spray.shape.angle = 180;
+    spray.shape.radius = 0.5f;
+    spray.rateOverTime = 0;
+    spray.endSizeFactor = 0.3f;
+    spray.setMaterial(burstMaterial);
+    spray.setSortingOrder(29);
+    flourish.sparks = &spray;
+    flourish.punched = {&bonusText.gameObject(), &missText.gameObject()};
+    detector.flourish = &flourish;
     balloon.nearMissDetector = &detector;
 
     // A gentle sway while the run lasts.
@@ -235,6 +329,44 @@ Balloon& makeBalloon() {
     return balloon;
 }
 
+// The armed run's prompt by the balloon: two chevrons rising over it and "HOLD" under its
+// basket, in real time since the world stands still until the touch that starts the run.
+GameObject& makeArmedPrompt(Balloon& balloon) {
+    constexpr int promptSortingOrder = 950;
+    auto& prompt = GameObject::create("TutorialArrows", &balloon.transform());
+    auto arrow = Sprite::load("art/ui/hold_arrow.png");
+    const char* names[] = {"ArrowLow", "ArrowHigh"};
+    for (int i = 0; i < 2; ++i) {
+        auto& chevron = GameObject::create(names[i], &prompt.transform());
+        chevron.transform().setLocalPosition({0, 1.5f + 0.42f * static_cast<float>(i), 0});
+        chevron.transform().setLocalScale({1.4f, 1.4f, 1});
+        chevron.addComponent<SpriteRenderer>(arrow).setSortingOrder(promptSortingOrder);
+    }
+    auto& hold = GameObject::create("Hold", &prompt.transform());
+    hold.transform().setLocalPosition({0, -1.25f, 0});
+    auto& text = hold.addComponent<WorldText>(LanguageManager::text("hud.hold", "HOLD"), FontFace::TitleHeavy);
+    text.setLineHeight(0.62f);
+    text.setColor(Color::white());
+    text.setOutline(0.07f, navy);
+    text.setSortingOrder(promptSortingOrder);
+
+    auto& animator = prompt.addComponent<Animator>();
+    AnimationClip beckon;
+    beckon.name = "Beckon";
+    beckon.loop = true;
+    // The chevrons climb and fade one after the other; the word breathes.
+    beckon.track("ArrowLow", AnimatedProperty::PositionY, {{0, 1.45f}, {0.9f, 1.85f}})
+        .track("ArrowLow", AnimatedProperty::ColorA, {{0, 0}, {0.25f, 1}, {0.9f, 0}})
+        .track("ArrowHigh", AnimatedProperty::PositionY, {{0, 1.95f}, {0.45f, 2.15f}, {0.9f, 2.35f}})
+        .track("ArrowHigh", AnimatedProperty::ColorA, {{0, 0.6f}, {0.45f, 1}, {0.9f, 0}})
+        .track("Hold", AnimatedProperty::ScaleX, {{0, 1}, {0.45f, 1.1f}, {0.9f, 1}})
+        .track("Hold", AnimatedProperty::ScaleY, {{0, 1}, {0.45f, 1.1f}, {0.9f, 1}});
+    animator.addState("Beckon", beckon);
+    animator.useRealTime = true;
+    prompt.setActive(false); // the play button shows it
+    return prompt;
+}
+
 std::shared_ptr<Texture> coverTexture() {
     static std::shared_ptr<Texture> made = [] {
         constexpr int height = 64;
@@ -242,7 +374,8 @@ std::shared_ptr<Texture> coverTexture() {
         for (int y = 0; y < height; ++y) {
             uint8_t* p = &rgba[static_cast<size_t>(y) * 4];
             p[0] = p[1] = p[2] = 255;
-            p[3] = static_cast<uint8_t>(255 * (0.45f + 0.3f * static_cast<float>(y) / (height - 1)));
+            // Light at the top, where the wreck and the course stay in view, deeper at the bottom.
+            p[3] = static_cast<uint8_t>(255 * (0.5f - 0.32f * static_cast<float>(y) / (height - 1)));
         }
         return Texture::fromPixels(1, height, rgba.data(), "game over cover");
     }();
@@ -257,7 +390,7 @@ CanvasScript& makeHud(GameManager& game) {
     Transform& root = canvasObject.transform();
 
     auto& score = element("Score", root, {0.5f, 1}, {0, -90}, {700, 190});
-    hud.scoreText = &label(score, "0", 170, Color::white(), FontFace::TitleHeavy);
+    hud.scoreText = &overSky(label(score, "0", 170, Color::white(), FontFace::TitleHeavy));
 
     auto& gemIcon = element("GemIcon", root, {1, 1}, {-50, -75}, {80, 80});
     auto& gemPicture = gemIcon.addComponent<Image>();
@@ -265,7 +398,7 @@ CanvasScript& makeHud(GameManager& game) {
     gemPicture.preserveAspect = true;
     gemPicture.raycastTarget = false;
     auto& gems = element("Gems", root, {1, 1}, {-140, -75}, {300, 80});
-    hud.coinsText = &label(gems, "0", 70, Color::white(), FontFace::TitleHeavy, TextAnchor::MiddleRight);
+    hud.coinsText = &overSky(label(gems, "0", 70, Color::white(), FontFace::TitleHeavy, TextAnchor::MiddleRight));
     auto& gemsAnimator = gems.addComponent<Animator>();
     AnimationClip pulse;
     pulse.name = "Pulse";
@@ -278,7 +411,8 @@ CanvasScript& makeHud(GameManager& game) {
     gemsAnimator.useRealTime = true;
     hud.gemsAnimator = &gemsAnimator;
     auto& multiplier = element("Multiplier", root, {1, 1}, {-60, -160}, {300, 60});
-    hud.coinsMultiplierText = &label(multiplier, "", 48, gemCyan, FontFace::TitleHeavy, TextAnchor::MiddleRight);
+    hud.coinsMultiplierText =
+        &overSky(label(multiplier, "", 48, gemCyan, FontFace::TitleHeavy, TextAnchor::MiddleRight));
 
     auto& best = element("Best", root, {0.5f, 1}, {0, -290}, {480, 120});
     auto& bestBadge = best.addComponent<Image>();
@@ -287,37 +421,40 @@ CanvasScript& makeHud(GameManager& game) {
     // Badge and text on one object: hiding the text hides its badge too.
     hud.highScoreText = &label(best, "BEST : 0", 56, Color::white(), FontFace::Title);
 
-    auto& menu = element("Menu", root, {0.5f, 0}, {0, 190}, {900, 80});
-    label(menu, "Hold to rise, let go to sink", 44, Color::white(), FontFace::Text);
+    // Above the menu's tab bar.
+    auto& menu = element("Menu", root, {0.5f, 0}, {0, 244}, {900, 76});
+    tagged(overSky(label(menu, "Hold to rise, let go to sink", 44, Color::white(), FontFace::Text)), "hud.howTo");
     hud.menu = &menu;
-    // The store's door until the main menu has its shop panel; it leaves with the menu when
-    // the run starts.
-    auto& shopObject = element("ShopButton", menu.transform(), {0, 0}, {10, 150}, {190, 190});
-    auto& shopPicture = shopObject.addComponent<Image>();
-    shopPicture.sprite = Sprite::load("art/ui/shop_button.png");
-    shopPicture.preserveAspect = true;
-    Button& shop = shopObject.addComponent<Button>();
-    shop.targetGraphic = &shopPicture;
-    shop.onClick.addListener([] {
-        if (GUIStoreManager::Instance) GUIStoreManager::Instance->open();
-    });
-
-    auto& startObject = element("StartButton", root, {0.5f, 0}, {0, 300}, {300, 300});
+    auto& startObject = element("StartButton", root, {0.5f, 0}, {0, 336}, {300, 300});
     auto& startPicture = startObject.addComponent<Image>();
     startPicture.sprite = Sprite::load("art/ui/play_button.png");
     Button& start = startObject.addComponent<Button>();
     start.targetGraphic = &startPicture;
     start.onClick.addListener([&game] { game.playButton(); });
+    // Pressed, the button pops and shrinks away: the run is armed.
+    auto& startAnimator = startObject.addComponent<Animator>();
+    AnimationClip waiting;
+    waiting.name = "Idle";
+    AnimationClip away;
+    away.name = "Away";
+    away.track("", AnimatedProperty::ScaleX, {{0, 1}, {0.08f, 1.15f}, {0.3f, 0}})
+        .track("", AnimatedProperty::ScaleY, {{0, 1}, {0.08f, 1.15f}, {0.3f, 0}});
+    startAnimator.addState("Idle", waiting).addState("Away", away);
+    startAnimator.addTransition("", "Start", "Away");
+    startAnimator.useRealTime = true;
+    startObject.addComponent<PlayButtomAnim>();
     hud.startButton = &start;
 
     auto& badge = element("LongPressBadge", root, {0.5f, 1}, {0, -420}, {260, 90});
     roundedPanel(badge, Color{0, 0, 0, 0.25f}, 45).raycastTarget = false;
-    hud.longPressText = &label(stretched("Text", badge.transform()), "", 56, Color::white(), FontFace::TitleHeavy);
+    hud.longPressText =
+        &overSky(label(stretched("Text", badge.transform()), "", 56, Color::white(), FontFace::TitleHeavy));
     badge.setActive(false);
     hud.longPress = &badge;
 
+    // The flash lights the crash without hiding it.
     auto& flash = stretched("Flash", root);
-    roundedPanel(flash, Color::white(), 0).raycastTarget = false;
+    roundedPanel(flash, Color{1, 1, 1, 0.7f}, 0).raycastTarget = false;
     flash.setActive(false);
     hud.flickerPanel = &flash;
 
@@ -327,10 +464,19 @@ CanvasScript& makeHud(GameManager& game) {
     auto& veil = cover.addComponent<Image>();
     veil.sprite = Sprite::of(coverTexture());
     veil.raycastTarget = false;
+    // It comes in once the flash is over and is full as the panel arrives: the crash itself
+    // shows undimmed.
+    auto& coverIn = cover.addComponent<ShowAnimation>();
+    coverIn.delaySeconds = static_cast<float>(CanvasScript::flashSeconds);
+    coverIn.seconds = static_cast<float>(CanvasScript::revealSeconds);
     cover.setActive(false);
     hud.cover = &cover;
 
     hud.endPanel = &buildGameoverPanel(root, game).gameObject();
+    auto& panelIn = hud.endPanel->addComponent<ShowAnimation>();
+    panelIn.seconds = 0.3f;
+    panelIn.fromOffset = {0, -260};
+    panelIn.fromScale = 0.9f;
     return hud;
 }
 
@@ -354,15 +500,6 @@ GameObject& makeShockwave() {
     return object;
 }
 
-GameObject& makeMenuCanvas() {
-    auto& canvasObject = GameObject::create("GUICanvas");
-    canvasObject.addComponent<RectTransform>();
-    canvasObject.addComponent<Canvas>();
-    auto& title = element("Title", canvasObject.transform(), {0.5f, 1}, {0, -470}, {1000, 220});
-    label(title, "UPDRAFT", 200, Color::white(), FontFace::TitleHeavy);
-    return canvasObject;
-}
-
 // The reminders count from the player's latest visit to the game. A bad content file leaves
 // the earlier ladder in place rather than scheduling reminders without text.
 void makeReminders() {
@@ -370,6 +507,13 @@ void makeReminders() {
     try {
         nlohmann::json json = ContentNode::parse(ContentNode::readAsset(file), file);
         LocalNotificationManager::Ladder texts = LocalNotificationManager::readTexts(ContentNode(json, file));
+        // The file's texts are the English ones; the packs hold them in every language.
+        const char* days[] = {"day1", "day4", "day7", "day14", "day30", "day60"};
+        for (size_t i = 0; i < texts.size(); ++i) {
+            std::string tag = std::string("reminder.") + days[i];
+            texts[i].title = LanguageManager::text(tag + ".title", texts[i].title);
+            texts[i].body = LanguageManager::text(tag + ".body", texts[i].body);
+        }
         GameObject::create("LocalNotificationManager").addComponent<LocalNotificationManager>().setTexts(texts);
     } catch (const ContentError& error) {
         logLine(std::string("reminders not scheduled: ") + error.what());
@@ -379,12 +523,16 @@ void makeReminders() {
 } // namespace
 
 void buildGame3(Scene&) {
+    // The deferred menu set-up starts before the run controller, whose start may cancel it
+    // for a revived run.
+    auto& initCanvas = GameObject::create("InitGameCanvas").addComponent<InitGameCanvas>();
     // The run controller is made first so it updates before the balloon: the touch that
     // starts the run is then already the burner's first press.
     auto& managerObject = GameObject::create("GameManager");
     auto& game = managerObject.addComponent<GameManager>();
     GameObject::create("MyAnalyticsManager").addComponent<MyAnalyticsManager>();
     makeReminders();
+    game.missions = MissionManager::createWithGameLadder();
     GameObject& cameraObject = makeCamera();
     Balloon& balloon = makeBalloon();
     game.cameraScript = cameraObject.getComponent<CameraMovement>();
@@ -400,9 +548,14 @@ void buildGame3(Scene&) {
     CourseObjects built = buildCourse(course);
     game.partsManager = built.partsManager;
     game.colorPalette = built.colorPalette;
-    game.GUICanvas = &makeMenuCanvas();
+    game.initCanvas = &initCanvas;
     game.shockwave = &makeShockwave();
     game.canvas = &makeHud(game);
+    MenuScreen menu = buildMenuScreen(game);
+    game.GUICanvas = menu.canvas;
+    game.menuExit = menu.exit;
+    game.tutorialArrows = &makeArmedPrompt(balloon);
+    initCanvas.gameCanvas = menu.canvas;
     // The catalogue applies the stored skin, trail and colour set when it wakes, through the
     // run controller's balloon and palette, which are in place by now.
     auto& cosmetics = GameObject::create("SkinManager").addComponent<SkinManager>();
@@ -411,7 +564,7 @@ void buildGame3(Scene&) {
     cosmetics.storeTrails = &catalogue.storeTrails;
     cosmetics.storeColorsets = &catalogue.storeColorsets;
     cosmetics.colorPalette = &ColorPalleteOption::shared();
-    buildStoreScreen();
+    menu.menu->shopPanel = &buildStoreScreen().gameObject();
     PlayerNoticeBanner::create();
 }
 

@@ -6,6 +6,7 @@
 #include "store/GridStoreRowTemplate.h"
 
 #include "boot/PersistentObjects.h"
+#include "localisation/LanguageManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -54,6 +55,7 @@ void registerStoreShowcases() {
                               Showcase{"StoreConfirm", StoreShowcase::Tab::Skins, true}}) {
         SceneManager::registerScene(showcase.scene, [showcase](Scene& scene) {
             PersistentObjects::ensure();
+            GameObject::create("LanguageManager").addComponent<LanguageManager>();
             buildGame3(scene);
             auto& opener = GameObject::create("StoreShowcase").addComponent<StoreShowcase>();
             opener.tab = showcase.tab;
@@ -62,6 +64,7 @@ void registerStoreShowcases() {
     }
     SceneManager::registerScene("HeldRun", [](Scene& scene) {
         PersistentObjects::ensure();
+        GameObject::create("LanguageManager").addComponent<LanguageManager>();
         buildGame3(scene);
         GameObject::create("HeldRunShowcase").addComponent<HeldRunShowcase>();
     });

@@ -9,6 +9,7 @@
 #include "interface/RadioButton.h"
 #include "interface/RadioGroup.h"
 #include "interface/UiBuild.h"
+#include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefabs.h"
 #include "platform/ui/Button.h"
@@ -73,7 +74,7 @@ GameObject& buildTile(Transform* parent, std::string_view) {
     return root;
 }
 
-RadioButton& buildTab(Transform& bar, const char* name, float x, const char* icon, const char* caption,
+RadioButton& buildTab(Transform& bar, const char* name, float x, const char* icon, const char* caption, const char* tag,
                       std::function<void()> onTap) {
     auto& object = element(name, bar, {0, 0.5f}, {x, 0}, {232, 150});
     auto& background = roundedPanel(object, tabRest, 40);
@@ -91,7 +92,7 @@ RadioButton& buildTab(Transform& bar, const char* name, float x, const char* ico
     iconImage.raycastTarget = false;
     radio.icon = &iconImage;
     auto& text = element("Caption", object.transform(), {0.5f, 0}, {0, 12}, {220, 46});
-    radio.caption = &label(text, caption, 34, navy, FontFace::TitleHeavy);
+    radio.caption = &tagged(label(text, caption, 34, navy, FontFace::TitleHeavy), tag);
     return radio;
 }
 
@@ -102,7 +103,7 @@ void buildConfirmation(GUIStoreManager& store, Transform& root) {
     roundedPanel(panelObject, Color::white(), 64);
     auto& panel = panelObject.addComponent<ConfirmationPanel>();
     auto& title = element("Title", panelObject.transform(), {0.5f, 1}, {0, -70}, {760, 90});
-    label(title, "Unlock this look?", 64, navy, FontFace::TitleHeavy);
+    tagged(label(title, "Unlock this look?", 64, navy, FontFace::TitleHeavy), "store.confirm.title");
     auto& halo = element("Halo", panelObject.transform(), {0.5f, 1}, {0, -190}, {400, 400});
     roundedPanel(halo, Color{0.11f, 0.92f, 1.0f, 0.16f}, 200).raycastTarget = false;
     auto& picture = element("Item", halo.transform(), {0.5f, 0.5f}, {0, 0}, {330, 330});
@@ -113,10 +114,12 @@ void buildConfirmation(GUIStoreManager& store, Transform& root) {
     auto& priceRow = element("Price", panelObject.transform(), {0.5f, 1}, {0, -600}, {600, 100});
     panel.priceText = &label(priceRow, "0", 84, navy, FontFace::TitleHeavy);
     panel.pricePrefix = "<sprite index=0 color=\"#1CEBFF\"> ";
-    Button& buy = button(panelObject.transform(), "Buy", {0.5f, 0}, {0, 160}, {560, 130}, "BUY", warmOrange);
+    Button& buy = tagged(button(panelObject.transform(), "Buy", {0.5f, 0}, {0, 160}, {560, 130}, "BUY", warmOrange),
+                         "store.confirm.buy");
     buy.onClick.addListener([&panel] { panel.confirm(); });
-    Button& cancel =
-        button(panelObject.transform(), "Cancel", {0.5f, 0}, {0, 40}, {360, 90}, "Not now", Color{0, 0, 0, 0}, navy);
+    Button& cancel = tagged(
+        button(panelObject.transform(), "Cancel", {0.5f, 0}, {0, 40}, {360, 90}, "Not now", Color{0, 0, 0, 0}, navy),
+        "store.confirm.notNow");
     cancel.onClick.addListener([&panel] { panel.cancel(); });
     cover.setActive(false);
     store.confirmationCover = &cover;
@@ -159,12 +162,18 @@ GUIStoreManager& buildStoreScreen() {
     roundedPanel(shade, Color{0.0f, 0.055f, 0.247f, 0.28f}, 0);
 
     auto& title = element("Title", root, {0.5f, 1}, {0, -70}, {600, 120});
-    label(title, "STORE", 104, Color::white(), FontFace::TitleHeavy);
+    tagged(label(title, "STORE", 104, Color::white(), FontFace::TitleHeavy), "store.title");
     auto& balance = element("Balance", root, {0, 1}, {44, -210}, {330, 92});
     roundedPanel(balance, Color::white(), 46);
     store.gems = &label(stretched("Text", balance.transform(), 10), "", 52, navy, FontFace::TitleHeavy);
     Button& close = button(root, "Close", {1, 1}, {-44, -200}, {112, 112}, "X", Color::white(), navy);
-    close.onClick.addListener([&store] { store.close(); });
+    // From the menu the store is a pop-up over its cover, which the menu takes down with it.
+    close.onClick.addListener([&store] {
+        if (UiManager::Instance)
+            UiManager::Instance->CancelPanel(&store.gameObject());
+        else
+            store.close();
+    });
 
     auto& sheet = stretched("Sheet", root);
     auto* sheetRect = sheet.getComponent<RectTransform>();
@@ -174,11 +183,14 @@ GUIStoreManager& buildStoreScreen() {
 
     auto& bar = element("Tabs", sheet.transform(), {0.5f, 1}, {0, -26}, {1000, tabBarHeight - 40});
     Transform& tabs = bar.transform();
-    store.profile = &buildTab(tabs, "Skins", 0, "art/store/tab_skins.png", "SKINS", [&store] { store.setProfile(); });
-    store.star = &buildTab(tabs, "Trails", 256, "art/store/tab_trails.png", "TRAILS", [&store] { store.setStar(); });
-    store.heart = &buildTab(tabs, "Colors", 512, "art/store/tab_colors.png", "WORLDS", [&store] { store.setHeart(); });
-    store.achievement =
-        &buildTab(tabs, "Shapes", 768, "art/store/tab_shapes.png", "SHAPES", [&store] { store.setAchievement(); });
+    store.profile = &buildTab(tabs, "Skins", 0, "art/store/tab_skins.png", "SKINS", "store.tab.skins",
+                              [&store] { store.setProfile(); });
+    store.star = &buildTab(tabs, "Trails", 256, "art/store/tab_trails.png", "TRAILS", "store.tab.trails",
+                           [&store] { store.setStar(); });
+    store.heart = &buildTab(tabs, "Colors", 512, "art/store/tab_colors.png", "WORLDS", "store.tab.worlds",
+                            [&store] { store.setHeart(); });
+    store.achievement = &buildTab(tabs, "Shapes", 768, "art/store/tab_shapes.png", "SHAPES", "store.tab.shapes",
+                                  [&store] { store.setAchievement(); });
     // The group collects its buttons when it wakes, so it comes after them.
     auto& group = bar.addComponent<RadioGroup>();
     group.activeColor = navy;

@@ -4,12 +4,14 @@
 #include "boot/PersistentObjects.h"
 #include "boot/VeloraGame.h"
 #include "platform/core/Random.h"
+#include "platform/core/Settings.h"
 #include "platform/services/FakeEngineAnalytics.h"
 #include "platform/services/FakeEventAnalytics.h"
 #include "platform/services/Services.h"
 #include "run/Balloon.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +80,15 @@ TEST_F(Recorder, withoutMirroringOnlyTheEngineHearsOfIt) {
     EXPECT_TRUE(events.eventsNamed("end_level").empty());
 }
 
+TEST_F(Recorder, switchedOffAGameOverRecordsNothing) {
+    Settings::instance().set("analytics", "0");
+    recorder.on = true;
+    recorder.setDeath("Plane", threeOfFive(), 10.0f, 1.0f);
+    recorder.sendAnalytics(true);
+    EXPECT_TRUE(engineEvents.events.empty());
+    EXPECT_TRUE(events.eventsNamed("end_level").empty());
+}
+
 // The real game scene: the balloon's presses, the plan switch, the obstacle and the game over
 // feed the recorder on their own.
 struct InTheGame : ::testing::Test {
@@ -88,6 +99,7 @@ struct InTheGame : ::testing::Test {
     static GameManager& game() { return *GameManager::Instance; }
     void startRun() {
         h.step(2);
+        test::closeDailyWheel();
         game().playButton();
     }
     std::vector<std::string> endLevelParameters() const {
@@ -115,6 +127,11 @@ TEST_F(InTheGame, aRunThatClimbsIntoAnObstacleReportsHowItEnded) {
     EXPECT_EQ(endLevelParameters(),
               (std::vector<std::string>{"press_time", "pattern", "obstacle", "score", "game_time"}));
     EXPECT_EQ(events.eventsNamed("end_level")[2].value, recorder.obstacle);
+    // The engine's record also says in which level the run ended, for the backend's report.
+    const auto& engineEvents = Services::current().as<FakeEngineAnalytics>().events;
+    ASSERT_EQ(engineEvents.size(), 1u);
+    EXPECT_EQ(engineEvents[0].values.back(),
+              (std::pair<std::string, std::string>{"level", std::to_string(game().currentLevel)}));
 }
 
 TEST_F(InTheGame, aRunThatSinksIntoTheDeathZoneSendsNoReport) {

@@ -148,6 +148,8 @@ TEST_F(GameStart, aScriptedRunPressesPlayHoldsAndPrintsEverySceneLoad) {
                                           "600 release\n"
                                           "+10 press 540 540\n"
                                           "+3 release\n";
+    // An earlier launch today has shown the day's wheel, so the menu opens on PLAY.
+    ASSERT_EQ(game("--headless --scene Game3 --frames 5").status, 0);
     GameRun run = game("--headless --scene Game3 --seed 1 --frames 700 --script play.script --print-scenes "
                        "--screenshot-at 5:menu.png --screenshot-at 300:run.png");
     ASSERT_EQ(run.status, 0) << run.errors;

@@ -53,9 +53,9 @@ bool isGrey(Color c) { return std::fabs(c.r - c.g) <= 0.02f && std::fabs(c.g - c
 // must carry no colour of its own; the balloon's skin and basket, the obstacles' coloured
 // details and the interface keep theirs.
 bool isTinted(const std::string& assetName) {
-    for (const char* own :
-         {"art/balloon/envelope", "art/balloon/basket", "art/balloon/badge", "art/ui/", "art/balloon.png", "art/skins/",
-          "art/obstacles/accents/", "art/store/skins/", "art/store/trails/", "art/store/colors/", "art/store/tile_"})
+    for (const char* own : {"art/balloon/envelope", "art/balloon/basket", "art/balloon/badge", "art/ui/", "art/menu/",
+                            "art/balloon.png", "art/skins/", "art/obstacles/accents/", "art/store/skins/",
+                            "art/store/trails/", "art/store/colors/", "art/store/tile_"})
         if (assetName.starts_with(own)) return false;
     return true;
 }

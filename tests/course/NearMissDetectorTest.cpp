@@ -1,11 +1,15 @@
 #include "course/NearMissDetector.h"
 
+#include "course/NearMissFlourish.h"
 #include "course/SpawnPoint.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/Texture.h"
 #include "platform/render/WorldText.h"
 #include "run/RunFixture.h"
 
@@ -177,3 +181,38 @@ TEST_F(NearMiss, theMessageWaitsWhileTheWorldIsFrozen) {
 }
 
 } // namespace
+
+// A paid near miss is seen at once: a ring spreads from the balloon and stars fly, the words
+// are punched in large; half a second later all of it is gone and the words are at rest, long
+// before the message's own 0.8 s end. A pass that pays nothing plays nothing.
+TEST_F(NearMiss, aPaidNearMissFlashesARingStarsAndPunchedWordsThatSoonSettle) {
+    auto& flourish = detector.gameObject().addComponent<NearMissFlourish>();
+    auto& halo = GameObject::create("Ring", &detector.transform());
+    halo.addComponent<SpriteRenderer>(Sprite::of(Texture::white(), 4));
+    halo.setActive(false);
+    flourish.ring = &halo;
+    flourish.sparks = &GameObject::create("Stars", &detector.transform()).addComponent<ParticleSystem>();
+    flourish.sparks->main.playOnAwake = false;
+    flourish.sparks->rateOverTime = 0;
+    flourish.punched = {&detector.messageText->gameObject()};
+    detector.flourish = &flourish;
+
+    SpawnPoint& first = row(0.6f);
+    GameObject& a1 = obstacle(first);
+    GameObject& a2 = obstacle(first);
+    a1.transform().setPosition(insideRing);
+    h.step(3);
+    a1.transform().setPosition(farAway);
+    h.step(1);
+    EXPECT_TRUE(flourish.isRingShowing());
+    EXPECT_GT(flourish.sparks->particleCount(), 0u);
+    EXPECT_GT(detector.messageText->transform().localScale().x, 1.3f) << "the words land large";
+
+    h.stepSeconds(0.5);
+    EXPECT_FALSE(halo.activeSelf()) << "the ring has spread and gone";
+    EXPECT_FLOAT_EQ(detector.messageText->transform().localScale().x, 1) << "the words are at rest";
+    EXPECT_EQ(messageShown(), "Near Miss") << "the message itself keeps its time";
+
+    pass(a2);
+    EXPECT_FALSE(halo.activeSelf()) << "a row that already paid plays nothing";
+}

@@ -113,9 +113,10 @@ struct Device {
         return data.is_object() ? data.value("currency", -1) : -1;
     }
     // Writes the player data file with `gems`, the rest as it is.
-    void setGems(int gems) const {
+    void setGems(int gems) const { setRecordField("currency", gems); }
+    void setRecordField(const std::string& field, const json& value) const {
         json data = record();
-        data["currency"] = gems;
+        data[field] = value;
         std::filesystem::path input = folder.string() + ".record.json";
         std::ofstream(input) << data.dump();
         Finished written =
@@ -129,6 +130,12 @@ struct Device {
         if (!prefs.is_object() || !prefs.contains("score")) return 0;
         return static_cast<int64_t>(prefs["score"].value("float", 0.0));
     }
+    float multiplier() const {
+        json prefs = preferences();
+        if (!prefs.is_object() || !prefs.contains("multiplier")) return 1;
+        return prefs["multiplier"].value("float", 1.0f);
+    }
+    std::string log() const { return readFile(folder / "updraft.log"); }
 };
 
 // The real game and the real server, one server for the whole group. The game's draws are
@@ -247,6 +254,46 @@ TEST_F(BootFlow, withTheServerDownTheGameStillPlaysAndCatchesUpLater) {
     ASSERT_EQ(backup["result"], "success") << backup.dump();
     EXPECT_EQ(json::parse(backup["progress"].get<std::string>()), phone.record());
     EXPECT_GE(phone.gems(), 50);
+}
+
+// The wheel on a new day and the ranks tab after a run, tapped through the menu. The spin button
+// is at (540, 400) on the reference screen (from its bottom edge), and its prize's collect button
+// takes its place; the ranks tab is the third of the four along the bottom.
+constexpr const char* spinTheWheel =
+    R"(# the wheel opens as the game scene does; later taps meet a spinning wheel and do nothing
+450 press 540 400
++3 release
++30 press 540 400
++3 release
++30 press 540 400
++3 release
+# collect the prize once the wheel has stopped
+900 press 540 400
++3 release
+)";
+constexpr const char* openTheRanksTab = R"(450 press 675 115
++3 release
+)";
+
+TEST_F(BootFlow, aNewDaysWheelPaysAndTheRanksTabFindsThePlayerAfterARun) {
+    Device phone = device("wheel-phone", "e2e-wheel");
+    ASSERT_EQ(play(phone, firstEntry, throughTutorial).status, 0);
+    phone.setGems(100);
+    phone.setRecordField("dailyRewardDate", "1/1/2020");
+
+    Finished spun = play(phone, spinTheWheel, 1000);
+    ASSERT_EQ(spun.status, 0) << spun.output;
+    EXPECT_TRUE(phone.gems() > 100 || phone.multiplier() > 1)
+        << "the prize is gems or the day's multiplier: " << phone.gems() << " gems, x" << phone.multiplier();
+    EXPECT_NE(phone.record().value("dailyRewardDate", ""), "1/1/2020") << "today's wheel is seen";
+
+    ASSERT_EQ(play(phone, oneRun, oneRunFrames).status, 0);
+    ASSERT_GT(phone.bestScore(), 0);
+    Finished ranks = play(phone, openTheRanksTab, 700);
+    ASSERT_EQ(ranks.status, 0) << ranks.output;
+    EXPECT_NE(phone.log().find("leaderboard: "), std::string::npos) << "the board was shown";
+    EXPECT_EQ(phone.log().find("the player's own not among them"), std::string::npos);
+    EXPECT_NE(phone.log().find("the player's own #"), std::string::npos) << phone.log();
 }
 
 } // namespace

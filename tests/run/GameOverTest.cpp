@@ -4,6 +4,7 @@
 #include "platform/core/Time.h"
 #include "platform/io/PlayerNotices.h"
 #include "platform/io/Preferences.h"
+#include "platform/render/Camera.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 using namespace updraft;
 
@@ -274,3 +276,72 @@ TEST_F(GameOver, noRewardedVideoMeansNoVideoOffer) {
 }
 
 } // namespace
+
+// An offer that is off keeps the rule (half alpha, no touch) and says why in place of its
+// emptied bar; one that is open keeps its bar and says nothing.
+TEST_F(GameOver, anOfferThatIsOffSaysWhyInPlaceOfItsEmptyBar) {
+    struct Case {
+        int gems;
+        bool videoReady;
+        double waitSeconds;
+        const char* gemReason; // "" while open
+        const char* videoReason;
+        const char* why;
+    };
+    for (Case c : {Case{1000, true, 0.5, "", "", "both open"},
+                   Case{10, false, 0.5, "Not enough gems", "No video right now", "neither is possible"},
+                   Case{1000, true, 2.2, "", "Time's up", "the video offer lapsed first"}}) {
+        h.loadScene("Game3");
+        currency.setGems(c.gems);
+        ads.setRewardedReady(c.videoReady);
+        startRun();
+        dieAndShowPanel();
+        h.stepSeconds(c.waitSeconds);
+        for (auto [art, reason, container] : {std::tuple{&panel().doubleArt, c.gemReason, panel().doubleCoinsContainer},
+                                              std::tuple{&panel().reviveArt, c.videoReason, panel().reviveContainer}}) {
+            bool off = *reason != '\0';
+            EXPECT_EQ(isOff(*container), off) << c.why;
+            EXPECT_EQ(art->reason->gameObject().activeSelf(), off) << c.why;
+            EXPECT_EQ(art->track->activeSelf(), !off) << c.why << ": an empty bar is not left behind";
+            if (off) {
+                EXPECT_EQ(art->reason->text(), reason) << c.why;
+            }
+        }
+    }
+}
+
+// The panel names the best score, and a run that beat it wears a ribbon.
+TEST_F(GameOver, aRunThatBeatsTheBestShowsANewBest) {
+    struct Case {
+        float best, score;
+        bool ribbon;
+        const char* bestShown;
+        const char* why;
+    };
+    for (Case c : {Case{50, 80, true, "BEST : 80", "beaten"}, Case{50, 50, false, "BEST : 50", "only equalled"},
+                   Case{50, 20, false, "BEST : 50", "short of it"}, Case{0, 10, true, "BEST : 10", "the first run"}}) {
+        h.loadScene("Game3");
+        prefs().setFloat("score", c.best);
+        startRun();
+        game().score = c.score;
+        dieAndShowPanel();
+        EXPECT_EQ(panel().newBestRibbon->activeSelf(), c.ribbon) << c.why;
+        EXPECT_EQ(panel().bestText->text(), c.bestShown) << c.why;
+    }
+}
+
+// The death's shake plays out in real time: the world freezes a quarter second after the death,
+// before the shake's 0.4 s are up, and the camera still ends where it stood.
+TEST_F(GameOver, theShakeEndsWhereTheCameraStoodThoughTheWorldFreezesFirst) {
+    startRun();
+    h.step(10);
+    Transform& camera = Camera::main()->transform();
+    Vec3 stood = camera.position();
+    game().balloon->die();
+    game().gameOver();
+    h.stepSeconds(0.1);
+    EXPECT_GT((camera.position() - stood).length(), 0.001f) << "the camera shakes";
+    h.stepSeconds(0.5);
+    EXPECT_EQ(Time::timeScale(), 0) << "the world froze meanwhile";
+    EXPECT_LT((camera.position() - stood).length(), 1e-4f);
+}

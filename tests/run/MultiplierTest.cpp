@@ -3,6 +3,8 @@
 #include "platform/core/Time.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/WorldText.h"
+#include "run/MultiplierFlourish.h"
+#include "support/OffscreenDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -134,3 +136,26 @@ TEST_F(LongPress, dyingResetsTheMultiplier) {
 }
 
 } // namespace
+
+// Each rise of the multiplier is felt: the badge pops in large and settles within a quarter
+// second, and its number warms with the multiplier; a frame that shows the same number does
+// nothing.
+TEST_F(LongPress, eachRiseOfTheMultiplierPopsTheBadgeAndWarmsItsNumber) {
+    badge.transform().setLocalScale({1.5f, 1.5f, 1});
+    auto& flourish = badge.addComponent<MultiplierFlourish>();
+    flourish.number = &badgeText;
+    startRunAndSettle();
+    holdFor(1.1);
+    ASSERT_EQ(badgeShown(), "x1");
+    EXPECT_GT(badge.transform().localScale().x, 1.5f * 1.2f) << "x1 arrives with a pop";
+    EXPECT_TRUE(test::nearColor(badgeText.color(), Color::white()));
+    h.stepSeconds(0.3);
+    EXPECT_FLOAT_EQ(badge.transform().localScale().x, 1.5f) << "and settles at the scene's size";
+    h.stepSeconds(0.7);
+    ASSERT_EQ(badgeShown(), "x2");
+    EXPECT_GT(badge.transform().localScale().x, 1.5f * 1.2f) << "x2 pops again";
+    EXPECT_TRUE(test::nearColor(badgeText.color(), MultiplierFlourish::colourFor(2)));
+    EXPECT_FALSE(test::nearColor(MultiplierFlourish::colourFor(2), Color::white()));
+    h.stepSeconds(0.5);
+    EXPECT_FLOAT_EQ(badge.transform().localScale().x, 1.5f) << "no pop while the number stays";
+}

@@ -125,6 +125,10 @@ TEST_F(RunController, focusFreezesTheRunningGameOnly) {
 
 TEST(CanvasNumbers, generalNumberPrintsWholeValuesWithoutDecimals) {
     EXPECT_EQ(generalNumber(153), "153");
+    // Round numbers keep their zeros: a best of 10 or 3000 is not 1e+01 or 3e+03.
+    EXPECT_EQ(generalNumber(10), "10");
+    EXPECT_EQ(generalNumber(3000), "3000");
+    EXPECT_EQ(generalNumber(-20), "-20");
     EXPECT_EQ(generalNumber(1.5f), "1.5");
     EXPECT_EQ(generalNumber(1.01f), "1.01");
     EXPECT_EQ(generalNumber(0), "0");

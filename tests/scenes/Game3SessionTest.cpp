@@ -10,6 +10,7 @@
 #include "run/GameManager.h"
 #include "run/GameoverPanel.h"
 #include "scenes/Scenes.h"
+#include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 #include "support/OffscreenDisplay.h"
 
@@ -62,6 +63,7 @@ struct Session : ::testing::Test {
 
 TEST_F(Session, dieReviveWithGemsDieAgainAndRestart) {
     h.step(2);
+    test::closeDailyWheel();
     PlayerData data = DataManager::Deserialize();
     data.currency = 150;
     DataManager::Serialize(data);

@@ -4,10 +4,13 @@
 #include "course/ColorPalette.h"
 #include "course/ColorPalleteOption.h"
 #include "interface/RadioButton.h"
+#include "menu/MenuExit.h"
+#include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/render/WorldText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -18,6 +21,7 @@
 #include "run/CanvasScript.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 #include "support/OffscreenDisplay.h"
 
@@ -46,6 +50,7 @@ TEST_F(Game3, thePlayButtonArmsTheRunAndTheNextTouchLiftsTheBalloon) {
     EngineHarness h("Game3");
     OffscreenDisplay screen{540, 960};
     h.step(3);
+    test::closeDailyWheel();
     GameManager& game = *GameManager::Instance;
     ASSERT_NE(game.canvas, nullptr);
     EXPECT_EQ(Time::timeScale(), 0) << "the menu stands still";
@@ -67,12 +72,54 @@ TEST_F(Game3, thePlayButtonArmsTheRunAndTheNextTouchLiftsTheBalloon) {
     EXPECT_EQ(game.canvas->scoreText->text(), std::to_string(static_cast<int>(std::ceil(game.score))));
 }
 
+// The armed state shows until the touch that starts the run, however long the player waits:
+// the prompt by the balloon, the menu's controls gone (and deaf, so the touch that lands where
+// one stood starts the run); the run's start hides the prompt.
+TEST_F(Game3, theArmedRunShowsItsHoldPromptUntilTheTouchThatStartsIt) {
+    EngineHarness h("Game3");
+    OffscreenDisplay screen{540, 960};
+    h.step(3);
+    test::closeDailyWheel();
+    GameManager& game = *GameManager::Instance;
+    ASSERT_NE(game.tutorialArrows, nullptr);
+    ASSERT_NE(game.menuExit, nullptr);
+    EXPECT_FALSE(game.tutorialArrows->activeInHierarchy()) << "no prompt before the play button";
+    auto* word = game.tutorialArrows->transform().find("Hold")->gameObject().getComponent<WorldText>();
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->text(), "HOLD");
+
+    Vec2 settings = centreOf(*UiManager::Instance->settingPanel->transform()
+                                  .parent()
+                                  ->find("MainMenuPanel")
+                                  ->find("SettingsButton")
+                                  ->gameObject()
+                                  .getComponent<RectTransform>());
+    h.input().tap(h.frame(), centreOf(*game.canvas->startButton));
+    h.step(3);
+    ASSERT_TRUE(game.play);
+    EXPECT_TRUE(game.tutorialArrows->activeInHierarchy()) << "armed: the prompt shows";
+    h.stepSeconds(3.0);
+    EXPECT_FALSE(game.playing);
+    EXPECT_TRUE(game.tutorialArrows->activeInHierarchy()) << "still armed three seconds later";
+    EXPECT_TRUE(game.menuExit->hasLeft());
+    EXPECT_FALSE(game.canvas->startButton->gameObject().activeSelf() &&
+                 game.canvas->startButton->transform().localScale().x > 0.05f)
+        << "the play button went away";
+
+    h.input().pressAtFrame(h.frame() + 1, settings);
+    h.step(2);
+    EXPECT_TRUE(game.playing) << "the touch where the settings button stood starts the run";
+    EXPECT_FALSE(UiManager::Instance->settingPanel->activeSelf()) << "and opens nothing";
+    EXPECT_FALSE(game.tutorialArrows->activeInHierarchy()) << "the run's start hides the prompt";
+}
+
 // The catalogue applies the stored choice by member name, on a first launch the defaults: the
 // balloon wears one look per skin whose art the game has and one trail per trail member, each
 // under its member's name, and shows only the chosen one.
 TEST_F(Game3, theBalloonWearsItsLookUnderTheDefaultSkinAndTrailNames) {
     EngineHarness h("Game3");
     h.step(2);
+    test::closeDailyWheel();
     Balloon& balloon = *GameManager::Instance->balloon;
     ASSERT_GE(balloon.skins.size(), 1u);
     ASSERT_EQ(balloon.trails.size(), static_cast<size_t>(memberCount<Trails>()));
@@ -91,6 +138,7 @@ TEST_F(Game3, theBalloonWearsItsLookUnderTheDefaultSkinAndTrailNames) {
 TEST_F(Game3, aChoiceMadeInTheStoreShowsAtOnceAndOnTheNextLoad) {
     EngineHarness h("Game3");
     h.step(2);
+    test::closeDailyWheel();
     SkinManager::Instance->setCurrenTrail(Trails::BubblesTrail);
     SkinManager::Instance->setCurrenColorSet(ColorSets::Color3);
     const ColorSetData* set = ColorPalleteOption::shared().getColor("Color3");
@@ -105,17 +153,18 @@ TEST_F(Game3, aChoiceMadeInTheStoreShowsAtOnceAndOnTheNextLoad) {
     EXPECT_EQ(GameManager::Instance->colorPalette->colors[0].backgroundColor, set->colorSample[0].backgroundColor);
 }
 
-// Until the menu has its shop panel, the start screen's shop button opens the store over the
-// sky, without the start screen's labels; closing it brings them back.
+// The main menu's shop button opens the store over the sky, without the start screen's labels;
+// closing it brings them back.
 TEST_F(Game3, theShopButtonOpensTheStoreAndItsCloseButtonReturnsToTheStartScreen) {
     EngineHarness h("Game3");
     h.step(2);
+    test::closeDailyWheel();
     GameObject* hud = &GameManager::Instance->canvas->gameObject();
     GUIStoreManager* store = GUIStoreManager::Instance;
     ASSERT_TRUE(store);
     EXPECT_FALSE(store->gameObject().activeSelf());
     Button* shop = nullptr;
-    for (Transform* child : GameManager::Instance->canvas->menu->transform().children())
+    for (Transform* child : UiManager::Instance->mainMenuPanel->transform().children())
         if (child->gameObject().name() == "ShopButton") shop = child->gameObject().getComponent<Button>();
     ASSERT_TRUE(shop);
     shop->onClick.invoke();
@@ -124,9 +173,10 @@ TEST_F(Game3, theShopButtonOpensTheStoreAndItsCloseButtonReturnsToTheStartScreen
     EXPECT_FALSE(hud->activeSelf());
     EXPECT_TRUE(store->profile->active) << "it starts on the skins tab";
     EXPECT_FALSE(store->gridContent->allRows.empty());
-    store->close();
+    UiManager::Instance->CancelPanel(&store->gameObject()); // the store's close button
     EXPECT_FALSE(store->gameObject().activeSelf());
     EXPECT_TRUE(hud->activeSelf());
+    EXPECT_FALSE(UiManager::Instance->coverPanel->activeSelf());
     EXPECT_FALSE(GameManager::Instance->playing) << "a tap in the store starts no run";
 }
 

@@ -10,6 +10,7 @@
 #include "run/Balloon.h"
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
+#include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,7 @@ TEST(Game3View, phonesAndTabletsSeeTheRowsAndTheBalloonTheyShould) {
         Input::setScreenSize({c.width, c.height});
         EngineHarness h("Game3");
         h.step(3);
+        test::closeDailyWheel();
         GameManager& game = *GameManager::Instance;
         Camera& camera = *Camera::main();
         EXPECT_NEAR(2 * camera.orthographicSize(), c.viewHeight, 0.01f) << c.why;

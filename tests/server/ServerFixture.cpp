@@ -35,15 +35,27 @@ ServerFixture::ServerFixture(HttpServer::Options http, GameApi::Options apiOptio
     api = std::make_unique<GameApi>(*sqlite, apiOptions);
     http.port = 0;
     http.clock = [this] { return clock.load(); };
-    server = std::make_unique<HttpServer>(*api, http, nullptr, &metrics);
+    httpOptions = http;
+    startServing();
+}
+
+ServerFixture::~ServerFixture() { stopServing(); }
+
+void ServerFixture::startServing() {
+    if (server) return;
+    httpOptions.port = boundPort;
+    server = std::make_unique<HttpServer>(*api, httpOptions, nullptr, &metrics);
     std::string error;
     if (!server->bind(error)) throw std::runtime_error(error);
+    boundPort = server->port();
     serving = std::thread([this] { server->run(); });
 }
 
-ServerFixture::~ServerFixture() {
+void ServerFixture::stopServing() {
+    if (!server) return;
     server->stop();
     serving.join();
+    server.reset();
 }
 
 Answer ServerFixture::postRaw(const std::string& path, const std::string& body, const std::string& token) {

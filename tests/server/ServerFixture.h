@@ -36,7 +36,7 @@ public:
     std::atomic<int64_t> clock{wednesdayNoon};
     ServerMetrics metrics;
     SqliteStore& store() { return *sqlite; }
-    int port() const { return server->port(); }
+    int port() const { return boundPort; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port()); }
 
     Answer post(const std::string& path, std::map<std::string, std::string> fields, const std::string& token = {});
@@ -49,12 +49,19 @@ public:
     // A new anonymous account's token.
     std::string login();
 
+    // The server goes away (its port refuses connections) and comes back on the same port
+    // with the same store.
+    void stopServing();
+    void startServing();
+
 private:
     updraft::test::TempDir folder;
     std::unique_ptr<SqliteStore> sqlite;
     std::unique_ptr<GameApi> api;
     std::unique_ptr<HttpServer> server;
     std::thread serving;
+    HttpServer::Options httpOptions;
+    int boundPort = 0;
 };
 
 std::string signatureOf(const std::map<std::string, std::string>& fields, const std::string& key = testSigningKey);

@@ -67,8 +67,9 @@ TEST(ServerProcess, adminCommandsSetTheConfiguration) {
 
 TEST(ServerProcess, helpDocumentsEveryFlag) {
     std::string text = usage();
-    for (const char* flag : {"--database", "--host", "--port", "--cert", "--key", "--signing-key-file", "--threads",
-                             "--durability", "--set-config", "--remove-config", "--config-file", "--help"})
+    for (const char* flag :
+         {"--database", "--host", "--port", "--cert", "--key", "--signing-key-file", "--threads", "--durability",
+          "--set-config", "--remove-config", "--config-file", "--report", "--report-svg", "--help"})
         EXPECT_NE(text.find(flag), std::string::npos) << flag;
     std::string error;
     EXPECT_FALSE(parseCommandLine({"--cert", "a.pem"}, error)) << "a certificate without its key";

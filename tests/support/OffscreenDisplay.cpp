@@ -19,6 +19,13 @@ OffscreenDisplay::~OffscreenDisplay() = default;
 
 Color OffscreenDisplay::pixel(int x, int y) const { return open->readPixel(x, y); }
 
+Color OffscreenDisplay::windowPixel(int x, int y) const { return open->readWindowPixel(x, y); }
+
+void OffscreenDisplay::resize(int width, int height) {
+    open->resize(width, height);
+    Input::setScreenSize(open->pixelSize());
+}
+
 bool nearColor(Color a, Color b, float tolerance) {
     return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance &&
            std::fabs(a.b - b.b) <= tolerance && std::fabs(a.a - b.a) <= tolerance;

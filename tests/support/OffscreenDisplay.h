@@ -18,6 +18,10 @@ public:
     Display& display() { return *open; }
     // The colour drawn at a screen pixel (origin at the lower-left, as Input and cameras use).
     Color pixel(int x, int y) const;
+    // The same at a pixel of the whole window, letterbox included.
+    Color windowPixel(int x, int y) const;
+    // Resizes the window as a player would, and tells Input the new screen.
+    void resize(int width, int height);
 
 private:
     std::unique_ptr<Display> open;

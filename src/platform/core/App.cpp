@@ -4,6 +4,7 @@
 #include "platform/core/FramePacing.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/PlayArea.h"
 #include "platform/render/Display.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Services.h"
@@ -34,13 +35,15 @@ Key keyOf(SDL_Keycode code) {
     }
 }
 
-// Screen pixels with the origin at the lower-left corner, in the renderer's pixels.
+// Screen pixels with the origin at the lower-left corner of the play area, in the renderer's
+// pixels (a point on the letterbox lies outside the screen).
 Vec2 toScreen(const Display& display, float windowX, float windowY) {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(display.window(), &ww, &wh);
-    Vec2 pixels = display.pixelSize();
+    Vec2 pixels = display.windowPixelSize();
+    Rect area = display.playArea();
     float sx = pixels.x / static_cast<float>(ww), sy = pixels.y / static_cast<float>(wh);
-    return {windowX * sx, pixels.y - windowY * sy};
+    return {windowX * sx - area.x, pixels.y - windowY * sy};
 }
 
 void pumpEvents(Engine& engine, const Display& display) {
@@ -72,8 +75,8 @@ void pumpEvents(Engine& engine, const Display& display) {
         case SDL_FINGERMOTION: {
             // The first finger down is the primary pointer until it lifts.
             static SDL_FingerID primary = -1;
-            Vec2 pixels = display.pixelSize();
-            Vec2 at{e.tfinger.x * pixels.x, (1.0f - e.tfinger.y) * pixels.y};
+            Vec2 pixels = display.windowPixelSize();
+            Vec2 at{e.tfinger.x * pixels.x - display.playArea().x, (1.0f - e.tfinger.y) * pixels.y};
             if (e.type == SDL_FINGERDOWN && primary == -1) {
                 primary = e.tfinger.fingerId;
                 Input::push({InputEvent::Type::PointerDown, PointerSource::Touch, at});
@@ -151,8 +154,8 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
     Engine engine;
     RenderSystem& renderer = engine.ownedSystem<RenderSystem>();
     engine.ownedSystem<Services>(); // chosen from the settings, before any scene asks
-    Input::setScreenSize(display ? display->pixelSize()
-                                 : Vec2{static_cast<float>(options.width), static_cast<float>(options.height)});
+    Rect area = PlayArea::of({static_cast<float>(options.width), static_cast<float>(options.height)});
+    Input::setScreenSize(display ? display->pixelSize() : Vec2{area.width, area.height});
     try {
         if (beforeFirstScene) beforeFirstScene();
         engine.loadFirstScene(options.firstScene);

@@ -12,11 +12,11 @@ std::vector<PlayerNotice>& waiting() {
 }
 } // namespace
 
-void PlayerNotices::post(std::string text, NoticeKind kind) {
+void PlayerNotices::post(std::string text, NoticeKind kind, std::string tag) {
     logLine("notice for the player: " + text);
     auto& notices = waiting();
     if (notices.size() == capacity) notices.erase(notices.begin());
-    notices.push_back({std::move(text), kind});
+    notices.push_back({std::move(text), kind, std::move(tag)});
 }
 
 std::vector<PlayerNotice> PlayerNotices::takeAll() { return std::exchange(waiting(), {}); }

@@ -15,8 +15,9 @@ enum class NoticeKind {
 };
 
 struct PlayerNotice {
-    std::string text;
+    std::string text; // in English
     NoticeKind kind = NoticeKind::Restored;
+    std::string tag; // the text's entry in the language packs, when it has one
     bool operator==(const PlayerNotice&) const = default;
 };
 
@@ -27,7 +28,7 @@ class PlayerNotices {
 public:
     static constexpr size_t capacity = 8;
 
-    static void post(std::string text, NoticeKind kind);
+    static void post(std::string text, NoticeKind kind, std::string tag = {});
     // Removes and returns every waiting notice, oldest first.
     static std::vector<PlayerNotice> takeAll();
     // The waiting notices, oldest first, left in place.

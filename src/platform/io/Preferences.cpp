@@ -103,7 +103,7 @@ void Preferences::load() {
         if (parsed.dropped.empty())
             refreshGoodCopy(*content);
         else
-            PlayerNotices::post(droppedNotice, NoticeKind::Lost);
+            PlayerNotices::post(droppedNotice, NoticeKind::Lost, "notice.settingsReset");
     } catch (const std::exception& e) {
         recoverFromDamage(std::string("is damaged (") + e.what() + ")");
     }
@@ -125,7 +125,7 @@ void Preferences::recoverFromDamage(const std::string& problem) {
             kept = std::move(parsed.kept);
             logLine(message + "; restored from " + goodCopy().filename().string());
             save();
-            PlayerNotices::post(restoredNotice, NoticeKind::Restored);
+            PlayerNotices::post(restoredNotice, NoticeKind::Restored, "notice.settingsRestored");
             return;
         } catch (const std::exception& e) {
             std::filesystem::path aside = keepDamagedCopy(goodCopy());
@@ -134,7 +134,7 @@ void Preferences::recoverFromDamage(const std::string& problem) {
         }
     }
     logLine(message + "; starting with an empty store");
-    PlayerNotices::post(lostNotice, NoticeKind::Lost);
+    PlayerNotices::post(lostNotice, NoticeKind::Lost, "notice.settingsLost");
 }
 
 void Preferences::refreshGoodCopy(const std::string& content) {
@@ -193,6 +193,9 @@ std::string Preferences::getString(std::string_view key, std::string_view fallba
 bool Preferences::hasKey(std::string_view key) const { return values.find(key) != values.end(); }
 
 void Preferences::put(std::string_view key, Value value) {
+    // Writing back what the store holds changes nothing on disk: no save, no syncs. A scene's
+    // start sets several switches to the values they already have.
+    if (auto it = values.find(key); it != values.end() && it->second == value && kept.find(key) == kept.end()) return;
     if (auto it = kept.find(key); it != kept.end()) kept.erase(it);
     values.insert_or_assign(std::string(key), std::move(value));
     save();

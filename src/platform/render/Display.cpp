@@ -1,6 +1,7 @@
 #include "Display.h"
 
 #include "platform/core/FramePacing.h"
+#include "platform/core/PlayArea.h"
 #include "platform/core/QuietStandardError.h"
 
 #include <SDL.h>
@@ -76,20 +77,65 @@ void Display::clear(Color color) {
 
 void Display::present() { SDL_RenderPresent(sdlRenderer); }
 
-Vec2 Display::pixelSize() const {
+Vec2 Display::windowPixelSize() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdlRenderer, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-Color Display::readPixel(int x, int y) const {
+Rect Display::playArea() const { return PlayArea::of(windowPixelSize()); }
+
+Vec2 Display::pixelSize() const {
+    Rect area = playArea();
+    return {area.width, area.height};
+}
+
+void Display::usePlayArea() {
+    Rect area = playArea();
+    SDL_Rect viewport{static_cast<int>(area.x), 0, static_cast<int>(area.width), static_cast<int>(area.height)};
+    SDL_RenderSetViewport(sdlRenderer, &viewport);
+}
+
+void Display::drawLetterbox(Color color) {
+    SDL_RenderSetClipRect(sdlRenderer, nullptr);
+    SDL_RenderSetViewport(sdlRenderer, nullptr);
+    Vec2 window = windowPixelSize();
+    Rect area = playArea();
+    if (area.width >= window.x) return;
+    auto channel = [](float v) { return static_cast<Uint8>(SDL_clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    SDL_SetRenderDrawColor(sdlRenderer, channel(color.r), channel(color.g), channel(color.b), 255);
+    int left = static_cast<int>(area.x), right = static_cast<int>(area.x + area.width);
+    SDL_Rect bars[2] = {{0, 0, left, static_cast<int>(window.y)},
+                        {right, 0, static_cast<int>(window.x) - right, static_cast<int>(window.y)}};
+    SDL_RenderFillRects(sdlRenderer, bars, 2);
+}
+
+Color Display::readWindowPixel(int x, int y) const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdlRenderer, &w, &h);
+    if (x < 0 || y < 0 || x >= w || y >= h) return Color::clear();
+    // Read over the whole window, whatever the viewport is now.
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(sdlRenderer, &viewport);
+    SDL_RenderSetViewport(sdlRenderer, nullptr);
     SDL_Rect at{x, h - 1 - y, 1, 1};
     Uint8 rgba[4] = {0, 0, 0, 0};
-    if (x < 0 || y < 0 || x >= w || y >= h) return Color::clear();
     SDL_RenderReadPixels(sdlRenderer, &at, SDL_PIXELFORMAT_RGBA32, rgba, 4);
+    SDL_RenderSetViewport(sdlRenderer, &viewport);
     return {rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f};
+}
+
+Color Display::readPixel(int x, int y) const {
+    Rect area = playArea();
+    if (x < 0 || y < 0 || x >= static_cast<int>(area.width) || y >= static_cast<int>(area.height))
+        return Color::clear();
+    return readWindowPixel(x + static_cast<int>(area.x), y);
+}
+
+void Display::resize(int width, int height) {
+    SDL_SetWindowSize(sdlWindow, width, height);
+    // The renderer takes the new size from the window's resize event.
+    SDL_PumpEvents();
 }
 
 } // namespace updraft

@@ -33,11 +33,25 @@ public:
 
     void clear(Color color);
     void present();
-    // Size of the drawable area in pixels (follows window resizes).
+    // Size of the play area in pixels, what the game calls the screen (follows window resizes).
     Vec2 pixelSize() const;
-    // The colour drawn so far this frame at a pixel (origin at the lower-left corner, as
-    // Input uses); read before present() for the frame's final picture.
+    // Size of the whole drawable area in pixels, letterbox included.
+    Vec2 windowPixelSize() const;
+    // The play area within the drawable area (PlayArea::of).
+    Rect playArea() const;
+    // Makes the play area the renderer's viewport: drawing and clipping from here on are in
+    // play-area pixels. Called at the start of each drawn frame.
+    void usePlayArea();
+    // Fills the bars beside the play area (none on a portrait window) with `color`, and leaves
+    // the whole window as the viewport, for the picture to be read or presented.
+    void drawLetterbox(Color color);
+    // The colour drawn so far this frame at a pixel of the play area (origin at its lower-left
+    // corner, as Input uses); read before present() for the frame's final picture.
     Color readPixel(int x, int y) const;
+    // The colour at a pixel of the whole window (origin at its lower-left corner).
+    Color readWindowPixel(int x, int y) const;
+    // Asks for a new window size, as a player dragging its edge would; read back by pixelSize().
+    void resize(int width, int height);
     bool isOffscreen() const { return offscreen; }
     // Counts displays opened by this process: textures made for an older renderer are stale.
     uint64_t generation() const { return number; }

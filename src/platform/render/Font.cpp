@@ -87,12 +87,18 @@ Font::Font(FontFace face, int sizePixels, TTF_Font* ttf) : fontFace(face), size(
 
 Font::~Font() {
     // Fonts live until the process ends; the library may already be shut down by then.
-    if (TTF_WasInit()) TTF_CloseFont(font);
+    if (!TTF_WasInit()) return;
+    TTF_CloseFont(font);
+    if (outlineFont) TTF_CloseFont(outlineFont);
 }
 
 int Font::lineHeight() const { return TTF_FontHeight(font); }
 
 int Font::ascent() const { return TTF_FontAscent(font); }
+
+bool Font::providesGlyph(char32_t codePoint) const {
+    return TTF_GlyphIsProvided32(font, static_cast<Uint32>(codePoint)) != 0;
+}
 
 Vec2 Font::measure(std::string_view utf8) const {
     int w = 0, h = 0;
@@ -110,6 +116,26 @@ std::shared_ptr<Texture> Font::render(std::string_view utf8) const {
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surface) throw std::runtime_error(std::string("cannot render text: ") + TTF_GetError());
     return Texture::fromSurface(surface, "text");
+}
+
+SDL_Surface* Font::renderOutlineSurface(std::string_view utf8, int outlinePixels) const {
+    std::string text(utf8);
+    if (text.empty() || outlinePixels <= 0) return nullptr;
+    if (!outlineFont) {
+        outlineFont = TTF_OpenFont(fileOf(fontFace).string().c_str(), size);
+        if (!outlineFont) return nullptr;
+    }
+    if (outlineFontWidth != outlinePixels) {
+        TTF_SetFontOutline(outlineFont, outlinePixels);
+        outlineFontWidth = outlinePixels;
+    }
+    return TTF_RenderUTF8_Blended(outlineFont, text.c_str(), SDL_Color{255, 255, 255, 255});
+}
+
+std::shared_ptr<Texture> Font::renderOutline(std::string_view utf8, int outlinePixels) const {
+    SDL_Surface* surface = renderOutlineSurface(utf8, outlinePixels);
+    if (!surface) return nullptr;
+    return Texture::fromSurface(surface, "text outline");
 }
 
 } // namespace updraft

@@ -8,6 +8,7 @@
 #include <string_view>
 
 typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
 
 namespace updraft {
 
@@ -21,6 +22,10 @@ enum class FontFace {
     TextBold,   // League Spartan SemiBold: bold runs inside text
     Plain,      // DejaVu Sans (fonts-dejavu-core): long texts and any script the others lack
 };
+
+// Every face above, for checks that run over all of them.
+inline constexpr FontFace allFontFaces[] = {FontFace::Title, FontFace::TitleHeavy, FontFace::Text, FontFace::TextBold,
+                                            FontFace::Plain};
 
 // One typeface at one pixel size, opened once and shared (Font::get). Text is rendered
 // white on transparent, to be tinted when drawn.
@@ -44,6 +49,13 @@ public:
     Vec2 measure(std::string_view utf8) const;
     // One line of UTF-8 text, white, antialiased; an empty text gives a 1 x lineHeight texture.
     std::shared_ptr<Texture> render(std::string_view utf8) const;
+    // True when the face itself draws the character (no fallback glyph box).
+    bool providesGlyph(char32_t codePoint) const;
+    // The line's outline `outlinePixels` wide, white: `outlinePixels` larger than render()'s
+    // picture on every side, so drawn that much up and left of it, it rings the glyphs.
+    std::shared_ptr<Texture> renderOutline(std::string_view utf8, int outlinePixels) const;
+    // The same as an SDL surface, which the caller frees; null for empty text or a failure.
+    SDL_Surface* renderOutlineSurface(std::string_view utf8, int outlinePixels) const;
     TTF_Font* ttf() const { return font; }
 
 private:
@@ -51,6 +63,10 @@ private:
     FontFace fontFace;
     int size;
     TTF_Font* font;
+    // A second copy of the face for outlines: an outline width set on the shared copy would
+    // flush its glyph cache at every change.
+    mutable TTF_Font* outlineFont = nullptr;
+    mutable int outlineFontWidth = 0;
 };
 
 } // namespace updraft

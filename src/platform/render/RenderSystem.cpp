@@ -29,6 +29,8 @@ std::vector<PassEntry>& passes() {
 
 // The clear colour when no camera draws.
 constexpr Color emptyScreen = Color::fromHex(0x000E3F);
+// How far the letterbox's bars lean from the sky towards that navy.
+constexpr float letterboxShade = 0.22f;
 
 bool drawsBefore(const Renderer* a, const Renderer* b) {
     if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
@@ -141,6 +143,7 @@ void RenderSystem::render() {
     updateVisibility();
     Display* display = Display::current();
     if (!display || !drawing) return;
+    display->usePlayArea();
     DrawContext context(display->renderer());
     for (size_t i = 0; i < passes().size(); ++i) {
         PassEntry& entry = passes()[i];
@@ -151,6 +154,11 @@ void RenderSystem::render() {
         }
     }
     context.setClip(std::nullopt);
+    // The bars beside a portrait play area take the sky's colour, a shade deeper, so the play
+    // area's edge shows where obstacles turn back.
+    Camera* main = Camera::main();
+    Color sky = main ? main->backgroundColor() : emptyScreen;
+    display->drawLetterbox(Color::lerp(sky, emptyScreen, letterboxShade));
     ++drawn;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/render/DrawContext.h"
 #include "platform/render/Texture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -26,9 +27,17 @@ const std::shared_ptr<Texture>& WorldText::picture() const {
     if (stale) {
         stale = false;
         rendered = nullptr;
+        ring = nullptr;
         // A missing font is reported once per text change; the text then shows as empty.
         try {
-            if (!content.empty()) rendered = Font::get(fontFace, renderPixels).render(content);
+            if (!content.empty()) {
+                Font& font = Font::get(fontFace, pixels);
+                rendered = font.render(content);
+                if (outlineUnits > 0 && height > 0) {
+                    float pixelsPerUnit = static_cast<float>(rendered->height()) / height;
+                    ring = font.renderOutline(content, std::max(1, static_cast<int>(outlineUnits * pixelsPerUnit)));
+                }
+            }
         } catch (const std::exception& e) {
             logLine("WorldText on \"" + gameObject().name() + "\": " + e.what());
         }
@@ -49,14 +58,36 @@ Rect WorldText::worldBounds() const {
 }
 
 void WorldText::draw(DrawContext& context, const WorldView& view) {
+    Vec3 scale = transform().lossyScale();
+    // Rendered at the line's size on this screen, rounded up to a step so a scale animation
+    // does not render it every frame.
+    constexpr int step = 16;
+    float onScreen = height * std::fabs(scale.y) * view.pixelsPerUnit;
+    int wanted =
+        std::clamp((static_cast<int>(std::ceil(onScreen)) + step - 1) / step * step, minRenderPixels, maxRenderPixels);
+    if (wanted > pixels || wanted * 2 < pixels) {
+        pixels = wanted;
+        stale = true;
+    }
     const auto& texture = picture();
     if (!texture) return;
     Rect world = worldBounds();
     Vec2 low = view.toScreen({world.x, world.y});
-    Vec3 scale = transform().lossyScale();
     Rect screen{low.x, low.y, world.width * view.pixelsPerUnit, world.height * view.pixelsPerUnit};
-    context.image(*texture, {0, 0, texture->width(), texture->height()}, screen, tint * materialTint(), blendMode(),
-                  scale.x < 0, scale.y < 0);
+    Color shown = tint * materialTint();
+    if (ring) {
+        // The ring's picture is larger by the outline on every side.
+        float perPixel = screen.height / static_cast<float>(texture->height());
+        float ox = static_cast<float>(ring->width() - texture->width()) * 0.5f * perPixel;
+        float oy = static_cast<float>(ring->height() - texture->height()) * 0.5f * perPixel;
+        Rect around{screen.x - ox, screen.y - oy, screen.width + 2 * ox, screen.height + 2 * oy};
+        Color edge = outlineTint;
+        edge.a *= shown.a;
+        context.image(*ring, {0, 0, ring->width(), ring->height()}, around, edge, blendMode(), scale.x < 0,
+                      scale.y < 0);
+    }
+    context.image(*texture, {0, 0, texture->width(), texture->height()}, screen, shown, blendMode(), scale.x < 0,
+                  scale.y < 0);
 }
 
 } // namespace updraft

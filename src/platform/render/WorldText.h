@@ -32,15 +32,29 @@ public:
     void setAnchor(Anchor value) { anchoredAt = value; }
     Color color() const override { return tint; }
     void setColor(Color value) override { tint = value; }
+    // A ring of its own colour around the glyphs, `worldUnits` wide (0: none), drawn under them
+    // so the text reads on any sky; the material does not tint it.
+    void setOutline(float worldUnits, Color color) {
+        outlineUnits = worldUnits;
+        outlineTint = color;
+        stale = true;
+    }
+    float outlineWidth() const { return outlineUnits; }
+    // The pixels a line was last rendered at.
+    int renderedPixels() const { return pixels; }
+    Color outlineColor() const { return outlineTint; }
 
     Rect worldBounds() const override;
     void draw(DrawContext& context, const WorldView& view) override;
 
-    // Glyphs are rendered at this many pixels a line, then scaled to the line height.
+    // Glyphs are rendered at about the pixels a line takes on the screen (in steps, between
+    // these bounds), then scaled to the line height: a resized window renders them again.
     static constexpr int renderPixels = 64;
+    static constexpr int minRenderPixels = 16;
+    static constexpr int maxRenderPixels = 256;
 
 private:
-    // The rendered line, made again when the text or the face changed; null for no text.
+    // The rendered line, made again when the text, the face or the pixels changed; null for no text.
     const std::shared_ptr<Texture>& picture() const;
 
     std::string content;
@@ -48,7 +62,11 @@ private:
     float height = 0.5f;
     Anchor anchoredAt = Anchor::Centre;
     Color tint = Color::white();
+    float outlineUnits = 0;
+    Color outlineTint = Color::fromHex(0x000E3F);
+    mutable int pixels = renderPixels;
     mutable std::shared_ptr<Texture> rendered;
+    mutable std::shared_ptr<Texture> ring;
     mutable bool stale = true;
 };
 

@@ -10,7 +10,7 @@
 namespace updraft {
 
 AnalyticsLog::AnalyticsLog(std::filesystem::path dataFolder, FileSystem& fs, std::function<std::string()> timeText)
-    : path(std::move(dataFolder) / "analytics.jsonl"), fs(fs), timeText(timeText ? std::move(timeText) : utcNow),
+    : path(std::move(dataFolder) / fileName), fs(fs), timeText(timeText ? std::move(timeText) : utcNow),
       writer([this] { writeQueued(); }) {}
 
 AnalyticsLog::~AnalyticsLog() {

@@ -22,6 +22,8 @@ namespace updraft {
 // so (once, until a write succeeds again), and the next line starts on a fresh line.
 class AnalyticsLog {
 public:
+    static constexpr const char* fileName = "analytics.jsonl";
+
     explicit AnalyticsLog(std::filesystem::path dataFolder, FileSystem& fs = FileSystem::real(),
                           std::function<std::string()> timeText = {});
     ~AnalyticsLog();

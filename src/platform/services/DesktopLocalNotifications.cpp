@@ -83,6 +83,7 @@ void DesktopLocalNotifications::load() {
 }
 
 void DesktopLocalNotifications::save() {
+    unsaved = false;
     nlohmann::json root = {{"scheduled", nlohmann::json::array()}, {"missed", nlohmann::json::array()}};
     for (const auto& n : pending) root["scheduled"].push_back(toJson(n));
     for (const auto& n : dueBeforeStart) root["missed"].push_back(toJson(n));
@@ -92,14 +93,20 @@ void DesktopLocalNotifications::save() {
         logLine("reminders: cannot keep the schedule in " + file.string() + ": " + error);
 }
 
+DesktopLocalNotifications::~DesktopLocalNotifications() {
+    if (unsaved) save();
+}
+
+// A start replaces the whole ladder (a cancel and six schedules): the file is written once, at
+// the next poll of the frame or when the game closes, not seven times with a sync each.
 void DesktopLocalNotifications::cancelAll() {
     pending.clear();
-    save();
+    unsaved = true;
 }
 
 void DesktopLocalNotifications::schedule(const LocalNotification& notification) {
     pending.push_back(notification);
-    save();
+    unsaved = true;
 }
 
 std::vector<LocalNotification> DesktopLocalNotifications::takeRemindersDueWhileClosed() {
@@ -123,7 +130,10 @@ void DesktopLocalNotifications::poll() {
     auto now = clock();
     auto due = std::stable_partition(pending.begin(), pending.end(),
                                      [now](const LocalNotification& n) { return n.fireDate > now; });
-    if (due == pending.end()) return;
+    if (due == pending.end()) {
+        if (unsaved) save();
+        return;
+    }
     std::vector<LocalNotification> cameDue(due, pending.end());
     pending.erase(due, pending.end());
     bool canShow = notificationServiceRunning();

@@ -46,7 +46,9 @@ std::vector<DesktopNetworkReachability::Interface> DesktopNetworkReachability::m
 }
 
 Reachability DesktopNetworkReachability::reachability() const {
-    if (Settings::instance().get("network_reachability") == "none") return Reachability::None;
+    const std::string choice = Settings::instance().get("network_reachability");
+    if (choice == "none") return Reachability::None;
+    if (choice == "local") return Reachability::LocalNetwork;
     auto now = std::chrono::steady_clock::now();
     if (!checked || now - checkedAt >= std::chrono::seconds(1)) {
         last = classify(machineInterfaces());

@@ -7,6 +7,8 @@
 #include "platform/ui/UiPainter.h"
 #include "platform/ui/UiSystem.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace updraft {
@@ -144,10 +146,29 @@ void Text::draw(UiPainter& painter, float alpha) {
         float w = static_cast<float>(texture.width) / scale, h = static_cast<float>(texture.height) / scale;
         float x = r.x + run.x, y = r.y + r.height - run.y - run.height + (run.height - h) * 0.5f;
         const Transform& t = transform();
-        painter.drawTexture(texture.texture, {0, 0, 1, 1},
-                            {t.transformPoint({x, y, 0}).xy(), t.transformPoint({x, y + h, 0}).xy(),
-                             t.transformPoint({x + w, y + h, 0}).xy(), t.transformPoint({x + w, y, 0}).xy()},
-                            c);
+        auto quad = [&](float left, float bottom, float width, float height) -> std::array<Vec2, 4> {
+            return {t.transformPoint({left, bottom, 0}).xy(), t.transformPoint({left, bottom + height, 0}).xy(),
+                    t.transformPoint({left + width, bottom + height, 0}).xy(),
+                    t.transformPoint({left + width, bottom, 0}).xy()};
+        };
+        int outlinePixels = outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * scale))) : 0;
+        if (outlinePixels > 0) {
+            auto ring = cache->get(run.face, run.pixelSize, run.text, outlinePixels);
+            if (ring.texture) {
+                float o = static_cast<float>(outlinePixels) / scale;
+                float rw = static_cast<float>(ring.width) / scale, rh = static_cast<float>(ring.height) / scale;
+                float alphaScale = c.a / std::max(0.0001f, tint.a);
+                if (shadowDistance > 0) {
+                    Color drop = shadowColor;
+                    drop.a *= alphaScale;
+                    painter.drawTexture(ring.texture, {0, 0, 1, 1}, quad(x - o, y - o - shadowDistance, rw, rh), drop);
+                }
+                Color edge = outlineColor;
+                edge.a *= alphaScale;
+                painter.drawTexture(ring.texture, {0, 0, 1, 1}, quad(x - o, y - o, rw, rh), edge);
+            }
+        }
+        painter.drawTexture(texture.texture, {0, 0, 1, 1}, quad(x, y, w, h), c);
     }
 }
 

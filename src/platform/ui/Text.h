@@ -24,6 +24,12 @@ public:
     float minSize = 10;
     float lineSpacing = 1;
     bool richText = true;
+    // A ring of outlineColor around the glyphs, outlineWidth canvas units wide (0: none), so
+    // the label reads on any ground; a drop of the same shape shadowDistance units below it.
+    float outlineWidth = 0;
+    Color outlineColor = Color::fromHex(0x000E3F);
+    float shadowDistance = 0;
+    Color shadowColor{0, 0.055f, 0.247f, 0.35f};
 
     const std::string& text() const { return content; }
     void setText(std::string_view value);

@@ -19,22 +19,26 @@ constexpr uint64_t unusedFramesBeforeEviction = 300;
 } // namespace
 
 size_t TextTextureCache::KeyHash::operator()(const Key& k) const {
-    return std::hash<std::string>()(k.text) ^ (static_cast<size_t>(k.size) * 31u + static_cast<size_t>(k.face));
+    return std::hash<std::string>()(k.text) ^
+           (static_cast<size_t>(k.size) * 31u + static_cast<size_t>(k.face) + static_cast<size_t>(k.outline) * 7919u);
 }
 
 TextTextureCache::~TextTextureCache() {
     for (auto& [key, cached] : entries) SDL_DestroyTexture(cached.entry.texture);
 }
 
-TextTextureCache::Entry TextTextureCache::get(FontFace face, int pixelSize, const std::string& text) {
+TextTextureCache::Entry TextTextureCache::get(FontFace face, int pixelSize, const std::string& text,
+                                              int outlinePixels) {
     if (!renderer || text.empty()) return {};
-    Key key{face, pixelSize, text};
+    Key key{face, pixelSize, outlinePixels, text};
     if (auto it = entries.find(key); it != entries.end()) {
         it->second.lastUsed = Time::frameCount();
         return it->second.entry;
     }
-    TTF_Font* font = Font::get(face, pixelSize).ttf();
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    Font& font = Font::get(face, pixelSize);
+    SDL_Surface* surface = outlinePixels > 0
+                               ? font.renderOutlineSurface(text, outlinePixels)
+                               : TTF_RenderUTF8_Blended(font.ttf(), text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surface) return {};
     Entry made{SDL_CreateTextureFromSurface(renderer, surface), surface->w, surface->h};
     SDL_FreeSurface(surface);

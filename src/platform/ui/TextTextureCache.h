@@ -27,8 +27,9 @@ public:
     TextTextureCache(const TextTextureCache&) = delete;
     TextTextureCache& operator=(const TextTextureCache&) = delete;
 
-    // Empty entry for empty text.
-    Entry get(FontFace face, int pixelSize, const std::string& text);
+    // Empty entry for empty text. With `outlinePixels`, the glyphs' outline instead: that many
+    // pixels larger on every side than the plain entry.
+    Entry get(FontFace face, int pixelSize, const std::string& text, int outlinePixels = 0);
     // Frees what has not been used for a while. Called once per frame.
     void endFrame();
     size_t size() const { return entries.size(); }
@@ -38,6 +39,7 @@ private:
     struct Key {
         FontFace face;
         int size;
+        int outline;
         std::string text;
         bool operator==(const Key&) const = default;
     };

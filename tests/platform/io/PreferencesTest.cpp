@@ -226,6 +226,20 @@ TEST_F(PreferencesRecovery, aSaveThatFailsAtAnyStepLosesNothing) {
     }
 }
 
+// Setting what the store already holds touches no file; the same number of another kind does.
+TEST_F(PreferencesRecovery, writingBackAnUnchangedValueSavesNothing) {
+    FailingFileSystem fs(1 << 30); // counts, never fails
+    Preferences prefs(file, fs);
+    prefs.setInt("music", 1);
+    const int afterFirst = fs.operations;
+    ASSERT_GT(afterFirst, 0);
+    prefs.setInt("music", 1);
+    EXPECT_EQ(fs.operations, afterFirst);
+    prefs.setFloat("music", 1.0f);
+    EXPECT_GT(fs.operations, afterFirst);
+    EXPECT_EQ(Preferences(file).getFloat("music", 0), 1.0f);
+}
+
 TEST_F(PreferencesRecovery, aFolderDeletedWhileRunningIsMadeAgainByTheNextSave) {
     std::filesystem::path folder = dir / "data";
     std::filesystem::create_directory(folder);

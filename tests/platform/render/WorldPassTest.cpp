@@ -161,6 +161,22 @@ TEST_F(WorldPass, worldTextDrawsInItsMaterialsColourAboveLowerSortingOrders) {
     EXPECT_EQ(redAlongMiddle(), 0) << "under the backdrop now";
 }
 
+// A world text is rendered at about the pixels its line takes on the screen, so a window made
+// larger renders it again rather than stretching small glyphs, and a ring follows it.
+TEST_F(WorldPass, worldTextRendersAgainWhenTheWindowGrows) {
+    auto& text = h.object("Hold").addComponent<WorldText>("HOLD", FontFace::TitleHeavy);
+    text.setLineHeight(0.5f);
+    text.setOutline(0.05f, Color::black());
+    h.step();
+    int small = text.renderedPixels();
+    EXPECT_GE(small, 25) << "half a unit at 50 pixels a unit";
+    EXPECT_LE(small, WorldText::renderPixels) << "no more than the start's size for a small line";
+    screen.resize(800, 400);
+    h.step();
+    EXPECT_GE(text.renderedPixels(), 100) << "half a unit at 200 pixels a unit";
+    EXPECT_NEAR(text.worldBounds().height, 0.5f, 1e-4f) << "its size in the world stays";
+}
+
 TEST_F(WorldPass, screenshotHoldsTheFrameAsDrawn) {
     square("Red", {-1, 0, 0}, {1, 0, 0, 1});
     test::TempDir dir;

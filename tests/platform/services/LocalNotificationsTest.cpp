@@ -145,6 +145,7 @@ TEST_F(DesktopReminders, damagedScheduleIsSetAsideNotFatal) {
     EXPECT_TRUE(log.contains("is damaged"));
     EXPECT_TRUE(std::filesystem::exists(data / "reminders.json.damaged"));
     running->schedule(reminder("day1", now + 24h));
+    running->poll(); // the frame's changes are kept
     EXPECT_EQ(start()->scheduled().size(), 1u);
 }
 

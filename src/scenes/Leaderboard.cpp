@@ -1,0 +1,76 @@
+#include "Leaderboard.h"
+
+#include "backend/ServerComponent.h"
+#include "interface/UiBuild.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Prefabs.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "social/LeaderboardManager.h"
+#include "social/LeaderboardRows.h"
+
+namespace updraft {
+
+using namespace ui;
+
+void buildLeaderboard(Scene&) {
+    auto& cameraObject = GameObject::create("Main Camera");
+    cameraObject.setTag("MainCamera");
+    cameraObject.addComponent<Camera>().setBackgroundColor(navy);
+
+    auto& canvasObject = GameObject::create("Canvas");
+    canvasObject.addComponent<RectTransform>();
+    canvasObject.addComponent<Canvas>();
+    Transform& root = canvasObject.transform();
+    roundedPanel(stretched("Background", root), navy, 0);
+    tagged(label(element("Title", root, {0.5f, 1}, {0, -120}, {1000, 140}), "LEADERBOARD", 108, Color::white(),
+                 FontFace::TitleHeavy),
+           "leaderboard.title");
+
+    auto& scroll = GameObject::create("ScrollView", &root);
+    auto& scrollRect = scroll.addComponent<RectTransform>();
+    scrollRect.setAnchors({0, 0}, {1, 1});
+    scrollRect.setOffsetMin({50, 260});
+    scrollRect.setOffsetMax({-50, -420});
+    auto& viewport = stretched("Viewport", scroll.transform());
+    viewport.addComponent<RectMask>();
+    roundedPanel(viewport, Color{0, 0, 0, 0}, 0);
+    auto& content = GameObject::create("Content", &viewport.transform());
+    auto& contentRect = content.addComponent<RectTransform>();
+    contentRect.setAnchors({0, 1}, {1, 1});
+    contentRect.setPivot({0.5f, 1});
+    contentRect.setSizeDelta({0, 0});
+    auto& scroller = scroll.addComponent<ScrollRect>();
+    scroller.content = &contentRect;
+    scroller.viewport = viewport.getComponent<RectTransform>();
+
+    auto& manager = canvasObject.addComponent<LeaderboardManager>();
+    manager.contentPanel = &contentRect;
+    manager.rowDistance = leaderboardRowHeight + leaderboardRowSpacing;
+    manager.row = &Prefabs::instantiate("RowTemplate", &content.transform());
+    manager.myRow = &Prefabs::instantiate("RowTemplate", &content.transform(), "mine");
+    for (GameObject* row : {manager.row, manager.myRow}) {
+        row->getComponent<RectTransform>()->setAnchoredPosition({0, -leaderboardRowHeight / 2});
+        row->setActive(false);
+    }
+
+    Button& weekly = tagged(button(root, "WeeklyButton", {0.5f, 1}, {-205, -300}, {400, 110}, "WEEKLY", panelBlue),
+                            "leaderboard.weekly");
+    weekly.onClick.addListener([&manager] { manager.setLeaderboardWeekly(); });
+    Button& allTime = tagged(button(root, "AllTimeButton", {0.5f, 1}, {205, -300}, {400, 110}, "ALL TIME", panelBlue),
+                             "leaderboard.allTime");
+    allTime.onClick.addListener([&manager] { manager.setLeaderboardWorld(); });
+    Button& back =
+        tagged(button(root, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", warmOrange), "common.back");
+    back.onClick.addListener([] {
+        ServerComponent::Instance().stopAll();
+        SceneManager::loadScene("Game3");
+    });
+}
+
+} // namespace updraft
