@@ -1,17 +1,9 @@
+#include "DrawnGameScene.h"
+
 #include "menu/UiManager.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Input.h"
 #include "platform/core/Scene.h"
-#include "platform/core/Settings.h"
-#include "platform/render/Display.h"
-#include "platform/render/RenderSystem.h"
-#include "scenes/Scenes.h"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <memory>
 
 using namespace updraft;
 
@@ -22,36 +14,8 @@ namespace {
 //   - opening the menu: loading "Game3" and its first two frames (the menu appears at the end
 //     of the first): goal under 8 ms of the menu's own part, read against a plain frame;
 //   - a tab switch with its first drawn frame: goal under 8 ms.
-struct MenuScene {
-    std::unique_ptr<Display> display;
-    std::unique_ptr<Engine> engine;
-
-    MenuScene() {
-        auto data = std::filesystem::temp_directory_path() / "updraft-bench-menu";
-        std::filesystem::remove_all(data);
-        Settings::instance().set("data_dir", data.string());
-        static bool registered = false;
-        if (!registered) registerGameContent();
-        registered = true;
-        Display::Options options;
-        options.width = 1080;
-        options.height = 1920;
-        options.offscreen = true;
-        display = std::make_unique<Display>(options);
-        engine = std::make_unique<Engine>();
-        engine->ownedSystem<RenderSystem>();
-        engine->loadFirstScene("Game3");
-        Input::setScreenSize({1080, 1920});
-        frames(5);
-    }
-    void frame() { engine->frame(1.0 / 60.0); }
-    void flush() { SDL_RenderFlush(display->renderer()); }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            frame();
-            flush();
-        }
-    }
+struct MenuScene : bench::DrawnGameScene {
+    MenuScene() : DrawnGameScene("updraft-bench-menu") {}
 };
 
 void BM_MenuTabSwitchWithItsFirstFrame(benchmark::State& state) {

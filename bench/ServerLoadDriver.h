@@ -6,6 +6,7 @@
 #include "server/api/Crypto.h"
 #include "server/api/GameApi.h"
 #include "server/api/Week.h"
+#include "server/http/HttpServer.h"
 #include "server/store/SqliteStore.h"
 
 #include <httplib.h>
@@ -62,16 +63,24 @@ inline void report(const char* what, Results& r) {
     std::fflush(stdout);
 }
 
-// Runs `send(thread, client, i)` on `connections` threads, each with its own kept-alive
+// How many kept-alive connections and for how long a phase drives the server.
+struct Phase {
+    int connections = serverload::connections;
+    double seconds = phaseSeconds;
+};
+
+// Runs `send(thread, client, i)` on `phase.connections` threads, each with its own kept-alive
 // connection. With `rate` > 0 the requests follow a fixed schedule: latency is counted from the
-// moment a request was due, so a stalled server cannot hide its queue.
+// moment a request was due, so a stalled server cannot hide its queue (give a fixed rate
+// enough connections that one slow answer does not hold back the requests due after it).
 template <class Send>
-Results drive(int port, double rate, Send send) {
-    std::vector<Results> perThread(connections);
+Results drive(int port, double rate, Send send, Phase phase = {}) {
+    const int connectionCount = phase.connections;
+    std::vector<Results> perThread(static_cast<size_t>(connectionCount));
     std::vector<std::thread> threads;
     auto start = Clock::now() + std::chrono::milliseconds(50);
-    auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(phaseSeconds));
-    for (int t = 0; t < connections; ++t) {
+    auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(phase.seconds));
+    for (int t = 0; t < connectionCount; ++t) {
         threads.emplace_back([&, t] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
@@ -81,7 +90,7 @@ Results drive(int port, double rate, Send send) {
             for (long i = 0;; ++i) {
                 Clock::time_point due = Clock::now();
                 if (rate > 0) {
-                    double offset = (static_cast<double>(i) * connections + t) / rate;
+                    double offset = (static_cast<double>(i) * connectionCount + t) / rate;
                     due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(offset));
                     if (due >= end) break;
                     std::this_thread::sleep_until(due);
@@ -104,22 +113,31 @@ Results drive(int port, double rate, Send send) {
     return all;
 }
 
+// A request that got its success answer. The first few that did not are shown on standard
+// error with what came back, so that a run with errors says which.
 inline bool succeeded(const httplib::Result& result) {
-    return result && result->status == 200 && result->body.find("\"result\":\"success\"") != std::string::npos;
+    bool ok = result && result->status == 200 && result->body.find("\"result\":\"success\"") != std::string::npos;
+    static std::atomic<int> shown{0};
+    if (!ok && shown++ < 5) {
+        std::string what = result ? std::to_string(result->status) + " " + result->body.substr(0, 160)
+                                  : "no answer: " + httplib::to_string(result.error());
+        std::fprintf(stderr, "failed request: %s\n", what.c_str());
+    }
+    return ok;
 }
 
-// A seeded store and the tokens of its first accounts, in a folder of its own.
+// A seeded store and the tokens of its first `tokenCount` accounts, in a folder of its own.
 struct SeededStore {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("updraft-load-" + std::to_string(::getpid()));
     std::unique_ptr<SqliteStore> store;
     std::vector<std::string> tokens;
 
-    SeededStore() {
+    explicit SeededStore(int tokenCount = tokenAccounts) {
         std::filesystem::create_directories(folder);
         store = std::make_unique<SqliteStore>(SqliteStore::Options{.file = folder / "server.sqlite"});
         std::vector<TokenHash> hashes;
-        for (int i = 0; i < tokenAccounts; ++i) {
+        for (int i = 0; i < tokenCount; ++i) {
             tokens.push_back(newToken());
             hashes.push_back(sha256(tokens.back()));
         }
@@ -143,6 +161,31 @@ inline GameApi::Options loadApiOptions() {
     options.scoreRule = {1e12, 1}; // submissions come faster than any balloon climbs
     return options;
 }
+
+// One server on `store` for the length of a few phases.
+class LoadServer {
+public:
+    explicit LoadServer(Store& store) : api(store, loadApiOptions()) {
+        HttpServer::Options options;
+        options.port = 0;
+        options.threads = 8;
+        options.maxConnectionsPerAddress = 5000;
+        server = std::make_unique<HttpServer>(api, options);
+        std::string error;
+        if (!server->bind(error)) throw std::runtime_error(error);
+        serving = std::thread([this] { server->run(); });
+    }
+    ~LoadServer() {
+        server->stop();
+        serving.join();
+    }
+    int port() const { return server->port(); }
+
+private:
+    GameApi api;
+    std::unique_ptr<HttpServer> server;
+    std::thread serving;
+};
 
 inline auto boardRequest(const std::vector<std::string>& tokens) {
     return [&tokens](int t, httplib::Client& client, long) {

@@ -1,18 +1,9 @@
+#include "DrawnGameScene.h"
 #include "store/GUIStoreManager.h"
 
-#include "platform/core/Engine.h"
-#include "platform/core/Input.h"
 #include "platform/core/Scene.h"
-#include "platform/core/Settings.h"
-#include "platform/render/Display.h"
-#include "platform/render/RenderSystem.h"
-#include "scenes/Scenes.h"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <memory>
 
 using namespace updraft;
 
@@ -25,36 +16,8 @@ namespace {
 //     frame: goal under 4 ms;
 //   - opening the store (its first tab built) with its first drawn frame: goal under 8 ms;
 //   - a steady frame with the store open, against a steady menu frame: no dearer.
-struct StoreScene {
-    std::unique_ptr<Display> display;
-    std::unique_ptr<Engine> engine;
-
-    StoreScene() {
-        auto data = std::filesystem::temp_directory_path() / "updraft-bench-store";
-        std::filesystem::remove_all(data);
-        Settings::instance().set("data_dir", data.string());
-        static bool registered = false;
-        if (!registered) registerGameContent();
-        registered = true;
-        Display::Options options;
-        options.width = 1080;
-        options.height = 1920;
-        options.offscreen = true;
-        display = std::make_unique<Display>(options);
-        engine = std::make_unique<Engine>();
-        engine->ownedSystem<RenderSystem>();
-        engine->loadFirstScene("Game3");
-        Input::setScreenSize({1080, 1920});
-        frames(5);
-    }
-    void frame() { engine->frame(1.0 / 60.0); }
-    void flush() { SDL_RenderFlush(display->renderer()); }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            frame();
-            flush();
-        }
-    }
+struct StoreScene : bench::DrawnGameScene {
+    StoreScene() : DrawnGameScene("updraft-bench-store") {}
 };
 
 void BM_StoreTabSwitchWithItsFirstFrame(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include "server/api/FieldRules.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace updraft::server {
 
@@ -14,11 +15,20 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
   --database FILE        SQLite file of the store (created if missing; default server.sqlite);
                          a damaged or empty file is refused
   --create-store         make a new store in an existing empty file
+  --store KIND           sqlite (default): one server on one file; postgres: several servers
+                         share one PostgreSQL database (accounts, scores, replay memory, limits)
+  --database-url URL     the PostgreSQL database (libpq form, e.g. postgresql://user@host/db);
+                         without it $UPDRAFT_SERVER_DATABASE_URL, which keeps a password out of
+                         the process list
+  --database-connections N
+                         connections this server keeps to PostgreSQL (default 16)
   --host ADDRESS         address to listen on (default 127.0.0.1)
   --port N               port to listen on; 0 picks a free one (default 8787)
   --cert FILE --key FILE serve HTTPS with this PEM certificate chain and private key
   --signing-key-file F   file whose first line is the request signing key; without it the key
                          is $UPDRAFT_SERVER_SIGNING_KEY, else the game's local default
+  --promo-dir DIR        serve the promotion folder DIR read-only under /promo/ (the list of
+                         promoted games, global.json, and <game>/video/ and <game>/image/)
   --threads N            event-loop threads that serve every connection (default 4)
   --header-timeout S     seconds a request may take to arrive once it starts (default 10)
   --idle-timeout S       seconds a kept-alive connection may wait for its next request (default 30)
@@ -31,6 +41,10 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
   --no-access-log        no line per request on standard output
   --durability MODE      normal: an answered write survives the server being killed (default);
                          full: it also survives a power cut, at one disk flush per write
+  --batch-size N         SQLite: writes committed together at most (group commit; default 256,
+                         1 commits each write alone)
+  --batch-wait-us N      SQLite: microseconds the writer holds a batch open for more writes once
+                         one waits (default 0: only the writes queued meanwhile join it)
   --failed-auth-limit N  failed authentications (unknown tokens, bad identity proofs) per address,
                          and bad signatures per account, in a minute before 429 (default 30)
   --signup-limit N       anonymous accounts per address and hour (default 60)
@@ -130,7 +144,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             }
         } else if (flag == "--database" || flag == "--host" || flag == "--cert" || flag == "--key" ||
                    flag == "--signing-key-file" || flag == "--durability" || flag == "--set-config" ||
-                   flag == "--remove-config" || flag == "--config-file") {
+                   flag == "--remove-config" || flag == "--config-file" || flag == "--promo-dir") {
             auto text = value();
             if (!text) return std::nullopt;
             if (flag == "--database") line.store.file = *text;
@@ -139,6 +153,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             if (flag == "--key") line.http.keyFile = *text;
             if (flag == "--signing-key-file") line.signingKeyFile = *text;
             if (flag == "--config-file") line.configFile = *text;
+            if (flag == "--promo-dir") line.promoDir = *text;
             if (flag == "--remove-config") line.removeConfig.push_back(*text);
             if (flag == "--durability") {
                 if (*text != "normal" && *text != "full") {
@@ -200,10 +215,47 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             (flag == "--failed-auth-limit" ? line.failedAuthLimit
              : flag == "--signup-limit"    ? line.signupLimit
                                            : line.scoreLimit) = static_cast<int>(*n);
+        } else if (flag == "--store" || flag == "--database-url") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            if (flag == "--database-url") line.postgres.url = *text;
+            if (flag == "--store") {
+                if (*text != "sqlite" && *text != "postgres") {
+                    error = "--store is sqlite or postgres";
+                    return std::nullopt;
+                }
+                line.storeKind = *text == "postgres" ? StoreKind::Postgres : StoreKind::Sqlite;
+            }
+        } else if (flag == "--batch-size") {
+            auto n = number(100000);
+            if (!n || *n == 0) {
+                error = flag + " needs a number from 1 to 100000";
+                return std::nullopt;
+            }
+            line.store.batchSize = static_cast<size_t>(*n);
+        } else if (flag == "--batch-wait-us") {
+            auto n = number(1000000);
+            if (!n) return std::nullopt;
+            line.store.batchWait = std::chrono::microseconds(*n);
+        } else if (flag == "--database-connections") {
+            auto n = number(1000);
+            if (!n || *n == 0) {
+                error = flag + " needs a number from 1 to 1000";
+                return std::nullopt;
+            }
+            line.postgres.connections = static_cast<int>(*n);
         } else {
             error = "unknown flag " + flag + " (see --help)";
             return std::nullopt;
         }
+    }
+    if (line.storeKind == StoreKind::Postgres && !line.backupFile.empty()) {
+        error = "--backup copies the SQLite store; back PostgreSQL up with pg_dump";
+        return std::nullopt;
+    }
+    if (line.storeKind == StoreKind::Sqlite && !line.postgres.url.empty()) {
+        error = "--database-url needs --store postgres";
+        return std::nullopt;
     }
     if (line.http.certificateFile.empty() != line.http.keyFile.empty()) {
         error = "--cert and --key go together";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/http/HttpServer.h"
+#include "server/store/PostgresStore.h"
 #include "server/store/SqliteStore.h"
 
 #include <optional>
@@ -11,10 +12,15 @@
 namespace updraft::server {
 
 // What updraft-server was asked to do.
+enum class StoreKind { Sqlite, Postgres };
+
 struct CommandLine {
+    StoreKind storeKind = StoreKind::Sqlite;
     SqliteStore::Options store;
+    PostgresStore::Options postgres; // with --store postgres
     HttpServer::Options http;
     std::string signingKeyFile; // empty: $UPDRAFT_SERVER_SIGNING_KEY or the local default
+    std::string promoDir;       // the promotion folder served under /promo/; empty: none
     int failedAuthLimit = 30;
     int signupLimit = 60;
     int scoreLimit = 12;

@@ -6,7 +6,9 @@
 #include "server/http/AccessLog.h"
 #include "server/http/HttpServer.h"
 #include "server/http/ServerMetrics.h"
+#include "server/promo/PromoFiles.h"
 #include "server/store/MeasuredStore.h"
+#include "server/store/PostgresStore.h"
 #include "server/store/SqliteStore.h"
 
 #include <nlohmann/json.hpp>
@@ -52,7 +54,7 @@ bool isConfigValue(const std::string& value) {
     return true;
 }
 
-int runAdminCommand(const CommandLine& line, SqliteStore& store) {
+int runAdminCommand(const CommandLine& line, Store& store, SqliteStore* sqlite) {
     std::vector<std::pair<std::string, std::string>> changes = line.setConfig;
     if (!line.configFile.empty()) {
         std::ifstream in(line.configFile);
@@ -106,8 +108,8 @@ int runAdminCommand(const CommandLine& line, SqliteStore& store) {
     for (const auto& [platform, platformId] : line.unlink)
         report(store.unlinkIdentity(platform, platformId), "unlinked " + platform + ":" + platformId,
                "no identity " + platform + ":" + platformId);
-    if (!line.backupFile.empty()) {
-        store.backup(line.backupFile);
+    if (!line.backupFile.empty() && sqlite) {
+        sqlite->backup(line.backupFile);
         std::cout << "backup written to " << line.backupFile << std::endl;
     }
     if (line.report) {
@@ -164,12 +166,32 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
-        SqliteStore store(line->store);
-        if (line->isAdminCommand()) return runAdminCommand(*line, store);
-        // A read-only file or a full disk would answer 500 to every write: refuse to start.
+        std::unique_ptr<SqliteStore> sqlite;
+        std::unique_ptr<PostgresStore> postgres;
+        if (line->storeKind == StoreKind::Postgres) {
+            PostgresStore::Options options = line->postgres;
+            const char* fromEnvironment = std::getenv("UPDRAFT_SERVER_DATABASE_URL");
+            if (options.url.empty() && fromEnvironment) options.url = fromEnvironment;
+            if (options.url.empty()) {
+                std::cerr << "updraft-server: --store postgres needs --database-url or UPDRAFT_SERVER_DATABASE_URL"
+                          << std::endl;
+                return 2;
+            }
+            postgres = std::make_unique<PostgresStore>(options);
+            // The limiters count in the database, so every server refuses alike.
+            apiOptions.sharedCounters = postgres.get();
+        } else {
+            sqlite = std::make_unique<SqliteStore>(line->store);
+        }
+        Store& store = postgres ? static_cast<Store&>(*postgres) : *sqlite;
+        if (line->isAdminCommand()) return runAdminCommand(*line, store, sqlite.get());
+        // A read-only file, a full disk or a read-only database would answer 500 to every
+        // write: refuse to start.
         if (!store.canWrite()) {
-            std::cerr << "updraft-server: cannot write to " << line->store.file.string()
-                      << " (read-only file or folder, or a full disk)" << std::endl;
+            std::cerr << "updraft-server: cannot write to "
+                      << (postgres ? std::string("the PostgreSQL database") : line->store.file.string())
+                      << (postgres ? " (read-only or out of space)" : " (read-only file or folder, or a full disk)")
+                      << std::endl;
             return 1;
         }
 
@@ -178,6 +200,11 @@ int main(int argc, char** argv) {
         GameApi api(measured, apiOptions);
         std::unique_ptr<AccessLog> accessLog;
         if (line->accessLog) accessLog = std::make_unique<AccessLog>(stdout);
+        std::unique_ptr<PromoFiles> promoFiles;
+        if (!line->promoDir.empty()) {
+            promoFiles = std::make_unique<PromoFiles>(line->promoDir);
+            line->http.promoFiles = promoFiles.get();
+        }
         HttpServer server(api, line->http, accessLog.get(), &metrics);
         if (!server.bind(error)) {
             std::cerr << "updraft-server: " << error << std::endl;

@@ -94,6 +94,12 @@ GameApi::GameApi(Store& s, Options o)
         options.verifiers =
             std::make_shared<IdentityVerifiers>(IdentityVerifiers::standard(options.timeWindowSeconds, {}));
     if (options.scoreRule.pointsPerSecond <= 0) options.scoreRule.pointsPerSecond = builtInPointsPerSecond();
+    if (options.sharedCounters) {
+        failedByAddress.share(*options.sharedCounters, "failed_auth");
+        badSignaturesByAccount.share(*options.sharedCounters, "bad_signature");
+        signupsByAddress.share(*options.sharedCounters, "signup");
+        scoresByAccount.share(*options.sharedCounters, "score");
+    }
 }
 
 GameApi::LimiterRefusals GameApi::limiterRefusals() const {

@@ -31,7 +31,8 @@ struct ApiResponse {
 };
 
 // The game service API: every endpoint the game calls, on top of a Store. Holds no state of
-// its own beyond the rate limiters' counters, so several servers can share one store.
+// its own beyond the rate limiters' counters, and those too can live in the store, so several
+// servers can share one store and answer alike.
 class GameApi {
 public:
     struct Options {
@@ -53,7 +54,10 @@ public:
         bool acceptUnprovedIdentities = false;
         // The verifiers of identity proofs; the standard set when empty.
         std::shared_ptr<const IdentityVerifiers> verifiers;
-        ScoreRule scoreRule{0, 60};                  // pointsPerSecond 0: the built-in levels' pace
+        ScoreRule scoreRule{0, 60}; // pointsPerSecond 0: the built-in levels' pace
+        // Where the limiters count: this process when null; the store's shared counts for a
+        // deployment of several servers.
+        SharedCounters* sharedCounters = nullptr;
         std::function<int64_t()> clock;              // Unix seconds; the system clock when empty
         std::function<void(const std::string&)> log; // one line; standard error when empty
     };

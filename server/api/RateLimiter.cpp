@@ -17,7 +17,17 @@ bool RateLimiter::blockedLocked(const std::string& key, int64_t now) {
     return it->second.count >= limit;
 }
 
+void RateLimiter::share(SharedCounters& counters, std::string scope) {
+    shared = &counters;
+    sharedScope = std::move(scope) + ":";
+}
+
 bool RateLimiter::isBlocked(const std::string& key, int64_t now) {
+    if (shared) {
+        bool blocked = shared->windowCount(sharedScope + key, windowStart(now)) >= limit;
+        if (blocked) ++refused;
+        return blocked;
+    }
     std::lock_guard guard(lock);
     bool blocked = blockedLocked(key, now);
     if (blocked) ++refused;
@@ -25,6 +35,11 @@ bool RateLimiter::isBlocked(const std::string& key, int64_t now) {
 }
 
 void RateLimiter::record(const std::string& key, int64_t now) {
+    if (shared) {
+        int64_t start = windowStart(now);
+        shared->addToWindow(sharedScope + key, start, start + windowSeconds);
+        return;
+    }
     std::lock_guard guard(lock);
     if (windows.size() > pruneAbove) forgetOldWindows(now);
     Window& window = windows[key];
@@ -33,6 +48,12 @@ void RateLimiter::record(const std::string& key, int64_t now) {
 }
 
 bool RateLimiter::take(const std::string& key, int64_t now) {
+    if (shared) {
+        int64_t start = windowStart(now);
+        bool taken = shared->takeFromWindow(sharedScope + key, start, limit, start + windowSeconds);
+        if (!taken) ++refused;
+        return taken;
+    }
     std::lock_guard guard(lock);
     if (blockedLocked(key, now)) {
         ++refused;

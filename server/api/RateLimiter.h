@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/store/SharedCounters.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -10,9 +12,14 @@ namespace updraft::server {
 
 // Counts events per key (an address, an account) in fixed windows. A key with `limit` events
 // in the current window is blocked until the window ends.
+// Alone, a limiter counts in this process, each key's window starting at its first event.
+// Shared, it counts in `SharedCounters` under `scope`, in windows aligned to the clock, so that
+// every server behind one load balancer sees the same counts.
 class RateLimiter {
 public:
     RateLimiter(int limit, int64_t windowSeconds) : limit(limit), windowSeconds(windowSeconds) {}
+
+    void share(SharedCounters& counters, std::string scope);
 
     bool isBlocked(const std::string& key, int64_t now);
     void record(const std::string& key, int64_t now);
@@ -28,6 +35,7 @@ private:
         int count = 0;
     };
     bool blockedLocked(const std::string& key, int64_t now);
+    int64_t windowStart(int64_t now) const { return windowSeconds > 0 ? now - now % windowSeconds : now; }
     void forgetOldWindows(int64_t now);
 
     int limit;
@@ -35,6 +43,8 @@ private:
     std::mutex lock;
     std::unordered_map<std::string, Window> windows;
     std::atomic<uint64_t> refused{0};
+    SharedCounters* shared = nullptr;
+    std::string sharedScope;
 };
 
 // The key an address is limited under: an IPv4 address as it is, an IPv6 address by its /64

@@ -25,6 +25,8 @@ const char* reasonPhrase(int status) {
     switch (status) {
     case 100: return "Continue";
     case 200: return "OK";
+    case 206: return "Partial Content";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -34,6 +36,7 @@ const char* reasonPhrase(int status) {
     case 409: return "Conflict";
     case 413: return "Content Too Large";
     case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
     case 417: return "Expectation Failed";
     case 422: return "Unprocessable Content";
     case 429: return "Too Many Requests";
@@ -76,6 +79,18 @@ std::string response(int status, std::string_view contentType, const std::string
     out += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nDate: " + httpDate(now) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (withBody) out += body;
+    return out;
+}
+
+// A promotion file's answer: its own status, type and headers; HEAD and 304 carry no body.
+std::string fileResponse(const PromoFiles::Answer& file, bool keepAlive, std::time_t now, bool head) {
+    std::string out = "HTTP/1.1 " + std::to_string(file.status) + " " + reasonPhrase(file.status) + "\r\n";
+    out += "Content-Type: " + file.contentType + "\r\n";
+    if (file.status != 304) out += "Content-Length: " + std::to_string(file.length) + "\r\n";
+    out += "Date: " + httpDate(now) + "\r\n";
+    for (const auto& [name, value] : file.headers) out += name + ": " + value + "\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    if (!head && file.status != 304) out += file.body;
     return out;
 }
 
@@ -445,7 +460,19 @@ std::string HttpServer::Impl::answer(const HttpRequest& request, const std::stri
 
     int status = 200;
     std::string bytes;
-    if (call.path == "/metrics" && request.method == "GET" && metrics && isLoopback(call.remoteAddress)) {
+    std::string route = call.path;
+    if (options.promoFiles && PromoFiles::isPromoPath(call.path)) {
+        PromoFiles::Request file{request.method,
+                                 call.path,
+                                 request.header("range"),
+                                 request.header("if-range"),
+                                 request.header("if-none-match"),
+                                 request.header("if-modified-since")};
+        PromoFiles::Answer served = options.promoFiles->answer(file);
+        status = served.status;
+        bytes = fileResponse(served, keepAlive, now(), head);
+        route = "/promo/"; // one metrics label for every file
+    } else if (call.path == "/metrics" && request.method == "GET" && metrics && isLoopback(call.remoteAddress)) {
         GameApi::LimiterRefusals refusals = api.limiterRefusals();
         std::string text = metrics->render({refusals.failedAuthentications, refusals.badSignatures, refusals.signups,
                                             refusals.scores, accessLog ? accessLog->dropped() : 0});
@@ -462,7 +489,7 @@ std::string HttpServer::Impl::answer(const HttpRequest& request, const std::stri
         bytes = response(status, "application/json", answer.body.dump(), keepAlive, now(), !head);
     }
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    if (metrics) metrics->countRequest(call.path, status, seconds);
+    if (metrics) metrics->countRequest(route, status, seconds);
     if (accessLog) {
         char tail[64];
         std::snprintf(tail, sizeof tail, " %d %zu %.2fms", status, bytes.size(), seconds * 1000);

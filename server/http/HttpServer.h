@@ -3,6 +3,7 @@
 #include "server/api/GameApi.h"
 #include "server/http/AccessLog.h"
 #include "server/http/ServerMetrics.h"
+#include "server/promo/PromoFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +15,9 @@
 namespace updraft::server {
 
 // The HTTP(S) side of updraft-server: an event-driven server on Asio, a few threads serving any
-// number of connections, every request read by HttpRequestParser and handed to GameApi, every
-// answer JSON. Slow or idle clients cost a socket and a timer, never a thread.
+// number of connections, every request read by HttpRequestParser and handed to GameApi (its
+// answers JSON), or, under /promo/ when a promotion folder is served, to PromoFiles. Slow or
+// idle clients cost a socket and a timer, never a thread.
 class HttpServer {
 public:
     struct Options {
@@ -37,6 +39,8 @@ public:
         int backlog = 1024;
         // The Unix seconds the Date header reports: the clock GameApi checks signed times with.
         std::function<int64_t()> clock; // the system clock when empty
+        // The promotion folder served under /promo/ (--promo-dir); none when null. Not owned.
+        const PromoFiles* promoFiles = nullptr;
     };
 
     HttpServer(GameApi& api, Options options, AccessLog* accessLog = nullptr, ServerMetrics* metrics = nullptr);

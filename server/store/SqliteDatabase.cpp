@@ -124,4 +124,22 @@ void SqliteTransaction::commit() {
     open = false;
 }
 
+bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db) == 0; }
+
+SqliteSavepoint::SqliteSavepoint(SqliteConnection& c) : connection(c) { connection.exec("SAVEPOINT one_write"); }
+
+SqliteSavepoint::~SqliteSavepoint() {
+    if (!open) return;
+    try {
+        connection.exec("ROLLBACK TO one_write; RELEASE one_write");
+    } catch (const std::exception&) {
+        // The whole transaction is gone already; the batch notices.
+    }
+}
+
+void SqliteSavepoint::commit() {
+    connection.exec("RELEASE one_write");
+    open = false;
+}
+
 } // namespace updraft::server

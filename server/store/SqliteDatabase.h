@@ -70,6 +70,8 @@ public:
     SqliteQuery query(const char* sql);
     int64_t lastInsertId() const;
     int changes() const;
+    // False outside a transaction, and after SQLite rolled one back by itself.
+    bool inTransaction() const;
     sqlite3* handle() const { return db; }
 
 private:
@@ -84,6 +86,21 @@ public:
     ~SqliteTransaction();
     SqliteTransaction(const SqliteTransaction&) = delete;
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+    void commit();
+
+private:
+    SqliteConnection& connection;
+    bool open = true;
+};
+
+// SAVEPOINT ... RELEASE: one write inside a larger transaction, kept or undone as a whole;
+// undone when left without commit().
+class SqliteSavepoint {
+public:
+    explicit SqliteSavepoint(SqliteConnection& connection);
+    ~SqliteSavepoint();
+    SqliteSavepoint(const SqliteSavepoint&) = delete;
+    SqliteSavepoint& operator=(const SqliteSavepoint&) = delete;
     void commit();
 
 private:

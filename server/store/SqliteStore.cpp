@@ -148,6 +148,108 @@ SqliteStore::SqliteStore(Options opts) : options(std::move(opts)) {
     writer = openConnection(false);
     checkIntegrity();
     createSchema();
+    writerThread = std::thread([this] { writeBatches(); });
+    checkpointThread = std::thread([this] { checkpointPeriodically(); });
+}
+
+void SqliteStore::checkpointPeriodically() {
+    // A passive checkpoint copies what the log holds back into the file without blocking the
+    // writer or the readers; the log then starts over once the copy is complete.
+    std::unique_ptr<SqliteConnection> connection = openConnection(false);
+    std::unique_lock guard(queueLock);
+    while (!stopping) {
+        checkpointWake.wait_for(guard, std::chrono::milliseconds(100));
+        if (stopping) break;
+        guard.unlock();
+        try {
+            connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const std::exception&) {
+            // A busy or failing checkpoint is tried again next time; writes do not depend on it.
+        }
+        guard.lock();
+    }
+}
+
+SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard guard(queueLock);
+        stopping = true;
+    }
+    queued.notify_all();
+    checkpointWake.notify_all();
+    writerThread.join();
+    checkpointThread.join();
+    // What the log still holds goes into the file before the store closes.
+    try {
+        writer->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const std::exception&) {
+        // The log stays; the next start reads it, nothing is lost.
+    }
+}
+
+void SqliteStore::enqueue(const std::function<void(SqliteConnection&)>& work) {
+    PendingWrite pending{work};
+    {
+        std::lock_guard guard(queueLock);
+        if (stopping) throw std::runtime_error("the store is closing");
+        queue.push_back(&pending);
+    }
+    queued.notify_one();
+    std::unique_lock guard(queueLock);
+    pending.finished.wait(guard, [&] { return pending.done; });
+    if (pending.failure) std::rethrow_exception(pending.failure);
+}
+
+void SqliteStore::writeBatches() {
+    std::vector<PendingWrite*> batch;
+    while (true) {
+        {
+            std::unique_lock guard(queueLock);
+            queued.wait(guard, [&] { return stopping || !queue.empty(); });
+            if (queue.empty()) return;
+            // Writes that arrive while the previous batch commits join the next one; with a
+            // wait, the writer also holds the batch open that long for more.
+            if (options.batchWait.count() > 0 && queue.size() < options.batchSize)
+                queued.wait_for(guard, options.batchWait,
+                                [&] { return stopping || queue.size() >= options.batchSize; });
+            size_t take = std::min(queue.size(), options.batchSize);
+            batch.assign(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(take));
+            queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(take));
+        }
+        commitBatch(batch);
+        ++boardGeneration;
+        // Each caller is woken alone: a wake-up for every waiting thread per batch would cost
+        // more than the commit.
+        std::lock_guard guard(queueLock);
+        for (PendingWrite* pending : batch) {
+            pending->done = true;
+            pending->finished.notify_one();
+        }
+    }
+}
+
+void SqliteStore::commitBatch(const std::vector<PendingWrite*>& batch) {
+    // One transaction for the batch, a savepoint for each write in it: a write that fails is
+    // undone alone, and no write is answered before the commit that makes it durable.
+    try {
+        SqliteTransaction transaction(*writer);
+        for (PendingWrite* pending : batch) {
+            try {
+                pending->work(*writer);
+            } catch (...) {
+                pending->failure = std::current_exception();
+            }
+            // Some errors (a full disk, I/O) make SQLite roll the whole transaction back: the
+            // writes before this one are gone as well, and must not be answered as done.
+            if (!writer->inTransaction()) throw std::runtime_error("the batch was rolled back: a write failed");
+        }
+        transaction.commit();
+        ++batches;
+    } catch (...) {
+        std::exception_ptr failure = std::current_exception();
+        for (PendingWrite* pending : batch)
+            if (!pending->failure) pending->failure = failure;
+    }
 }
 
 void SqliteStore::checkIntegrity() {
@@ -164,8 +266,6 @@ void SqliteStore::checkIntegrity() {
                                  "); restore a backup");
 }
 
-SqliteStore::~SqliteStore() = default;
-
 std::unique_ptr<SqliteConnection> SqliteStore::openConnection(bool readOnly) const {
     auto connection = std::make_unique<SqliteConnection>(options.file, false);
     if (!readOnly) {
@@ -173,6 +273,12 @@ std::unique_ptr<SqliteConnection> SqliteStore::openConnection(bool readOnly) con
         connection->exec(options.durability == Durability::Full ? "PRAGMA synchronous=FULL"
                                                                 : "PRAGMA synchronous=NORMAL");
         connection->exec("PRAGMA foreign_keys=ON");
+        // The writer touches index pages all over a large store: keep the hot ones in memory
+        // rather than read them back from the operating system on every write.
+        connection->exec("PRAGMA cache_size=-65536");
+        // Checkpoints run on a thread of their own (see checkpointPeriodically), not inside
+        // the writer's commits.
+        connection->exec("PRAGMA wal_autocheckpoint=0");
     } else {
         connection->exec("PRAGMA query_only=1");
     }
@@ -228,16 +334,17 @@ void SqliteStore::addToken(SqliteConnection& c, int64_t accountId, const TokenHa
 }
 
 Account SqliteStore::createAccount(const std::string& name, const TokenHash& token, int64_t now) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    writer->query("INSERT INTO accounts(name, created_at) VALUES (?1, ?2)")->bind(1, name).bind(2, now).run();
-    int64_t id = writer->lastInsertId();
-    addToken(*writer, id, token, now);
-    transaction.commit();
-    Account account;
-    account.id = id;
-    account.name = name;
-    return account;
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        c.query("INSERT INTO accounts(name, created_at) VALUES (?1, ?2)")->bind(1, name).bind(2, now).run();
+        int64_t id = c.lastInsertId();
+        addToken(c, id, token, now);
+        change.commit();
+        Account account;
+        account.id = id;
+        account.name = name;
+        return account;
+    });
 }
 
 std::optional<Account> SqliteStore::accountForToken(const TokenHash& token) {
@@ -276,30 +383,31 @@ void SqliteStore::pinKey(SqliteConnection& c, const std::string& platform, const
 
 RetrieveResult SqliteStore::retrieve(const std::string& platform, const std::string& platformId,
                                      const std::optional<IdentityKey>& proof, const TokenHash& token, int64_t now) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    RetrieveResult result;
-    int64_t accountId = 0;
-    {
-        auto row = writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
-        row->bind(1, platform).bind(2, platformId);
-        if (!row->step()) return result;
-        accountId = row->integer(0);
-    }
-    KeyCheck check = checkKey(*writer, platform, platformId, proof);
-    if (check == KeyCheck::Refused) {
-        result.outcome = RetrieveOutcome::KeyRefused;
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        RetrieveResult result;
+        int64_t accountId = 0;
+        {
+            auto row = c.query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
+            row->bind(1, platform).bind(2, platformId);
+            if (!row->step()) return result;
+            accountId = row->integer(0);
+        }
+        KeyCheck check = checkKey(c, platform, platformId, proof);
+        if (check == KeyCheck::Refused) {
+            result.outcome = RetrieveOutcome::KeyRefused;
+            return result;
+        }
+        // An identity tied before proofs existed takes the key of its first proof.
+        if (check == KeyCheck::Unpinned && proof) pinKey(c, platform, platformId, *proof, now);
+        addToken(c, accountId, token, now);
+        std::optional<Account> account = loadAccount(c, accountId);
+        if (!account) throw std::runtime_error("retrieve: the account vanished");
+        change.commit();
+        result.outcome = RetrieveOutcome::Found;
+        result.account = *account;
         return result;
-    }
-    // An identity tied before proofs existed takes the key of its first proof.
-    if (check == KeyCheck::Unpinned && proof) pinKey(*writer, platform, platformId, *proof, now);
-    addToken(*writer, accountId, token, now);
-    std::optional<Account> account = loadAccount(*writer, accountId);
-    if (!account) throw std::runtime_error("retrieve: the account vanished");
-    transaction.commit();
-    result.outcome = RetrieveOutcome::Found;
-    result.account = *account;
-    return result;
+    });
 }
 
 void SqliteStore::tieIdentity(SqliteConnection& c, const AssociationRequest& request) {
@@ -324,108 +432,108 @@ void SqliteStore::tieIdentity(SqliteConnection& c, const AssociationRequest& req
 }
 
 AssociationResult SqliteStore::associate(const AssociationRequest& request) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    AssociationResult result;
-    KeyCheck check = checkKey(*writer, request.platform, request.platformId, request.proof);
-    if (check == KeyCheck::Refused) {
-        result.outcome = AssociationOutcome::KeyRefused;
-        return result;
-    }
-    std::optional<int64_t> owner;
-    {
-        auto row = writer->query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
-        row->bind(1, request.platform).bind(2, request.platformId);
-        if (row->step()) owner = row->integer(0);
-    }
-    std::optional<Account> ownerAccount;
-    if (owner && *owner != request.accountId) ownerAccount = loadAccount(*writer, *owner);
-
-    if (!ownerAccount || !ownerAccount->hasProgress) {
-        tieIdentity(*writer, request);
-        result.outcome = AssociationOutcome::Associated;
-    } else {
-        bool asked = false;
-        {
-            auto row = writer->query("SELECT expires_at FROM association_prompts "
-                                     "WHERE account_id = ?1 AND platform = ?2 AND platform_id = ?3");
-            row->bind(1, request.accountId).bind(2, request.platform).bind(3, request.platformId);
-            asked = row->step() && row->integer(0) > request.now;
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        AssociationResult result;
+        KeyCheck check = checkKey(c, request.platform, request.platformId, request.proof);
+        if (check == KeyCheck::Refused) {
+            result.outcome = AssociationOutcome::KeyRefused;
+            return result;
         }
-        if (!asked) {
-            writer
-                ->query("INSERT OR REPLACE INTO association_prompts(account_id, platform, platform_id, "
+        std::optional<int64_t> owner;
+        {
+            auto row = c.query("SELECT account_id FROM identities WHERE platform = ?1 AND platform_id = ?2");
+            row->bind(1, request.platform).bind(2, request.platformId);
+            if (row->step()) owner = row->integer(0);
+        }
+        std::optional<Account> ownerAccount;
+        if (owner && *owner != request.accountId) ownerAccount = loadAccount(c, *owner);
+
+        if (!ownerAccount || !ownerAccount->hasProgress) {
+            tieIdentity(c, request);
+            result.outcome = AssociationOutcome::Associated;
+        } else {
+            bool asked = false;
+            {
+                auto row = c.query("SELECT expires_at FROM association_prompts "
+                                   "WHERE account_id = ?1 AND platform = ?2 AND platform_id = ?3");
+                row->bind(1, request.accountId).bind(2, request.platform).bind(3, request.platformId);
+                asked = row->step() && row->integer(0) > request.now;
+            }
+            if (!asked) {
+                c.query("INSERT OR REPLACE INTO association_prompts(account_id, platform, platform_id, "
                         "expires_at) "
                         "VALUES (?1, ?2, ?3, ?4)")
-                ->bind(1, request.accountId)
-                .bind(2, request.platform)
-                .bind(3, request.platformId)
-                .bind(4, request.now + request.promptSeconds)
-                .run();
-            result.outcome = AssociationOutcome::Conflict;
-        } else {
-            writer
-                ->query("DELETE FROM association_prompts WHERE account_id = ?1 AND platform = ?2 AND "
-                        "platform_id = ?3")
-                ->bind(1, request.accountId)
-                .bind(2, request.platform)
-                .bind(3, request.platformId)
-                .run();
-            if (request.replace == Replace::FromBackend) {
-                addToken(*writer, ownerAccount->id, request.newToken, request.now);
-                result.outcome = AssociationOutcome::SwitchedToExisting;
+                    ->bind(1, request.accountId)
+                    .bind(2, request.platform)
+                    .bind(3, request.platformId)
+                    .bind(4, request.now + request.promptSeconds)
+                    .run();
+                result.outcome = AssociationOutcome::Conflict;
             } else {
-                tieIdentity(*writer, request);
-                result.outcome = AssociationOutcome::Associated;
+                c.query("DELETE FROM association_prompts WHERE account_id = ?1 AND platform = ?2 AND "
+                        "platform_id = ?3")
+                    ->bind(1, request.accountId)
+                    .bind(2, request.platform)
+                    .bind(3, request.platformId)
+                    .run();
+                if (request.replace == Replace::FromBackend) {
+                    addToken(c, ownerAccount->id, request.newToken, request.now);
+                    result.outcome = AssociationOutcome::SwitchedToExisting;
+                } else {
+                    tieIdentity(c, request);
+                    result.outcome = AssociationOutcome::Associated;
+                }
             }
         }
-    }
-    if (result.outcome != AssociationOutcome::Conflict && check == KeyCheck::Unpinned && request.proof)
-        pinKey(*writer, request.platform, request.platformId, *request.proof, request.now);
-    int64_t endsWith = result.outcome == AssociationOutcome::SwitchedToExisting ? ownerAccount->id : request.accountId;
-    std::optional<Account> account = loadAccount(*writer, endsWith);
-    if (!account) throw std::runtime_error("associate: the account vanished");
-    result.account = *account;
-    transaction.commit();
-    ++boardGeneration;
-    return result;
+        if (result.outcome != AssociationOutcome::Conflict && check == KeyCheck::Unpinned && request.proof)
+            pinKey(c, request.platform, request.platformId, *request.proof, request.now);
+        int64_t endsWith =
+            result.outcome == AssociationOutcome::SwitchedToExisting ? ownerAccount->id : request.accountId;
+        std::optional<Account> account = loadAccount(c, endsWith);
+        if (!account) throw std::runtime_error("associate: the account vanished");
+        result.account = *account;
+        change.commit();
+        return result;
+    });
 }
 
 RenameResult SqliteStore::rename(int64_t accountId, const std::string& name) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    std::optional<Account> account = loadAccount(*writer, accountId);
-    if (!account) throw std::runtime_error("rename: no such account");
-    RenameResult result;
-    if (account->name == name) {
-        result.outcome = RenameOutcome::Unchanged;
-        writer->query("UPDATE accounts SET name_chosen = 1 WHERE id = ?1")->bind(1, accountId).run();
-    } else if (!account->nameChosen) {
-        result.outcome = RenameOutcome::Renamed;
-        writer->query("UPDATE accounts SET name = ?2, name_chosen = 1 WHERE id = ?1")
-            ->bind(1, accountId)
-            .bind(2, name)
-            .run();
-    } else if (account->changedName == 0) {
-        result.outcome = RenameOutcome::Renamed;
-        writer->query("UPDATE accounts SET name = ?2, changed_name = 1 WHERE id = ?1")
-            ->bind(1, accountId)
-            .bind(2, name)
-            .run();
-    } else {
-        result.outcome = RenameOutcome::AlreadyRenamed;
-    }
-    result.account = *loadAccount(*writer, accountId);
-    transaction.commit();
-    ++boardGeneration;
-    return result;
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        std::optional<Account> account = loadAccount(c, accountId);
+        if (!account) throw std::runtime_error("rename: no such account");
+        RenameResult result;
+        if (account->name == name) {
+            result.outcome = RenameOutcome::Unchanged;
+            c.query("UPDATE accounts SET name_chosen = 1 WHERE id = ?1")->bind(1, accountId).run();
+        } else if (!account->nameChosen) {
+            result.outcome = RenameOutcome::Renamed;
+            c.query("UPDATE accounts SET name = ?2, name_chosen = 1 WHERE id = ?1")
+                ->bind(1, accountId)
+                .bind(2, name)
+                .run();
+        } else if (account->changedName == 0) {
+            result.outcome = RenameOutcome::Renamed;
+            c.query("UPDATE accounts SET name = ?2, changed_name = 1 WHERE id = ?1")
+                ->bind(1, accountId)
+                .bind(2, name)
+                .run();
+        } else {
+            result.outcome = RenameOutcome::AlreadyRenamed;
+        }
+        result.account = *loadAccount(c, accountId);
+        change.commit();
+        return result;
+    });
 }
 
 void SqliteStore::setPushId(int64_t accountId, const std::string& pushId) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    writer->query("UPDATE accounts SET push_id = ?2 WHERE id = ?1")->bind(1, accountId).bind(2, pushId).run();
-    transaction.commit();
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        c.query("UPDATE accounts SET push_id = ?2 WHERE id = ?1")->bind(1, accountId).bind(2, pushId).run();
+        change.commit();
+    });
 }
 
 bool SqliteStore::rememberSignature(SqliteConnection& c, int64_t accountId, const std::string& signature, int64_t now) {
@@ -471,56 +579,57 @@ void SqliteStore::raiseBest(SqliteConnection& c, const std::string& mode, int64_
 
 ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
                                     const std::string& signature, int64_t now, const ScoreRule& rule) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    ScoreWrite write;
-    if (rule.pointsPerSecond > 0) {
-        int64_t previous = 0, since = 0;
-        {
-            auto row = writer->query("SELECT value, submitted_at FROM scores WHERE account_id = ?1 "
-                                     "ORDER BY id DESC LIMIT 1");
-            row->bind(1, accountId);
-            if (row->step()) {
-                previous = row->integer(0);
-                since = row->integer(1);
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        ScoreWrite answer;
+        if (rule.pointsPerSecond > 0) {
+            int64_t previous = 0, since = 0;
+            {
+                auto row = c.query("SELECT value, submitted_at FROM scores WHERE account_id = ?1 "
+                                   "ORDER BY id DESC LIMIT 1");
+                row->bind(1, accountId);
+                if (row->step()) {
+                    previous = row->integer(0);
+                    since = row->integer(1);
+                }
+            }
+            if (since == 0) {
+                auto row = c.query("SELECT created_at FROM accounts WHERE id = ?1");
+                row->bind(1, accountId);
+                since = row->step() ? row->integer(0) : now;
+            }
+            double seconds = static_cast<double>(std::max<int64_t>(0, now - since) + rule.slackSeconds);
+            double allowed = static_cast<double>(previous) + seconds * rule.pointsPerSecond;
+            answer.allowed = allowed >= 9e18 ? INT64_MAX : static_cast<int64_t>(allowed);
+            if (value > answer.allowed) {
+                answer.outcome = SignedWrite::Implausible;
+                return answer;
             }
         }
-        if (since == 0) {
-            auto row = writer->query("SELECT created_at FROM accounts WHERE id = ?1");
-            row->bind(1, accountId);
-            since = row->step() ? row->integer(0) : now;
+        if (!rememberSignature(c, accountId, signature, now)) {
+            answer.outcome = SignedWrite::Replayed;
+            return answer;
         }
-        double seconds = static_cast<double>(std::max<int64_t>(0, now - since) + rule.slackSeconds);
-        double allowed = static_cast<double>(previous) + seconds * rule.pointsPerSecond;
-        write.allowed = allowed >= 9e18 ? INT64_MAX : static_cast<int64_t>(allowed);
-        if (value > write.allowed) {
-            write.outcome = SignedWrite::Implausible;
-            return write;
-        }
-    }
-    if (!rememberSignature(*writer, accountId, signature, now)) {
-        write.outcome = SignedWrite::Replayed;
-        return write;
-    }
-    int64_t reached = insertScore(*writer, accountId, mode, value, now);
-    for (int64_t period : {allTimePeriod, weekStart}) raiseBest(*writer, mode, period, accountId, value, reached);
-    transaction.commit();
-    ++boardGeneration;
-    return write;
+        int64_t reached = insertScore(c, accountId, mode, value, now);
+        for (int64_t period : {allTimePeriod, weekStart}) raiseBest(c, mode, period, accountId, value, reached);
+        change.commit();
+        return answer;
+    });
 }
 
 SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string& progressJson, const std::string& signature,
                                       int64_t now) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    if (!rememberSignature(*writer, accountId, signature, now)) return SignedWrite::Replayed;
-    writer->query("UPDATE accounts SET progress = ?2, progress_saved_at = ?3 WHERE id = ?1")
-        ->bind(1, accountId)
-        .bind(2, progressJson)
-        .bind(3, now)
-        .run();
-    transaction.commit();
-    return SignedWrite::Stored;
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        if (!rememberSignature(c, accountId, signature, now)) return SignedWrite::Replayed;
+        c.query("UPDATE accounts SET progress = ?2, progress_saved_at = ?3 WHERE id = ?1")
+            ->bind(1, accountId)
+            .bind(2, progressJson)
+            .bind(3, now)
+            .run();
+        change.commit();
+        return SignedWrite::Stored;
+    });
 }
 
 std::vector<BoardRow> SqliteStore::topScores(const std::string& mode, int64_t period, int limit) {
@@ -569,107 +678,109 @@ std::vector<ConfigEntry> SqliteStore::config() {
 }
 
 void SqliteStore::setConfig(const std::string& key, const std::string& value) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    writer
-        ->query("INSERT INTO config(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        c.query("INSERT INTO config(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
                 "excluded.value")
-        ->bind(1, key)
-        .bind(2, value)
-        .run();
-    transaction.commit();
+            ->bind(1, key)
+            .bind(2, value)
+            .run();
+        change.commit();
+    });
 }
 
 bool SqliteStore::removeConfig(const std::string& key) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    writer->query("DELETE FROM config WHERE key = ?1")->bind(1, key).run();
-    bool removed = writer->changes() > 0;
-    transaction.commit();
-    return removed;
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        c.query("DELETE FROM config WHERE key = ?1")->bind(1, key).run();
+        bool removed = c.changes() > 0;
+        change.commit();
+        return removed;
+    });
 }
 
 int SqliteStore::removeScores(int64_t accountId) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    writer->query("DELETE FROM scores WHERE account_id = ?1")->bind(1, accountId).run();
-    int removed = writer->changes();
-    writer->query("DELETE FROM best_scores WHERE account_id = ?1")->bind(1, accountId).run();
-    removed = std::max(removed, writer->changes());
-    transaction.commit();
-    ++boardGeneration;
-    return removed;
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        c.query("DELETE FROM scores WHERE account_id = ?1")->bind(1, accountId).run();
+        int removed = c.changes();
+        c.query("DELETE FROM best_scores WHERE account_id = ?1")->bind(1, accountId).run();
+        removed = std::max(removed, c.changes());
+        change.commit();
+        return removed;
+    });
 }
 
 bool SqliteStore::setBanned(int64_t accountId, bool banned, int64_t now) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    if (!loadAccount(*writer, accountId)) return false;
-    if (banned)
-        writer->query("INSERT INTO bans(account_id, banned_at) VALUES (?1, ?2) ON CONFLICT DO NOTHING")
-            ->bind(1, accountId)
-            .bind(2, now)
-            .run();
-    else
-        writer->query("DELETE FROM bans WHERE account_id = ?1")->bind(1, accountId).run();
-    bool changed = writer->changes() > 0;
-    transaction.commit();
-    ++boardGeneration;
-    return changed;
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        if (!loadAccount(c, accountId)) return false;
+        if (banned)
+            c.query("INSERT INTO bans(account_id, banned_at) VALUES (?1, ?2) ON CONFLICT DO NOTHING")
+                ->bind(1, accountId)
+                .bind(2, now)
+                .run();
+        else
+            c.query("DELETE FROM bans WHERE account_id = ?1")->bind(1, accountId).run();
+        bool changed = c.changes() > 0;
+        change.commit();
+        return changed;
+    });
 }
 
 int SqliteStore::revokeTokens(int64_t accountId) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    writer->query("DELETE FROM tokens WHERE account_id = ?1")->bind(1, accountId).run();
-    int revoked = writer->changes();
-    transaction.commit();
-    return revoked;
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        c.query("DELETE FROM tokens WHERE account_id = ?1")->bind(1, accountId).run();
+        int revoked = c.changes();
+        change.commit();
+        return revoked;
+    });
 }
 
 bool SqliteStore::unlinkIdentity(const std::string& platform, const std::string& platformId) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    writer->query("DELETE FROM identities WHERE platform = ?1 AND platform_id = ?2")
-        ->bind(1, platform)
-        .bind(2, platformId)
-        .run();
-    bool unlinked = writer->changes() > 0;
-    writer->query("DELETE FROM identity_keys WHERE platform = ?1 AND platform_id = ?2")
-        ->bind(1, platform)
-        .bind(2, platformId)
-        .run();
-    unlinked = unlinked || writer->changes() > 0;
-    transaction.commit();
-    return unlinked;
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        c.query("DELETE FROM identities WHERE platform = ?1 AND platform_id = ?2")
+            ->bind(1, platform)
+            .bind(2, platformId)
+            .run();
+        bool unlinked = c.changes() > 0;
+        c.query("DELETE FROM identity_keys WHERE platform = ?1 AND platform_id = ?2")
+            ->bind(1, platform)
+            .bind(2, platformId)
+            .run();
+        unlinked = unlinked || c.changes() > 0;
+        change.commit();
+        return unlinked;
+    });
 }
 
 BatchWrite SqliteStore::addAnalyticsBatch(const AnalyticsBatch& batch) {
-    std::lock_guard guard(writeLock);
-    SqliteTransaction transaction(*writer);
-    writer
-        ->query("INSERT OR IGNORE INTO analytics_batches(account_id, device, batch, received_at) "
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        c.query("INSERT OR IGNORE INTO analytics_batches(account_id, device, batch, received_at) "
                 "VALUES (?1, ?2, ?3, ?4)")
-        ->bind(1, batch.accountId)
-        .bind(2, batch.device)
-        .bind(3, batch.batch)
-        .bind(4, batch.now)
-        .run();
-    if (writer->changes() == 0) return BatchWrite::AlreadyStored;
-    for (const AnalyticsRecord& record : batch.records)
-        writer
-            ->query("INSERT INTO analytics_events(account_id, device, batch, time, service, event, line) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
             ->bind(1, batch.accountId)
             .bind(2, batch.device)
             .bind(3, batch.batch)
-            .bind(4, record.time)
-            .bind(5, record.service)
-            .bind(6, record.event)
-            .bind(7, record.line)
+            .bind(4, batch.now)
             .run();
-    transaction.commit();
-    return BatchWrite::Stored;
+        if (c.changes() == 0) return BatchWrite::AlreadyStored;
+        for (const AnalyticsRecord& record : batch.records)
+            c.query("INSERT INTO analytics_events(account_id, device, batch, time, service, event, line) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+                ->bind(1, batch.accountId)
+                .bind(2, batch.device)
+                .bind(3, batch.batch)
+                .bind(4, record.time)
+                .bind(5, record.service)
+                .bind(6, record.event)
+                .bind(7, record.line)
+                .run();
+        change.commit();
+        return BatchWrite::Stored;
+    });
 }
 
 std::vector<std::string> SqliteStore::analyticsLines(const std::string& service, const std::string& event) {
@@ -683,13 +794,11 @@ std::vector<std::string> SqliteStore::analyticsLines(const std::string& service,
 
 bool SqliteStore::canWrite() {
     try {
-        std::lock_guard guard(writeLock);
-        SqliteTransaction transaction(*writer);
-        writer
-            ->query("INSERT INTO meta(key, value) VALUES ('ready_check', '1') "
+        write([&](SqliteConnection& c) {
+            c.query("INSERT INTO meta(key, value) VALUES ('ready_check', '1') "
                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
-            ->run();
-        transaction.commit();
+                ->run();
+        });
         return true;
     } catch (const std::exception&) {
         return false;
@@ -705,43 +814,44 @@ void SqliteStore::backup(const std::filesystem::path& target) {
 }
 
 std::string SqliteStore::journalMode() {
-    std::lock_guard guard(writeLock);
-    auto row = writer->query("PRAGMA journal_mode");
-    return row->step() ? row->text(0) : std::string();
+    return write([&](SqliteConnection& c) {
+        auto row = c.query("PRAGMA journal_mode");
+        return row->step() ? row->text(0) : std::string();
+    });
 }
 
 void SqliteStore::seedForLoad(int players, int scores, const std::vector<TokenHash>& tokenHashes, int64_t weekStart,
                               int64_t now, uint64_t seed) {
-    std::lock_guard guard(writeLock);
-    std::mt19937_64 random(seed);
-    std::uniform_int_distribution<int64_t> scoreOf(1, 100000);
-    std::uniform_int_distribution<int> playerOf(0, players - 1);
-    SqliteTransaction transaction(*writer);
-    int64_t firstId = 0;
-    for (int i = 0; i < players; ++i) {
-        writer->query("INSERT INTO accounts(name, name_chosen, created_at) VALUES (?1, 1, ?2)")
-            ->bind(1, "Pilot " + std::to_string(100000 + i))
-            .bind(2, now)
-            .run();
-        if (i == 0) firstId = writer->lastInsertId();
-    }
-    for (size_t i = 0; i < tokenHashes.size() && i < static_cast<size_t>(players); ++i)
-        writer->query("INSERT INTO tokens(hash, account_id, created_at) VALUES (?1, ?2, ?3)")
-            ->bindBlob(1, tokenHashes[i])
-            .bind(2, firstId + static_cast<int64_t>(i))
-            .bind(3, now)
-            .run();
-    for (int i = 0; i < scores; ++i) {
-        int64_t account = firstId + playerOf(random);
-        int64_t value = scoreOf(random);
-        bool thisWeek = i % 4 == 0;
-        int64_t at = thisWeek ? weekStart + 60 : weekStart - 86400;
-        int64_t reached = insertScore(*writer, account, "single", value, at);
-        for (int64_t period : {allTimePeriod, thisWeek ? weekStart : weekStart - 7 * 86400})
-            raiseBest(*writer, "single", period, account, value, reached);
-    }
-    transaction.commit();
-    ++boardGeneration;
+    return write([&](SqliteConnection& c) {
+        std::mt19937_64 random(seed);
+        std::uniform_int_distribution<int64_t> scoreOf(1, 100000);
+        std::uniform_int_distribution<int> playerOf(0, players - 1);
+        SqliteSavepoint change(c);
+        int64_t firstId = 0;
+        for (int i = 0; i < players; ++i) {
+            c.query("INSERT INTO accounts(name, name_chosen, created_at) VALUES (?1, 1, ?2)")
+                ->bind(1, "Pilot " + std::to_string(100000 + i))
+                .bind(2, now)
+                .run();
+            if (i == 0) firstId = c.lastInsertId();
+        }
+        for (size_t i = 0; i < tokenHashes.size() && i < static_cast<size_t>(players); ++i)
+            c.query("INSERT INTO tokens(hash, account_id, created_at) VALUES (?1, ?2, ?3)")
+                ->bindBlob(1, tokenHashes[i])
+                .bind(2, firstId + static_cast<int64_t>(i))
+                .bind(3, now)
+                .run();
+        for (int i = 0; i < scores; ++i) {
+            int64_t account = firstId + playerOf(random);
+            int64_t value = scoreOf(random);
+            bool thisWeek = i % 4 == 0;
+            int64_t at = thisWeek ? weekStart + 60 : weekStart - 86400;
+            int64_t reached = insertScore(c, account, "single", value, at);
+            for (int64_t period : {allTimePeriod, thisWeek ? weekStart : weekStart - 7 * 86400})
+                raiseBest(c, "single", period, account, value, reached);
+        }
+        change.commit();
+    });
 }
 
 } // namespace updraft::server

@@ -5,20 +5,29 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace updraft::server {
 
-// The embedded store: one SQLite file in WAL mode. Writes go through one connection, one at a
-// time; reads use a pool of connections of their own and never wait for a write.
+// The embedded store: one SQLite file in WAL mode. Writes queue for one writer thread, which
+// commits them in batches (group commit): one transaction for all the writes waiting, so a
+// burst of writes costs one commit instead of one each. Reads use a pool of connections of
+// their own and never wait for a write.
 //
-// Durability: every write is committed before its call returns. With Durability::Normal a
+// Durability: every write is committed before its call returns: a call waits for the commit
+// of its batch, and a failed commit fails every write in the batch. With Durability::Normal a
 // commit reaches the operating system before the answer, so it survives the server being
 // killed (SIGKILL included); Durability::Full also waits for the disk, so it survives a
 // power cut as well, at the price of one flush per write.
@@ -34,6 +43,11 @@ public:
         // A file that exists but is empty is refused unless this is set (then it becomes a new
         // store); a missing file is always created.
         bool createIfEmpty = false;
+        // Writes committed together at most; 1 commits each write alone.
+        size_t batchSize = 256;
+        // How long the writer holds a batch open for more writes once one is waiting; 0 takes
+        // only the writes queued meanwhile, and adds no wait to a write that comes alone.
+        std::chrono::microseconds batchWait{0};
     };
 
     explicit SqliteStore(Options options);
@@ -69,6 +83,8 @@ public:
 
     // The journal mode in effect ("wal").
     std::string journalMode();
+    // Batches committed so far (each holds one write or more).
+    uint64_t batchesCommitted() const { return batches.load(); }
 
     // Fills the store for load tests: `players` accounts with random best scores built from
     // `scores` submissions spread over them, this week and earlier. The first `tokens.size()`
@@ -78,6 +94,30 @@ public:
 
 private:
     class ReadLease;
+    struct PendingWrite {
+        const std::function<void(SqliteConnection&)>& work;
+        std::exception_ptr failure;
+        bool done = false;
+        std::condition_variable finished;
+    };
+
+    // Runs `work` on the writer's connection in the next batch and returns its result once
+    // that batch is committed; its exception (or the batch's) is thrown here.
+    template <class Work>
+    auto write(Work work) {
+        using Result = std::invoke_result_t<Work&, SqliteConnection&>;
+        if constexpr (std::is_void_v<Result>) {
+            enqueue([&](SqliteConnection& c) { work(c); });
+        } else {
+            std::optional<Result> result;
+            enqueue([&](SqliteConnection& c) { result.emplace(work(c)); });
+            return std::move(*result);
+        }
+    }
+    void enqueue(const std::function<void(SqliteConnection&)>& work);
+    void writeBatches();
+    void commitBatch(const std::vector<PendingWrite*>& batch);
+    void checkpointPeriodically();
 
     std::unique_ptr<SqliteConnection> openConnection(bool readOnly) const;
     void checkIntegrity();
@@ -99,9 +139,16 @@ private:
                           int64_t value, int64_t reached);
 
     Options options;
-    std::mutex writeLock;
-    std::unique_ptr<SqliteConnection> writer;
+    std::unique_ptr<SqliteConnection> writer; // used by the writer thread only, once it runs
     int64_t lastSignaturePrune = 0;
+    std::mutex queueLock;
+    std::condition_variable queued;
+    std::condition_variable checkpointWake;
+    std::vector<PendingWrite*> queue;
+    bool stopping = false;
+    std::atomic<uint64_t> batches{0};
+    std::thread writerThread;
+    std::thread checkpointThread;
 
     std::mutex poolLock;
     std::vector<std::unique_ptr<SqliteConnection>> idleReaders;

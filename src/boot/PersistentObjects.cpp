@@ -1,9 +1,12 @@
 #include "PersistentObjects.h"
 
+#include "crosspromo/TarvoCrossPromo.h"
+
 #include "ads/AdNetworkManager.h"
 #include "analytics/AnalyticsManager.h"
 #include "analytics/AnalyticsUploader.h"
 #include "backend/ServerComponent.h"
+#include "boot/CrossPromoHandlers.h"
 #include "boot/PopUpManager.h"
 #include "boot/SocialAuth.h"
 #include "boot/VeloraGame.h"
@@ -25,6 +28,7 @@ void PersistentObjects::ensure() {
     AdNetworkManager::ensure("AdNetworkManager");
     SocialAuth::create();
     PushNotificationsInit::ensure("PushNotificationsInit");
+    if (!TarvoCrossPromo::Instance) subscribeCrossPromoHandlers(TarvoCrossPromo::create());
 }
 
 } // namespace updraft

@@ -14,7 +14,10 @@ namespace updraft {
 //   6. AnalyticsManager, the event-analytics and attribution reports, which the ads send through;
 //   7. AdNetworkManager, the doorway to interstitials and rewarded videos;
 //   8. SocialAuth, the game-services sign-in, which the splash starts and the first entry uses;
-//   9. PushNotificationsInit, which starts the push service at the first "Game.Ready".
+//   9. PushNotificationsInit, which starts the push service at the first "Game.Ready";
+//  10. TarvoCrossPromo, the promotion of the maker's other games with the menu's banner, which
+//      starts its downloads at once, with the promotion's handlers (CrossPromoHandlers), which
+//      report through the analytics adapter.
 // The outside services are the engine's (Services), made before any of these; the notification
 // centre is a process-wide object of its own, made on first use.
 class PersistentObjects {

@@ -1,5 +1,7 @@
 #include "GameManager.h"
 
+#include "crosspromo/TarvoCrossPromo.h"
+
 #include "backend/GameService.h"
 #include "boot/VeloraGame.h"
 #include "course/ColorPalette.h"
@@ -45,13 +47,6 @@ void setActive(GameObject* object, bool active) {
 }
 
 } // namespace
-
-// The cross-promotion component's banner; the promotion content does not exist in the game yet,
-// so these calls have nothing to move.
-void crossPromoShowSingleGame(float, Vec2, float) {}
-void crossPromoHideSingleGame(float) {}
-
-namespace {} // namespace
 
 void GameManager::start() {
     Preferences& prefs = Preferences::device();
@@ -211,12 +206,12 @@ void GameManager::hideLongPress() {
 
 void GameManager::showDrawer() {
     drawerShown = true;
-    crossPromoShowSingleGame(0.1f, {-450, -100}, 10);
+    if (TarvoCrossPromo* promo = TarvoCrossPromo::Instance) promo->ShowSingleGame(0.1f, {-450, -100}, 10);
 }
 
 void GameManager::hideDrawer() {
     drawerShown = false;
-    crossPromoHideSingleGame(0.1f);
+    if (TarvoCrossPromo* promo = TarvoCrossPromo::Instance) promo->HideSingleGame(0.1f);
 }
 
 void GameManager::expendView() {
@@ -264,7 +259,7 @@ void GameManager::leaderboard() { loadScene("Leaderboard"); }
 void GameManager::startGame() {
     logLine("Start Game");
     if (cameraScript) cameraScript->startGame();
-    crossPromoHideSingleGame(0.01f);
+    if (TarvoCrossPromo* promo = TarvoCrossPromo::Instance) promo->HideSingleGame(0.01f);
     setActive(tutorialArrows, false);
     if (SoundManager* sound = SoundManager::Instance) {
         sound->playMenuSound();

@@ -22,11 +22,6 @@ class RectTransform;
 class ParticleSystem;
 class achievementManager;
 
-// The cross-promotion banner's calls (transition seconds, offset from the screen centre,
-// rotation in degrees).
-void crossPromoShowSingleGame(float transitionTime, Vec2 offsetFromScreenCenter, float rotation);
-void crossPromoHideSingleGame(float transitionTime);
-
 // The run controller of "Game3": holds the run's state, starts it when the player asks, turns
 // the balloon's rise into score and gems, hands the balloon its per-level tuning and keeps the
 // best score. One per load of the scene.

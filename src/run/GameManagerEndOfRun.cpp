@@ -1,6 +1,7 @@
 // The end of a run: game over, the gem and video revives, restart and the interstitial pacing.
 
 #include "GameManager.h"
+#include "crosspromo/TarvoCrossPromo.h"
 
 #include "ads/AdNetworkManager.h"
 #include "analytics/MyAnalyticsManager.h"
@@ -107,7 +108,7 @@ void GameManager::reviveStartGame() {
 }
 
 void GameManager::revive() {
-    crossPromoHideSingleGame(0.1f);
+    if (TarvoCrossPromo* promo = TarvoCrossPromo::Instance) promo->HideSingleGame(0.1f);
     VeloraGame::revivedScore = score;
     VeloraGame::revivedGems = gems;
     VeloraGame::revive = true;
@@ -118,7 +119,7 @@ void GameManager::revive() {
 }
 
 void GameManager::restart() {
-    crossPromoHideSingleGame(0.1f);
+    if (TarvoCrossPromo* promo = TarvoCrossPromo::Instance) promo->HideSingleGame(0.1f);
     adControl();
     logLine("clicked restart");
     // "restart" stays 0, so the scene opens in the menu.

@@ -55,7 +55,7 @@ bool isGrey(Color c) { return std::fabs(c.r - c.g) <= 0.02f && std::fabs(c.g - c
 bool isTinted(const std::string& assetName) {
     for (const char* own : {"art/balloon/envelope", "art/balloon/basket", "art/balloon/badge", "art/ui/", "art/menu/",
                             "art/balloon.png", "art/skins/", "art/obstacles/accents/", "art/store/skins/",
-                            "art/store/trails/", "art/store/colors/", "art/store/tile_"})
+                            "art/store/trails/", "art/store/colors/", "art/store/tile_", "art/promo/"})
         if (assetName.starts_with(own)) return false;
     return true;
 }

@@ -1,13 +1,17 @@
 #include "Programs.h"
 
+#include "platform/services/StubProgram.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace updraft::test {
@@ -140,6 +144,8 @@ struct Device {
 
 // The real game and the real server, one server for the whole group. The game's draws are
 // seeded, so its runs play the same every time (seed 5: a held burner pays a few gems).
+// UPDRAFT_E2E_BACKEND_PORT plays against a backend already running on that loopback port
+// instead (the cluster of scripts/cluster: its HAProxy).
 class BootFlow : public ::testing::Test {
 protected:
     static inline std::unique_ptr<TempDir> folder;
@@ -148,8 +154,14 @@ protected:
 
     static void SetUpTestSuite() {
         folder = std::make_unique<TempDir>();
+        if (const char* given = std::getenv("UPDRAFT_E2E_BACKEND_PORT"); given && *given) {
+            port = std::atoi(given);
+            return;
+        }
         port = freeLoopbackPort();
-        server = std::make_unique<ServerProgram>(folder->path() / "server.sqlite", port);
+        // It serves the promoted games the build made, as the play command's server does.
+        server = std::make_unique<ServerProgram>(folder->path() / "server.sqlite", port,
+                                                 std::vector<std::string>{"--promo-dir", UPDRAFT_PROMO_DIR});
     }
     static void TearDownTestSuite() {
         server.reset();
@@ -159,19 +171,22 @@ protected:
     static std::string url() { return "http://127.0.0.1:" + std::to_string(port); }
 
     Device device(const std::string& name, const std::string& identity) { return {folder->path() / name, identity}; }
-    Finished play(const Device& on, const std::string& script, int frames) {
+    Finished play(const Device& on, const std::string& script, int frames, std::vector<std::string> arguments = {},
+                  std::map<std::string, std::string> environment = {}) {
         std::filesystem::create_directories(on.folder);
         std::filesystem::path scriptFile = on.folder.string() + ".script";
         std::ofstream(scriptFile) << script;
-        return runProgram(UPDRAFT_GAME_BINARY,
-                          {"--headless", "--realtime", "--seed", "5", "--frames", std::to_string(frames),
-                           "--print-scenes", "--data-dir", on.folder.string(), "--script", scriptFile.string()},
-                          {{"UPDRAFT_BACKEND_URL", url()},
-                           {"UPDRAFT_LOCAL_IDENTITY", on.identity},
-                           {"UPDRAFT_LOCAL_IDENTITY_NAME", "Sky Pilot"},
-                           {"HOME", folder->path().string()},
-                           {"XDG_CONFIG_HOME", folder->path().string()},
-                           {"UPDRAFT_SETTINGS", ""}});
+        std::vector<std::string> all{
+            "--headless",     "--realtime", "--seed",           "5",        "--frames",         std::to_string(frames),
+            "--print-scenes", "--data-dir", on.folder.string(), "--script", scriptFile.string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        environment.insert({{"UPDRAFT_BACKEND_URL", url()},
+                            {"UPDRAFT_LOCAL_IDENTITY", on.identity},
+                            {"UPDRAFT_LOCAL_IDENTITY_NAME", "Sky Pilot"},
+                            {"HOME", folder->path().string()},
+                            {"XDG_CONFIG_HOME", folder->path().string()},
+                            {"UPDRAFT_SETTINGS", ""}});
+        return runProgram(UPDRAFT_GAME_BINARY, all, environment);
     }
     static json post(const std::string& path, httplib::Params fields, const std::string& token) {
         httplib::Client client("127.0.0.1", port);
@@ -233,6 +248,7 @@ TEST_F(BootFlow, aPlayerJoinsOnceAndIsKnownEverAfter) {
 // Without the server a returning player still plays, and the first backup once the server is
 // back carries what changed meanwhile.
 TEST_F(BootFlow, withTheServerDownTheGameStillPlaysAndCatchesUpLater) {
+    if (!server) GTEST_SKIP() << "skipped: the backend given in UPDRAFT_E2E_BACKEND_PORT is not this test's to stop";
     Device phone = device("offline-phone", "");
     Finished joined = play(phone, firstEntry, throughTutorial);
     ASSERT_EQ(joined.status, 0) << joined.output;
@@ -294,6 +310,54 @@ TEST_F(BootFlow, aNewDaysWheelPaysAndTheRanksTabFindsThePlayerAfterARun) {
     EXPECT_NE(phone.log().find("leaderboard: "), std::string::npos) << "the board was shown";
     EXPECT_EQ(phone.log().find("the player's own not among them"), std::string::npos);
     EXPECT_NE(phone.log().find("the player's own #"), std::string::npos) << phone.log();
+}
+
+// A fresh install fetches the promotion from the local server while the player joins; the next
+// launch's menu shows the banner with its clip, and a tap opens the game's store page through
+// the desktop's link opener (a stub xdg-open first on PATH records it).
+TEST_F(BootFlow, aFreshInstallFetchesThePromotionAndTheMenusBannerOpensTheGamesPage) {
+    Device phone = device("promo-phone", "e2e-promo");
+    TempDir bin;
+    StubProgram opener(bin.path(), "xdg-open");
+    std::map<std::string, std::string> environment{
+        {"UPDRAFT_PROMO_URL", url() + "/promo/"},
+        {"PATH", bin.path().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")}};
+    Finished first = play(phone, firstEntry, throughTutorial, {}, environment);
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_EQ(scenesOf(first.output).back(), "Game3");
+    for (const char* name :
+         {"updraft.json", "global.json", "pebblehop_clip.mp4", "cometcourier_clip.mp4", "lanterndrift_clip.mp4",
+          "pebblehop_preview.png", "cometcourier_icon.png", "lanterndrift_banner.png", "cometcourier_large.png"})
+        EXPECT_TRUE(std::filesystem::exists(phone.folder / name)) << name;
+
+    // The day's wheel took the first menu; the second shows the banner. It is tapped a few
+    // times, since how soon the menu comes after the splash depends on the machine.
+    constexpr const char* tapBanner = R"(560 press 250 880
++3 release
++100 press 250 880
++3 release
++100 press 250 880
++3 release
+)";
+    std::filesystem::path picture = phone.folder.string() + "-banner.png";
+    Finished second = play(phone, tapBanner, 800, {"--screenshot-at", "540:" + picture.string()}, environment);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(scenesOf(second.output), (std::vector<std::string>{"Boot", "Game3"}));
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    auto calls = opener.calls();
+    ASSERT_FALSE(calls.empty()) << readFile(phone.folder / "updraft.log");
+    const std::set<std::string> pages{"https://updraft.example/games/pebble-hop/android",
+                                      "https://updraft.example/games/comet-courier/android",
+                                      "https://updraft.example/games/lantern-drift/android"};
+    for (const auto& call : calls) {
+        ASSERT_EQ(call.size(), 1u);
+        EXPECT_TRUE(pages.count(call[0])) << call[0];
+    }
+    std::string events = readFile(phone.folder / "analytics.jsonl");
+    EXPECT_NE(events.find("crosspromo_single_shown"), std::string::npos);
+    EXPECT_NE(events.find("crosspromo_single_clicked"), std::string::npos);
+    std::string log = readFile(phone.folder / "updraft.log");
+    EXPECT_NE(log.find("VXP: video already exists"), std::string::npos) << "the second launch downloads nothing new";
 }
 
 } // namespace

@@ -100,13 +100,15 @@ int freeLoopbackPort() {
     return port;
 }
 
-ServerProgram::ServerProgram(std::filesystem::path database, int serverPort) : port(serverPort) {
+ServerProgram::ServerProgram(std::filesystem::path database, int serverPort, std::vector<std::string> extraArguments)
+    : port(serverPort) {
     // Its output goes to a file beside the store, so it never writes into a closed pipe.
     std::filesystem::path log = database.string() + ".log";
     int output = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (output < 0) throw std::runtime_error("cannot write " + log.string());
-    pid =
-        spawn(UPDRAFT_SERVER_BINARY, {"--database", database.string(), "--port", std::to_string(port)}, {}, output, -1);
+    std::vector<std::string> arguments{"--database", database.string(), "--port", std::to_string(port)};
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    pid = spawn(UPDRAFT_SERVER_BINARY, arguments, {}, output, -1);
     close(output);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {

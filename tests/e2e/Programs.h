@@ -25,7 +25,8 @@ int freeLoopbackPort();
 // The real updraft-server on loopback, on `port`, keeping its store in `database`.
 class ServerProgram {
 public:
-    ServerProgram(std::filesystem::path database, int port);
+    // `extraArguments` go after the database and the port ("--promo-dir", DIR).
+    ServerProgram(std::filesystem::path database, int port, std::vector<std::string> extraArguments = {});
     ~ServerProgram();
     ServerProgram(const ServerProgram&) = delete;
     ServerProgram& operator=(const ServerProgram&) = delete;

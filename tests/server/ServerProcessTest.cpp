@@ -69,7 +69,7 @@ TEST(ServerProcess, helpDocumentsEveryFlag) {
     std::string text = usage();
     for (const char* flag :
          {"--database", "--host", "--port", "--cert", "--key", "--signing-key-file", "--threads", "--durability",
-          "--set-config", "--remove-config", "--config-file", "--report", "--report-svg", "--help"})
+          "--set-config", "--remove-config", "--config-file", "--report", "--report-svg", "--promo-dir", "--help"})
         EXPECT_NE(text.find(flag), std::string::npos) << flag;
     std::string error;
     EXPECT_FALSE(parseCommandLine({"--cert", "a.pem"}, error)) << "a certificate without its key";
@@ -78,6 +78,9 @@ TEST(ServerProcess, helpDocumentsEveryFlag) {
     ASSERT_TRUE(line) << error;
     EXPECT_EQ(line->store.file, "x.sqlite");
     EXPECT_EQ(line->http.threads, 32u);
+    EXPECT_TRUE(line->promoDir.empty());
+    EXPECT_EQ(parseCommandLine({"--promo-dir", "assets/promo"}, error)->promoDir, "assets/promo");
+    EXPECT_FALSE(parseCommandLine({"--promo-dir"}, error));
 }
 
 TEST(ServerProcess, theDefaultSigningKeyIsTheGamesDefault) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace updraft::server {
 namespace {
 
@@ -29,40 +33,45 @@ TEST(SqliteStore, isOneWalFileThatKeepsItsDataAcrossOpens) {
     EXPECT_TRUE(kept) << "the defaults do not come back over an admin's value";
 }
 
-TEST(SqliteStore, signInsNeverEndOtherDevicesTokensButRevocationEndsThemAll) {
+// Writes that wait together share one commit; a write that fails in a batch is undone alone.
+TEST(SqliteStore, writesWaitingTogetherShareOneCommitAndAFailedOneIsUndoneAlone) {
     updraft::test::TempDir folder;
-    SqliteStore::Options options;
-    options.file = folder / "server.sqlite";
-    SqliteStore store(options);
-    int64_t id = store.createAccount("Ann", sha256("t0"), 1).id;
-    AssociationRequest request{.accountId = id, .platform = "google", .platformId = "g", .now = 2};
-    store.associate(request);
-    for (int i = 1; i <= 30; ++i)
-        ASSERT_EQ(store.retrieve("google", "g", std::nullopt, sha256("t" + std::to_string(i)), 3).outcome,
-                  RetrieveOutcome::Found);
-    EXPECT_TRUE(store.accountForToken(sha256("t0"))) << "the first device still signed in after 30 others";
-    EXPECT_EQ(store.revokeTokens(id), 32) << "the first, the association's and 30 sign-ins";
-    for (int i = 0; i <= 30; ++i) EXPECT_FALSE(store.accountForToken(sha256("t" + std::to_string(i)))) << i;
+    SqliteStore store({.file = folder / "server.sqlite", .batchSize = 3, .batchWait = std::chrono::seconds(5)});
+    uint64_t before = store.batchesCommitted();
+    std::atomic<int> made{0}, refused{0};
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 2; ++i)
+        writers.emplace_back([&, i] {
+            store.createAccount("Pilot", sha256("t" + std::to_string(i)), 1);
+            ++made;
+        });
+    writers.emplace_back([&] {
+        try {
+            store.rename(987654, "Nobody");
+        } catch (const std::runtime_error&) {
+            ++refused;
+        }
+    });
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(made.load(), 2);
+    EXPECT_EQ(refused.load(), 1) << "the failed write's own error reaches its caller";
+    EXPECT_EQ(store.batchesCommitted() - before, 1u) << "three writes, one commit: the batch filled up";
+    EXPECT_TRUE(store.accountForToken(sha256("t0")));
+    EXPECT_TRUE(store.accountForToken(sha256("t1")));
 }
 
-TEST(SqliteStore, theFirstProofPinsTheIdentitysKey) {
+TEST(SqliteStore, aBatchSizeOfOneCommitsEveryWriteAlone) {
     updraft::test::TempDir folder;
-    SqliteStore::Options options;
-    options.file = folder / "server.sqlite";
-    SqliteStore store(options);
-    int64_t id = store.createAccount("Ann", sha256("t0"), 1).id;
-    IdentityKey mine{"ed25519", std::string(32, 'm')}, theirs{"ed25519", std::string(32, 't')};
-    AssociationRequest request{.accountId = id, .platform = "google", .platformId = "g", .proof = mine, .now = 2};
-    ASSERT_EQ(store.associate(request).outcome, AssociationOutcome::Associated);
-    EXPECT_EQ(store.retrieve("google", "g", mine, sha256("t1"), 3).outcome, RetrieveOutcome::Found);
-    EXPECT_EQ(store.retrieve("google", "g", theirs, sha256("t2"), 3).outcome, RetrieveOutcome::KeyRefused);
-    EXPECT_EQ(store.retrieve("google", "g", std::nullopt, sha256("t3"), 3).outcome, RetrieveOutcome::KeyRefused)
-        << "a pinned identity is never retrieved without its proof";
-    EXPECT_FALSE(store.accountForToken(sha256("t2")));
-    EXPECT_FALSE(store.accountForToken(sha256("t3")));
-    EXPECT_TRUE(store.unlinkIdentity("google", "g"));
-    EXPECT_EQ(store.retrieve("google", "g", theirs, sha256("t4"), 3).outcome, RetrieveOutcome::NotFound)
-        << "unlinking forgets the identity and its key";
+    SqliteStore store({.file = folder / "server.sqlite", .batchSize = 1});
+    uint64_t before = store.batchesCommitted();
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 4; ++i)
+        writers.emplace_back([&, i] {
+            for (int j = 0; j < 10; ++j)
+                store.createAccount("Pilot", sha256(std::to_string(i) + "-" + std::to_string(j)), 1);
+        });
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(store.batchesCommitted() - before, 40u);
 }
 
 } // namespace

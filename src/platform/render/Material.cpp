@@ -42,6 +42,32 @@ void Material::setTintProperty(std::string property) {
     ++changes;
 }
 
+float Material::getFloat(std::string_view property) const {
+    auto it = floats.find(property);
+    return it == floats.end() ? 0.0f : it->second;
+}
+
+void Material::setFloat(std::string_view property, float value) {
+    auto it = floats.find(property);
+    if (it == floats.end())
+        floats.emplace(std::string(property), value);
+    else if (it->second == value)
+        return;
+    else
+        it->second = value;
+    ++changes;
+}
+
+std::shared_ptr<Texture> Material::getTexture(std::string_view property) const {
+    auto it = textures.find(property);
+    return it == textures.end() ? nullptr : it->second;
+}
+
+void Material::setTexture(std::string_view property, std::shared_ptr<Texture> texture) {
+    textures[std::string(property)] = std::move(texture);
+    ++changes;
+}
+
 Color Material::tint() const { return tintName.empty() ? mainColor : getColor(tintName); }
 
 } // namespace updraft

@@ -55,6 +55,13 @@ public:
         ++changes;
     }
 
+    // Named number and picture properties ("_Blend", "_Preview") for drawings that mix
+    // pictures; an unset number reads 0, an unset picture null.
+    float getFloat(std::string_view property) const;
+    void setFloat(std::string_view property, float value);
+    std::shared_ptr<Texture> getTexture(std::string_view property) const;
+    void setTexture(std::string_view property, std::shared_ptr<Texture> texture);
+
     // Increments with every change, for renderers that cache what they draw.
     uint32_t version() const { return changes; }
 
@@ -62,6 +69,8 @@ private:
     std::string materialName;
     Color mainColor;
     std::map<std::string, Color, std::less<>> colors;
+    std::map<std::string, float, std::less<>> floats;
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures;
     std::string tintName;
     BlendMode blend = BlendMode::Alpha;
     std::shared_ptr<Texture> mainTexture;

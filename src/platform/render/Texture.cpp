@@ -114,6 +114,21 @@ Color Texture::pixel(int x, int y) const {
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
+void Texture::replacePixels(const uint8_t* rgba) {
+    for (int y = 0; y < h; ++y)
+        std::memcpy(static_cast<uint8_t*>(pixels->pixels) + y * pixels->pitch, rgba + static_cast<size_t>(y) * w * 4,
+                    static_cast<size_t>(w) * 4);
+    Display* display = Display::current();
+    for (size_t i = 0; i < uploads.size(); ++i) {
+        Upload& upload = uploads[i];
+        if (!upload.texture) continue;
+        bool live = display && upload.displayGeneration == display->generation();
+        if (live && i == 0 && SDL_UpdateTexture(upload.texture, nullptr, pixels->pixels, pixels->pitch) == 0) continue;
+        if (live) SDL_DestroyTexture(upload.texture);
+        upload = {};
+    }
+}
+
 SDL_Texture* Texture::sdlTexture(bool flipX, bool flipY) {
     Display* display = Display::current();
     if (!display) return nullptr;

@@ -41,6 +41,10 @@ public:
     // The pixel at (x, y), counted from the top-left corner; transparent outside.
     Color pixel(int x, int y) const;
     SDL_Surface* surface() const { return pixels; }
+    // Replaces every pixel (RGBA rows from the top, the texture's own size) for pictures that
+    // change, such as a video's. The display's plain copy is updated in place; mirrored copies
+    // are made again when next asked for.
+    void replacePixels(const uint8_t* rgba);
 
     // The display's texture, mirrored as asked, made on first use and again after a new
     // display opened. Null when no display is open. Mirrored copies are kept because the
