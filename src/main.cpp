@@ -10,6 +10,7 @@
 #include "platform/core/Settings.h"
 #include "platform/io/DataFolder.h"
 #include "run/AutoPlayer.h"
+#include "run/GameManager.h"
 #include "scenes/Scenes.h"
 
 #include <cstdio>
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
                    ")");
 
     if (line->seed) Random::seed(*line->seed);
+    GameManager::firstLevel = line->firstLevel;
     App app(line->app);
     app.beforeFirstScene = [&line, &script] {
         if (line->printScenes) Engine::current().ownedSystem<ScenePrinter>();

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int64_t maxFrames = std::numeric_limits<int64_t>::max();
 constexpr int64_t maxRuns = 1000000;
+constexpr int64_t maxLevel = 99; // more than the level design holds; a higher level plays the last
 constexpr int64_t maxSidePixels = 16384;
 
 // A whole decimal number from `min` to `max`, nothing before or after it.
@@ -63,6 +64,7 @@ std::string usage(const std::vector<std::string>& scenes) {
   --screenshot FILE    write a PNG of the last frame (with --frames N: after frame N)
   --autoplay           a bot plays: one JSON line per run on stdout (starts in "Game3")
   --runs N             with --autoplay: runs to play before quitting (default 3)
+  --level N            every run starts in level N of the level design (from 0), to look at it
   --show-settings      print the effective settings and exit
   --verbose            show every log line on the terminal, not only warnings and errors
   --script FILE        feed timed input from FILE: presses, moves, releases, the space bar,
@@ -130,6 +132,15 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             else
                 line.autoplayRuns = static_cast<int>(*n);
             runsGiven = runsGiven || flag == "--runs";
+        } else if (flag == "--level") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            auto n = parseWhole(*text, 0, maxLevel);
+            if (!n) {
+                error = refusal(flag, "a level number from 0 to " + std::to_string(maxLevel), *text);
+                return std::nullopt;
+            }
+            line.firstLevel = static_cast<int>(*n);
         } else if (flag == "--seed") {
             auto text = value();
             if (!text) return std::nullopt;

@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     bool autoplay = false;
     int autoplayRuns = 3;
+    int firstLevel = 0; // the level every run starts in (a look at a level's content)
     bool showSettings = false;
     bool verbose = false;     // every log line on the terminal, not only warnings and errors
     std::string scriptFile;   // timed input for the run (see InputScriptFile.h)

@@ -9,6 +9,7 @@
 #include "course/PartsManager.h"
 #include "course/PlanSwitch.h"
 #include "course/Pool.h"
+#include "course/SectionLook.h"
 #include "course/SpawnPoint.h"
 #include "course/StartCloudsParticles.h"
 #include "course/parallax.h"
@@ -48,6 +49,25 @@ Sprite backgroundSprite(float width, float height) {
     // The height is exact, so that stacked sections meet edge to edge.
     Sprite sprite = Sprite::of(texture, static_cast<float>(h) / height);
     sprite.pivot = {0.5f, 0};
+    return sprite;
+}
+
+// A white picture that fades in from its bottom edge to full at its top, pivot on its top edge:
+// the band that blends one look's sky into the next.
+Sprite fadeInSprite(float height) {
+    static std::shared_ptr<Texture> texture;
+    constexpr int steps = 64;
+    if (!texture) {
+        std::vector<uint8_t> column(static_cast<size_t>(steps) * 4, 255);
+        // Rows run from the top; an eased ramp hides where the band begins and ends.
+        for (int row = 0; row < steps; ++row) {
+            float t = 1.0f - static_cast<float>(row) / static_cast<float>(steps - 1);
+            column[static_cast<size_t>(row) * 4 + 3] = static_cast<uint8_t>(std::lround(255 * t * t * (3 - 2 * t)));
+        }
+        texture = Texture::fromPixels(1, steps, column.data(), "look band");
+    }
+    Sprite sprite = Sprite::of(texture, static_cast<float>(steps) / height);
+    sprite.pivot = {0.5f, 1};
     return sprite;
 }
 
@@ -93,39 +113,48 @@ constexpr std::array<SceneryPiece, 4> sectionStars{{
 }};
 constexpr Color cloudShade{1, 1, 1, 0.85f};
 
-void addScenery(parallax& holder, const SceneryPiece& piece, float rowSpacing, int sortingOrder,
-                const std::shared_ptr<Material>& material) {
+SpriteRenderer* addScenery(parallax& holder, const SceneryPiece& piece, float rowSpacing, int sortingOrder,
+                           const std::shared_ptr<Material>& material) {
     GameObject& object = GameObject::create(piece.art, &holder.transform());
     // The layout is drawn for rows of 2.5 units; other spacings stretch it.
     object.transform().setLocalPosition({piece.x, piece.y * rowSpacing / 2.5f, 0});
     object.transform().setLocalScale({piece.scale, piece.scale, 1});
+    SpriteRenderer* sprite = nullptr;
     if (std::string art = std::string("art/sections/") + piece.art + ".png"; Assets::exists(art)) {
-        auto& sprite = object.addComponent<SpriteRenderer>(Sprite::load(art), cloudShade);
-        sprite.setMaterial(material);
-        sprite.setSortingOrder(sortingOrder);
+        sprite = &object.addComponent<SpriteRenderer>(Sprite::load(art), cloudShade);
+        sprite->setMaterial(material);
+        sprite->setSortingOrder(sortingOrder);
     }
     Cloud& cloud = object.addComponent<Cloud>();
     cloud.speed = piece.speed;
     holder.clouds.emplace_back(cloud);
+    return sprite;
 }
 
-parallax& buildParallax(int number, Transform& section, const CourseParams& params) {
+// Every section holds clouds and stars; its look shows those that belong to its height.
+parallax& buildParallax(int number, Transform& section, const CourseParams& params, SectionLook& look) {
     GameObject& object = GameObject::create("Parallax", &section);
     parallax& holder = object.addComponent<parallax>();
     auto background = Material::shared(ColorPalette::backgroundMaterialName);
-    for (const SceneryPiece& piece : sectionClouds[static_cast<size_t>(number)])
-        addScenery(holder, piece, params.rowSpacing, params.cloudSortingOrder, background);
-    if (number < 2) {
-        auto stars = Material::shared(ColorPalette::starsMaterialName);
-        for (const SceneryPiece& piece : sectionStars)
-            addScenery(holder, piece, params.rowSpacing, params.cloudSortingOrder, stars);
+    auto& clouds = sectionClouds[static_cast<size_t>(number)];
+    // Nearest first: a look with fewer clouds keeps the big near ones.
+    for (auto it = clouds.rbegin(); it != clouds.rend(); ++it)
+        if (SpriteRenderer* cloud = addScenery(holder, *it, params.rowSpacing, params.cloudSortingOrder, background))
+            look.clouds.push_back(cloud);
+    auto stars = Material::shared(ColorPalette::starsMaterialName);
+    for (size_t i = 0; i < sectionStars.size(); ++i) {
+        // The sections' star fields differ: each starts at its own star and mirrors every other.
+        SceneryPiece piece = sectionStars[(i + static_cast<size_t>(number)) % sectionStars.size()];
+        if (number % 2 == 1) piece.x = -piece.x;
+        if (SpriteRenderer* star = addScenery(holder, piece, params.rowSpacing, params.cloudSortingOrder, stars))
+            look.stars.push_back(star);
     }
     return holder;
 }
 
 // Slow cloud puffs along the bottom of the start screen, moving in real time while the menu
 // has the world frozen.
-void buildStartClouds(const CourseParams& params) {
+GameObject& buildStartClouds(const CourseParams& params) {
     auto material = Material::shared(ColorPalette::cloudsMaterialName);
     if (!material->texture() && Assets::exists("art/sections/cloud_2.png"))
         material->setTexture(TextureCache::get("art/sections/cloud_2.png"));
@@ -147,6 +176,7 @@ void buildStartClouds(const CourseParams& params) {
     puffs.setMaterial(material);
     puffs.setSortingOrder(params.cloudSortingOrder + 1);
     object.addComponent<StartCloudsParticles>();
+    return object;
 }
 
 // The templates of the pool's kinds, in the order of its lists, each parked and inactive, so
@@ -186,18 +216,42 @@ Part& buildSection(int number, const CourseParams& params, const std::shared_ptr
     }
     sprite.setMaterial(background);
     sprite.setSortingOrder(params.backgroundSortingOrder);
+    SectionLook& look = section.addComponent<SectionLook>();
+    look.sky = &sprite;
+    GameObject& veil = GameObject::create("Veil", &section.transform());
+    look.veil = &veil.addComponent<SpriteRenderer>(backgroundSprite(params.sectionWidth, height));
+    look.veil->setSortingOrder(params.backgroundSortingOrder + 1);
+    // A strip of sky under the seam with the section below, so that no line of the camera's
+    // clear colour shows where two pictures meet.
+    constexpr float seamHeight = 0.1f;
+    GameObject& seam = GameObject::create("Seam", &section.transform());
+    seam.transform().setLocalPosition({0, -seamHeight / 2, 0});
+    look.seam = &seam.addComponent<SpriteRenderer>(backgroundSprite(params.sectionWidth, seamHeight));
+    look.seam->setDrawSize(Vec2{params.sectionWidth, seamHeight});
+    look.seam->setMaterial(background);
+    look.seam->setSortingOrder(params.backgroundSortingOrder - 1);
+    // Below the section's bottom edge, over the top of the section under it: the gap between
+    // that section's last row and this one's first, where the sky turns when the look changes.
+    constexpr float bandHeight = 2.8f;
+    GameObject& band = GameObject::create("LookBand", &section.transform());
+    look.band = &band.addComponent<SpriteRenderer>(fadeInSprite(bandHeight));
+    look.band->setDrawSize(Vec2{params.sectionWidth, bandHeight});
+    look.band->setSortingOrder(params.backgroundSortingOrder + 2);
+    look.band->setEnabled(false);
 
     Part& part = section.addComponent<Part>();
     part.partNumber = number;
-    part.parallax = &buildParallax(number, section.transform(), params);
+    part.parallax = &buildParallax(number, section.transform(), params, look);
     for (int i = 0; i < rowsPerSection; ++i) {
-        const bool left = i % 2 == 0;
-        // Left rows grow towards smaller x and, with the obstacles' negative speeds, fly left:
-        // they queue up behind the right edge. Right rows mirror that from the left edge.
-        const float x = left ? params.spawnPointX : -params.spawnPointX;
         // Odd sections count their rows from the top, so that every section fills the rows
         // 0, 2 and 4 from its bottom and filled rows keep one spacing all the way up.
         const int rowFromBottom = number % 2 == 0 ? i : rowsPerSection - 1 - i;
+        // The filled rows take turns: one flies left, the next right, all the way up (the
+        // section numbers of neighbours differ by one, also where 3 sits on 0).
+        const bool left = (rowFromBottom / 2 + number) % 2 == 0;
+        // Left rows grow towards smaller x and, with the obstacles' negative speeds, fly left:
+        // they queue up behind the right edge. Right rows mirror that from the left edge.
+        const float x = left ? params.spawnPointX : -params.spawnPointX;
         GameObject& row = trigger(("SpawnPoint " + std::to_string(i)).c_str(), section.transform(),
                                   {x, (static_cast<float>(rowFromBottom) + 0.5f) * params.rowSpacing, 0},
                                   {params.triggerWidth, params.rowTriggerHeight}, {-x, 0});
@@ -251,7 +305,7 @@ CourseObjects buildCourse(const CourseParams& params) {
     palette.colors = params.colors.empty() ? defaultColors() : params.colors;
     course.colorPalette = &palette;
 
-    if (params.startClouds) buildStartClouds(params);
+    if (params.startClouds) parts.startClouds = &buildStartClouds(params);
     if (params.obstaclePool) course.pool = &buildPool(params);
     return course;
 }

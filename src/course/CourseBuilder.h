@@ -58,12 +58,12 @@ struct CourseObjects {
 // Each section has a background sprite (sectionWidth x six rows, the shared background
 // material), a plan switch "PlanSwitch" along its top edge (off in the scene until the section
 // is filled) and six spawn points "SpawnPoint 0" to "SpawnPoint 5", one row apart, each with a
-// thin row trigger across the middle. Even indices are Left rows, anchored just off the right
-// edge (centreX + spawnPointX) and flying left; odd ones are Right rows, anchored off the left
-// edge (centreX - spawnPointX) and flying right. Even sections order their spawn points from
-// the bottom, odd ones from the top, so the filled rows (0, 2, 4 in even sections, 1, 3, 5 in
-// odd ones) always sit on rows 0, 2 and 4 from the bottom: filled rows every two row spacings,
-// each section's rows all coming from one side and the sides alternating section by section.
+// thin row trigger across the middle. Left rows are anchored just off the right edge
+// (centreX + spawnPointX) and fly left; Right rows are anchored off the left edge
+// (centreX - spawnPointX) and fly right. Even sections order their spawn points from the
+// bottom, odd ones from the top, so the filled rows (0, 2, 4 in even sections, 1, 3, 5 in odd
+// ones) always sit on rows 0, 2 and 4 from the bottom, filled rows every two row spacings, and
+// the filled rows alternate their side all the way up.
 // Each section's "Parallax" child holds its clouds (and, in sections 0 and 1, stars), which
 // follow a share of the balloon's climb and are put back at every refill.
 //

@@ -2,6 +2,7 @@
 
 #include "course/ContentReader.h"
 #include "course/ObstaclePrefabs.h"
+#include "course/SectionLook.h"
 #include "platform/core/Log.h"
 
 namespace updraft {
@@ -32,7 +33,7 @@ Patterns readPattern(const ContentNode& node) {
 
 Level readLevel(const ContentNode& node) {
     node.allowOnly({"name", "score", "rowCount", "balloonSpeed", "maxVelocity", "glowSpeed", "maxGlowSize", "obstacles",
-                    "patterns"});
+                    "patterns", "look"});
     Level level;
     if (node.has("name")) node.member("name").text();
     if (node.has("score")) level.score = node.member("score").number();
@@ -49,6 +50,11 @@ Level readLevel(const ContentNode& node) {
     }
     ContentNode patterns = node.member("patterns");
     for (size_t i = 0; i < patterns.size(); ++i) level.patterns.push_back(readPattern(patterns.at(i)));
+    if (node.has("look")) {
+        level.look = node.member("look").text();
+        if (!findSkyLook(level.look))
+            node.member("look").fail("\"" + level.look + "\" is not a look (low, high, dusk, night, orbit, deep)");
+    }
     return level;
 }
 

@@ -36,6 +36,7 @@ struct Level {
     std::vector<std::string> obstacles;         // obstacle prefab names, one drawn per section
     std::vector<Patterns> patterns;             // each pattern once
     std::vector<Patterns> patternProbabilities; // filled by PartsManager::setPatterns
+    std::string look = "low";                   // the sky of the sections it fills (SkyLook)
 };
 
 // The authored level list; the index is the level number.
@@ -46,6 +47,7 @@ struct Level {
 //                "rowCount": 30, "balloonSpeed": 1.8, "maxVelocity": 0.5,
 //                "glowSpeed": 6, "maxGlowSize": 0.7,
 //                "obstacles": ["Plane", ...],     (obstacle prefab names)
+//                "look": "low",                   (optional: low, high, dusk, night, orbit, deep)
 //                "patterns": [{"distanceBetweenObstacles": 2.2, "probability": 3,
 //                              "exist": "..X.."}]}, ...]}
 // `exist` is a list of booleans or a text with one character a slot: "X" for an obstacle,

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace updraft {
 
@@ -67,6 +68,24 @@ Sprite spriteFor(const ObstacleKind& kind, const ObstacleShape* shape) {
     return sprite;
 }
 
+// The kind's own colours, drawn untinted over its silhouette at the same place and scale:
+// "art/obstacles/plane.png" has its details in "art/obstacles/accents/plane.png".
+std::optional<Sprite> accentFor(const std::string& art, const Sprite& silhouette) {
+    const size_t slash = art.rfind('/');
+    if (slash == std::string::npos) return std::nullopt;
+    const std::string accentArt = art.substr(0, slash) + "/accents" + art.substr(slash);
+    if (!Assets::exists(accentArt)) return std::nullopt;
+    try {
+        Sprite accent = Sprite::load(accentArt);
+        accent.pixelsPerUnit = silhouette.pixelsPerUnit * static_cast<float>(accent.rect.width) /
+                               static_cast<float>(std::max(1, silhouette.rect.width));
+        return accent;
+    } catch (const std::runtime_error& e) {
+        logLine(std::string("obstacle details: ") + e.what() + ", left out");
+        return std::nullopt;
+    }
+}
+
 std::vector<Vec2> outlineFor(const ObstacleKind& kind, const ObstacleShape* shape, const Sprite& sprite) {
     if (shape && shape->polygon.size() >= 3) return shape->polygon;
     Vec2 half = sprite.worldSize() * 0.5f;
@@ -76,6 +95,7 @@ std::vector<Vec2> outlineFor(const ObstacleKind& kind, const ObstacleShape* shap
 
 void registerKind(const ObstacleKind& kind, const ObstacleShape* shape) {
     Sprite sprite = spriteFor(kind, shape);
+    std::optional<Sprite> accent = accentFor(shape ? shape->art : kind.art, sprite);
     std::vector<Vec2> outline = outlineFor(kind, shape, sprite);
     std::shared_ptr<Material> material = Material::shared(ColorPalette::obstacleMaterialName);
     std::string name = kind.name;
@@ -90,6 +110,10 @@ void registerKind(const ObstacleKind& kind, const ObstacleShape* shape) {
         SpriteRenderer& renderer = skin.addComponent<SpriteRenderer>(sprite);
         renderer.setMaterial(material);
         renderer.setSortingOrder(obstacleSortingOrder);
+        if (accent) {
+            GameObject& details = GameObject::create("Details", &skin.transform());
+            details.addComponent<SpriteRenderer>(*accent).setSortingOrder(obstacleSortingOrder + 1);
+        }
         skin.addComponent<PolygonCollider2D>(outline);
         // Out of every camera's view the obstacle cannot be hit.
         skin.addComponent<ComponentsHider>();

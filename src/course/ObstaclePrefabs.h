@@ -45,7 +45,8 @@ constexpr int obstacleSortingOrder = 0;
 //
 // Registers one prefab per obstacle kind: a root carrying Obstacle (with the kind's speed) and
 // a kinematic body, and its "MainSkin" variant child holding the sprite (drawn with the shared
-// obstacle material, so the palette tints it), the polygon collider tagged "Obstacle" and a
+// obstacle material, so the palette tints it) with, where the art has them, the kind's own
+// coloured details over it ("Details", untinted), the polygon collider tagged "Obstacle" and a
 // ComponentsHider that turns the collider off while no camera sees the obstacle. A
 // kind without an outline gets a box the size of its sprite; missing art becomes a plain
 // rectangle. Both are logged.

@@ -2,6 +2,7 @@
 
 #include "course/Part.h"
 #include "course/RandomPick.h"
+#include "course/SectionLook.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/SpriteRenderer.h"
 #include "run/GameManager.h"
@@ -28,16 +29,29 @@ Part& PartsManager::partOf(GameObject* section) {
 
 const Level& PartsManager::currentLevel() const { return levels.at(static_cast<size_t>(levelNumber())); }
 
+void PartsManager::dress(GameObject* section, const Level& level, GameObject* below) {
+    auto* look = section ? section->getComponent<SectionLook>() : nullptr;
+    if (!look) return;
+    auto* lookBelow = below ? below->getComponent<SectionLook>() : nullptr;
+    look->wear(level.look, lookBelow ? std::string_view(lookBelow->current) : std::string_view(level.look));
+}
+
 void PartsManager::start() {
     if (levelDesignInfo) levels = levelDesignInfo->levels;
     startGeneration();
+    if (const SkyLook* look = levels.empty() ? nullptr : findSkyLook(currentLevel().look);
+        startClouds && look && look->clouds == 0)
+        startClouds->setActive(false);
     setPatterns();
 }
 
 void PartsManager::startGeneration() {
     const Level& level = currentLevel();
     if (level.obstacles.empty()) return;
-    for (GameObject* section : parts) partOf(section).generate(randomElement(level.obstacles), level.patterns);
+    for (GameObject* section : parts) {
+        partOf(section).generate(randomElement(level.obstacles), level.patterns);
+        dress(section, level, nullptr);
+    }
 }
 
 void PartsManager::setPatterns() {
@@ -71,7 +85,10 @@ void PartsManager::moveParts() {
     // Lowest to the front: a rotation, so no element is ever copied through a null slot.
     std::rotate(parts.begin(), parts.end() - 1, parts.end());
     const Level& level = currentLevel();
-    if (!level.obstacles.empty()) lowest.generate(randomElement(level.obstacles), level.patternProbabilities);
+    if (!level.obstacles.empty()) {
+        lowest.generate(randomElement(level.obstacles), level.patternProbabilities);
+        dress(&lowest.gameObject(), level, parts.size() > 1 ? parts[1] : nullptr);
+    }
 }
 
 } // namespace updraft

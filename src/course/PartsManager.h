@@ -20,6 +20,8 @@ public:
     int32_t previousLevelRows = 0;                // rowCount at which the current level began
     const LevelDesign* levelDesignInfo = nullptr; // the level design asset
     std::vector<Level> levels;                    // taken from levelDesignInfo when it starts
+    Ref<GameObject> startClouds;                  // the start screen's clouds (optional): off when
+                                                  // the run starts above the atmosphere
 
     // Takes the levels, fills every section once, then builds the weighted pattern lists (so
     // the sections present at the start draw from the unweighted lists).
@@ -35,6 +37,9 @@ public:
 
 private:
     static Part& partOf(GameObject* section);
+    // Gives a section just filled the look of the level that filled it, blended from the look
+    // of the section below it (none: the same look).
+    static void dress(GameObject* section, const Level& level, GameObject* below);
     const Level& currentLevel() const;
 };
 

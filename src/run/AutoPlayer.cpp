@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/PolygonCollider2D.h"
 #include "platform/physics/RigidBody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
@@ -21,15 +22,26 @@
 #include "run/GameManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <functional>
-#include <iterator>
+#include <optional>
 #include <vector>
 
 namespace updraft {
 
 namespace {
+
+// A fixed value from -1 to 1 for a row at height y: the bot misjudges each row in its own way,
+// and the same way every time it looks, as a player does.
+float rowJudgement(float y, uint32_t salt) {
+    auto h = static_cast<uint32_t>(static_cast<int32_t>(std::lround(y * 4)));
+    h = (h ^ salt) * 2654435761u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return static_cast<float>(h & 0xFFFF) / 32767.5f - 1.0f;
+}
 
 std::string jsonNumber(double value) {
     char buffer[32];
@@ -93,13 +105,19 @@ void AutoPlayer::setHeld(bool held) {
     Input::push({held ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp, PointerSource::Script, centre});
 }
 
-float AutoPlayer::firstContact(const Plan& plan, bool holdFirst, const std::vector<Moving>& obstacles) const {
+AutoPlayer::Outcome AutoPlayer::simulate(const Plan& plan, int waitFrames, int holdFrames,
+                                         const std::vector<Moving>& obstacles, float keep) const {
     // Steps the balloon as Balloon does (a velocity step a frame, one physics step of gravity
-    // between resets) and the obstacles along their measured speeds; the time of the first
-    // overlap of the balloon's box with an obstacle's, or the horizon when there is none.
+    // between resets) and the obstacles along their motion, through the horizon and on until
+    // the balloon has lost its speed; the first frame its box (grown by `keep`) meets an
+    // obstacle's, else where it comes to rest.
+    const int holdEnd = waitFrames + holdFrames;
+    const int lastFrame = horizonFrames + 60;
     float v = plan.velocity, y = 0;
-    for (int frame = 1; frame <= horizonFrames; ++frame) {
-        bool hold = holdFirst ? frame <= plan.holdFrames : false;
+    Rect me{};
+    int frame = 1;
+    for (; frame <= lastFrame; ++frame) {
+        const bool hold = frame > waitFrames && frame <= holdEnd;
         if (hold) {
             if (v < plan.cap) v += plan.step;
         } else if (v > 0) {
@@ -107,21 +125,24 @@ float AutoPlayer::firstContact(const Plan& plan, bool holdFirst, const std::vect
         }
         if (v < 0) v = 0;
         y += (v - plan.gravityDrop) / 60.0f;
-        float t = static_cast<float>(frame) / 60.0f;
-        Rect me{plan.box.x - margin, plan.box.y + y - margin, plan.box.width + 2 * margin,
-                plan.box.height + 2 * margin};
+        const float t = static_cast<float>(frame) / 60.0f;
+        me = {plan.box.x - keep, plan.box.y + y - keep, plan.box.width + 2 * keep, plan.box.height + 2 * keep};
         for (const Moving& o : obstacles) {
-            Rect b{o.box.x + o.vx * t, o.box.y, o.box.width, o.box.height};
-            if (b.x < me.x + me.width && b.x + b.width > me.x && b.y < me.y + me.height && b.y + b.height > me.y)
-                return t;
+            if (o.box.y >= me.y + me.height || o.box.y + o.box.height <= me.y) continue;
+            const float x = o.box.x + o.vx * t + (t >= o.wrapInSeconds ? o.respawnShift : 0.0f);
+            if (x < me.x + me.width && x + o.box.width > me.x) return {frame, y};
         }
+        if (frame >= horizonFrames && frame > holdEnd && v <= 0) break;
     }
-    return static_cast<float>(horizonFrames) / 60.0f;
+    // Coming to rest inside a row only waits for its next obstacle.
+    for (const Moving& o : obstacles)
+        if (o.box.y < me.y + me.height && o.box.y + o.box.height > me.y) return {std::min(frame, lastFrame), y};
+    return {0, y};
 }
 
-// The colliders of the course's obstacles that take part in physics now, read from the rows
-// of the sections: a scan of every component of the scene would also walk the parked pool.
-void AutoPlayer::obstacleColliders(std::vector<Collider2D*>& found) {
+// The course's obstacles, read from the rows of the sections: a scan of every component of
+// the scene would also walk the parked pool.
+void AutoPlayer::rowObstacles(std::vector<Obstacle*>& found) {
     found.clear();
     GameManager* game = GameManager::Instance;
     if (!game || !game->partsManager) return;
@@ -130,38 +151,104 @@ void AutoPlayer::obstacleColliders(std::vector<Collider2D*>& found) {
         if (!part) continue;
         for (const Ref<SpawnPoint>& row : part->spawnPoints) {
             if (!row) continue;
-            for (const Ref<Obstacle>& obstacle : row->obstacles) {
-                Collider2D* c = obstacle ? obstacle->myCollider : nullptr;
-                if (c && !c->isBeingDestroyed() && c->isActiveAndEnabled() && c->tag() == "Obstacle")
-                    found.push_back(c);
-            }
+            for (const Ref<Obstacle>& obstacle : row->obstacles)
+                if (obstacle && !obstacle->gameObject().isBeingDestroyed() &&
+                    obstacle->gameObject().activeInHierarchy())
+                    found.push_back(obstacle.get());
         }
     }
 }
 
-const float* AutoPlayer::lastCentreOf(const Collider2D* collider) const {
-    auto after = std::upper_bound(lastCentres.begin(), lastCentres.end(), collider,
-                                  [](const Collider2D* c, const auto& entry) { return std::less<>{}(c, entry.first); });
-    if (after == lastCentres.begin() || std::prev(after)->first != collider) return nullptr;
-    return &std::prev(after)->second;
+// The box of an obstacle's outline in the world. Out of every camera's view its collider is
+// off, but the bot still knows where it is, as a player who has watched the row does.
+std::optional<Rect> AutoPlayer::outlineBox(const Obstacle& obstacle) {
+    const auto* outline = dynamic_cast<const PolygonCollider2D*>(obstacle.myCollider);
+    if (!outline || outline->isTrigger() || outline->points().empty()) return std::nullopt;
+    const Transform& at = outline->transform();
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2 corner : outline->points()) {
+        Vec3 p = at.transformPoint({corner.x + outline->offset().x, corner.y + outline->offset().y, 0});
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+void AutoPlayer::nearbyObstacles(const Plan& plan, std::vector<Moving>& near) const {
+    near.clear();
+    const GameManager* game = GameManager::Instance;
+    for (Obstacle* obstacle : courseObstacles) {
+        std::optional<Rect> box = outlineBox(*obstacle);
+        if (!box) continue;
+        const Rect b = *box;
+        if (b.y > plan.box.y + plan.box.height + 14 || b.y + b.height < plan.box.y - 6) continue;
+        // Obstacles slide along their own x axis, which the rows keep level, and re-enter from
+        // their spawn point (the obstacle's parent) once past the wrap limit on their side.
+        // As judged: a little too fast or too slow, a little ahead or behind, row by row.
+        const float rowY = obstacle->transform().position().y;
+        Moving o{b, obstacle->speed * (1 + speedError * rowJudgement(rowY, 0x9E37u))};
+        o.box.x += positionError * rowJudgement(rowY, 0x7F4Au);
+        const Transform& root = obstacle->transform();
+        const Transform* spawn = root.parent();
+        if (game && spawn && o.vx != 0) {
+            const float x = root.position().x;
+            const float limit = o.vx < 0 ? game->limitXLeft : game->limitXRight;
+            const float toLimit = (limit - x) / o.vx;
+            if (toLimit >= 0) {
+                o.wrapInSeconds = toLimit;
+                o.respawnShift = spawn->position().x - limit;
+            }
+        }
+        near.push_back(o);
+    }
+}
+
+float AutoPlayer::currentMargin() const {
+    const GameManager* game = GameManager::Instance;
+    const float waited = game ? game->time - waitingSince : 0;
+    if (waited <= patienceSeconds) return margin;
+    return std::max(boldestMargin, margin - (waited - patienceSeconds) * nerveLossPerSecond);
 }
 
 bool AutoPlayer::shouldHold(const Plan& plan) {
+    // Plans: wait some frames, hold for some, then let go. The best is clear of every obstacle
+    // and comes to rest highest, a little less for every frame it waits and for changing what
+    // the finger does, so that the bot does not dither between near-equal plans; failing a
+    // clear one, the plan that meets an obstacle latest.
+    static constexpr std::array<int, 11> waits{0, 3, 6, 10, 15, 20, 26, 33, 42, 52, 64};
+    static constexpr std::array<int, 9> holds{4, 8, 14, 20, 28, 38, 50, 66, 0}; // 0: to the horizon
+    static constexpr float waitCost = 0.04f, changeCost = 0.3f;                 // world units
     std::vector<Moving>& near = nearObstacles;
-    near.clear();
-    for (Collider2D* c : courseObstacles) {
-        if (c->isTrigger()) continue;
-        Rect b = c->bounds();
-        if (b.y > plan.box.y + plan.box.height + 12 || b.y + b.height < plan.box.y - 4) continue;
-        float vx = 0;
-        if (auto it = speedX.find(c); it != speedX.end()) vx = it->second;
-        near.push_back({b, vx});
-    }
-    // Holding on now, or letting go: the one that meets nothing sooner wins; holding wins ties,
-    // because it climbs.
-    float holding = firstContact(plan, true, near);
-    float coasting = firstContact(plan, false, near);
-    return holding >= coasting;
+    nearbyObstacles(plan, near);
+    const float keep = currentMargin();
+    Outcome best{1, -1e9f};
+    float bestValue = -1e9f;
+    bool bestHolds = false;
+    int bestWait = horizonFrames, bestHold = 0;
+    auto consider = [&](int wait, int hold) {
+        Outcome o = simulate(plan, wait, hold, near, keep);
+        const bool holdsNow = wait == 0 && hold > 0;
+        const float value = o.restHeight - waitCost * static_cast<float>(wait) - (holdsNow != holding ? changeCost : 0);
+        const bool clear = o.contactFrame == 0, bestClear = best.contactFrame == 0;
+        const bool better = clear != bestClear ? clear : clear ? value > bestValue : o.contactFrame > best.contactFrame;
+        if (!better) return;
+        best = o;
+        bestValue = value;
+        bestHolds = holdsNow;
+        bestWait = wait;
+        bestHold = hold;
+    };
+    // The rest of the plan taken a frame ago first: the set of plans is coarse, and a plan
+    // that was clear stays so unless the obstacles surprised the bot.
+    if (plannedWait > 0)
+        consider(plannedWait - 1, plannedHold);
+    else if (plannedHold > 1)
+        consider(0, plannedHold - 1);
+    for (int wait : waits)
+        for (int hold : holds) consider(wait, hold == 0 ? std::max(1, horizonFrames - wait) : hold);
+    consider(horizonFrames, 0); // letting go for the whole horizon
+    plannedWait = bestWait;
+    plannedHold = bestHold;
+    return bestHolds;
 }
 
 void AutoPlayer::finishRun(const std::string& ending) {
@@ -189,26 +276,7 @@ void AutoPlayer::update() {
     GameManager* game = GameManager::Instance;
     if (!game || !game->balloon) return;
     Balloon& balloon = *game->balloon;
-    obstacleColliders(courseObstacles);
-
-    // Track each obstacle's sideways speed from frame to frame.
-    if (Time::deltaTime() > 0) {
-        centresNow.clear();
-        for (Collider2D* c : courseObstacles) {
-            Rect b = c->bounds();
-            float centre = b.x + b.width * 0.5f;
-            if (const float* last = lastCentreOf(c)) {
-                float v = (centre - *last) / static_cast<float>(Time::deltaTime());
-                // Wrapping jumps across the screen; keep the last sane speed then.
-                if (std::abs(v) < 30) speedX[c] = v;
-            }
-            centresNow.emplace_back(c, centre);
-        }
-        // Sorted for lastCentreOf (a collider listed twice has the same centre both times).
-        std::sort(centresNow.begin(), centresNow.end(),
-                  [](const auto& a, const auto& b) { return std::less<>{}(a.first, b.first); });
-        lastCentres.swap(centresNow);
-    }
+    rowObstacles(courseObstacles);
 
     if (!game->playing && dailyWheelOpen()) {
         setHeld(false);
@@ -218,6 +286,9 @@ void AutoPlayer::update() {
         reported = false;
         deadSince = -1;
         highestMultiplier = 1;
+        bestHeight = -1e9f;
+        waitingSince = 0;
+        decisions.clear();
         // Press play, then touch: the run starts with the touch after the button.
         if (!game->play) {
             setHeld(false);
@@ -227,6 +298,11 @@ void AutoPlayer::update() {
             setHeld(true);
         }
         return;
+    }
+
+    if (const float y = balloon.transform().position().y; y > bestHeight + 0.05f) {
+        bestHeight = y;
+        waitingSince = game->time;
     }
 
     if (game->achievements && !reported)
@@ -241,8 +317,10 @@ void AutoPlayer::update() {
             if (Log::isDebugEnabled()) {
                 Vec3 p = balloon.transform().position();
                 std::string near;
-                for (Collider2D* c : courseObstacles) {
-                    Rect b = c->bounds();
+                for (Obstacle* obstacle : courseObstacles) {
+                    std::optional<Rect> box = outlineBox(*obstacle);
+                    if (!box) continue;
+                    Rect b = *box;
                     if (std::abs(b.y + b.height / 2 - p.y) > 3) continue;
                     near += " [" + std::to_string(b.x) + ".." + std::to_string(b.x + b.width) + " x " +
                             std::to_string(b.y) + ".." + std::to_string(b.y + b.height) + "]";
@@ -276,10 +354,12 @@ void AutoPlayer::update() {
     plan.velocity = balloon.velocity;
     plan.step = game->getBalloonSpeed() * Balloon::velocityStepFactor;
     plan.cap = Balloon::velocityCapFactor * game->getBalloonMaxVelocity();
-    plan.holdFrames = horizonFrames;
     if (balloon.rg) plan.gravityDrop = 9.81f * balloon.rg->gravityScale() * static_cast<float>(Time::fixedDeltaTime);
     plan.box = balloonBox(balloon);
-    setHeld(shouldHold(plan));
+    // The finger follows the decision a reaction time later.
+    decisions.push_back(shouldHold(plan));
+    while (static_cast<int>(decisions.size()) > reactionFrames + 1) decisions.pop_front();
+    setHeld(decisions.front());
 }
 
 } // namespace updraft

@@ -4,15 +4,16 @@
 #include "platform/core/Singleton.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace updraft {
 
 class Balloon;
-class Collider2D;
+class Obstacle;
 
 // What one bot run came to, printed as one JSON line.
 struct AutoPlayResult {
@@ -27,15 +28,28 @@ struct AutoPlayResult {
     std::string toJson() const;
 };
 
-// A bot for tools and tests: presses play, then holds the touch while the row above the
-// balloon is clear (obstacles predicted along their motion) and lets go otherwise. After each
-// run it reports the result and starts the next one from a fresh "Game3". Survives scene loads.
+// A bot for tools and tests that plays like a steady player: presses play, then every frame
+// weighs a set of short plans (wait w frames, hold for h, let go) against the obstacles'
+// measured motion, wrap-arounds included, and takes the plan that climbs highest and meets
+// nothing, coming to rest outside every row. While no climbing plan is clear it waits below
+// the row, but its patience runs out as a player's does: the longer it has not gained height,
+// the less room it keeps around the balloon, so it ends up going for a tight gap rather than
+// hovering. After each run it reports the result and starts the next one from a fresh
+// "Game3". Survives scene loads.
 class AutoPlayer : public PersistentSingleton<AutoPlayer> {
 public:
     int runsWanted = 1;
-    double maxRunSeconds = 600;                            // a run that lasts longer than this ends as "timeout"
-    int horizonFrames = 100;                               // how far ahead the bot looks, in frames
-    float margin = 0.12f;                                  // kept around the balloon, world units
+    double maxRunSeconds = 600;       // a run that lasts longer than this ends as "timeout"
+    int horizonFrames = 100;          // how far ahead the bot plans, in frames
+    float margin = 0.12f;             // kept around the balloon while patient, world units
+    float patienceSeconds = 1.5f;     // waiting without a gain in height before the margin shrinks
+    float nerveLossPerSecond = 0.12f; // margin given up a second after that
+    float boldestMargin = -0.3f;      // the least it keeps: it goes into the art's box corners
+    // A player's limits: each row's speed and place misjudged by up to these (a fixed error a
+    // row), and the finger following a decision this many frames later.
+    float speedError = 0.05f;   // a share of the speed
+    float positionError = 0.1f; // world units
+    int reactionFrames = 3;
     std::function<void(const AutoPlayResult&)> onRunEnded; // default: a JSON line on stdout
 
     int runsFinished() const { return finished; }
@@ -47,19 +61,29 @@ private:
     // What the bot knows of the balloon when it decides.
     struct Plan {
         float velocity = 0, step = 0, cap = 0, gravityDrop = 0;
-        int holdFrames = 0;
         Rect box;
     };
+    // An obstacle's box and its motion: x of the box at time t is `x + vx t`, until the
+    // obstacle passes its wrap limit and re-enters from its spawn point.
     struct Moving {
         Rect box;
         float vx = 0;
+        float wrapInSeconds = 1e9f; // when it reaches its wrap limit
+        float respawnShift = 0;     // how far the box jumps then
     };
-    static void obstacleColliders(std::vector<Collider2D*>& found);
+    struct Outcome {
+        int contactFrame = 0; // 0: none
+        float restHeight = 0; // height gained when the balloon has come to rest
+    };
+    // Both fill a list the bot keeps, so that a frame of play allocates nothing.
+    static void rowObstacles(std::vector<Obstacle*>& found);
+    static std::optional<Rect> outlineBox(const Obstacle& obstacle);
     static Rect balloonBox(const Balloon& balloon);
-    float firstContact(const Plan& plan, bool holdFirst, const std::vector<Moving>& obstacles) const;
+    void nearbyObstacles(const Plan& plan, std::vector<Moving>& near) const;
+    Outcome simulate(const Plan& plan, int waitFrames, int holdFrames, const std::vector<Moving>& obstacles,
+                     float keep) const;
     bool shouldHold(const Plan& plan);
-    // Where an obstacle's centre was in the last frame, or null.
-    const float* lastCentreOf(const Collider2D* collider) const;
+    float currentMargin() const;
     void setHeld(bool held);
     void finishRun(const std::string& ending);
 
@@ -69,11 +93,12 @@ private:
     int armFrames = 0;
     int32_t highestMultiplier = 1;
     double deadSince = -1;
-    // Lists every frame fills again, kept so that the bot's frames allocate nothing.
-    std::vector<Collider2D*> courseObstacles;                                 // this frame's, see obstacleColliders
-    std::vector<Moving> nearObstacles;                                        // shouldHold's
-    std::vector<std::pair<const Collider2D*, float>> lastCentres, centresNow; // sorted by collider
-    std::unordered_map<const Collider2D*, float> speedX;
+    std::deque<bool> decisions;             // held or not, oldest first, for the reaction time
+    int plannedWait = 0, plannedHold = 0;   // what is left of the plan taken last frame
+    float bestHeight = 0;                   // the balloon's highest y in this run
+    float waitingSince = 0;                 // game time of the last gain in height
+    std::vector<Obstacle*> courseObstacles; // this frame's, see rowObstacles
+    std::vector<Moving> nearObstacles;      // this frame's, see nearbyObstacles
 };
 
 } // namespace updraft

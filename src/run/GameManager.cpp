@@ -56,6 +56,9 @@ void GameManager::start() {
         score = VeloraGame::revivedScore;
         gems = VeloraGame::revivedGems;
         currentLevel = VeloraGame::level;
+    } else if (firstLevel > 0 && partsManager && partsManager->levelDesignInfo) {
+        const auto levelCount = static_cast<int32_t>(partsManager->levelDesignInfo->levels.size());
+        currentLevel = std::clamp(firstLevel, 0, std::max(0, levelCount - 1));
     }
     // The wrap limits follow the view, so the camera takes its size for the screen first.
     if (cameraScript) cameraScript->fitToScreen();

@@ -28,6 +28,9 @@ class achievementManager;
 class GameManager : public SceneSingleton<GameManager> {
 public:
     static constexpr float riseForGems = 200; // units of rise that pay one round of gems
+    // The level a fresh run starts in: 0, or what --level asked for (a look at a level's
+    // content); past the last level, the last. A continued run keeps its own level.
+    static inline int32_t firstLevel = 0;
 
     // Scene references.
     PartsManager* partsManager = nullptr;

@@ -31,6 +31,8 @@ TEST(CommandLine, refusesBadValuesNamingTheOptionAndWhatItTakes) {
         {"--seed x", "--seed takes a whole number from 0 up (got \"x\")", "not a number"},
         {"--seed -1", "--seed takes a whole number from 0 up", "seeds are unsigned"},
         {"--runs 0 --autoplay", "--runs takes a whole number from 1 up", "the bot would play nothing"},
+        {"--level -1", "--level takes a level number from 0 to 99 (got \"-1\")", "levels count from 0"},
+        {"--level 100", "--level takes a level number from 0 to 99", "far past any level design"},
         {"--size 540x", "--size takes WIDTHxHEIGHT", "height missing"},
         {"--size 540x960x2", "--size takes WIDTHxHEIGHT", "trailing characters"},
         {"--size 0x960", "--size takes WIDTHxHEIGHT", "an empty window"},
@@ -62,7 +64,7 @@ TEST(CommandLine, acceptsWhatTheOptionsTake) {
     std::string error;
     auto line = parseCommandLine(words("--headless --frames 600 --scene UiGallery --seed 18446744073709551615 "
                                        "--size 1080x1920 --screenshot out.png --data-dir d --settings s.json "
-                                       "--verbose"),
+                                       "--verbose --level 4"),
                                  scenes, error);
     ASSERT_TRUE(line.has_value()) << error;
     EXPECT_TRUE(line->app.headless);
@@ -108,8 +110,8 @@ TEST(CommandLine, helpListsTheScenesAndEveryOption) {
     std::string text = usage(scenes);
     EXPECT_NE(text.find("scenes: Boot, Game3, UiGallery"), std::string::npos) << text;
     for (const char* option : {"--headless", "--frames", "--scene", "--settings", "--data-dir", "--seed", "--size",
-                               "--screenshot", "--autoplay", "--runs", "--show-settings", "--verbose", "--script",
-                               "--print-scenes", "--realtime", "--screenshot-at", "--help"})
+                               "--screenshot", "--autoplay", "--runs", "--level", "--show-settings", "--verbose",
+                               "--script", "--print-scenes", "--realtime", "--screenshot-at", "--help"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

@@ -50,11 +50,12 @@ std::vector<SvgArt> allSvgArt() {
 bool isGrey(Color c) { return std::fabs(c.r - c.g) <= 0.02f && std::fabs(c.g - c.b) <= 0.02f; }
 
 // Art that a shared material tints (obstacles, sections, clouds, stars, glows and particles)
-// must carry no colour of its own; the balloon's skin and basket and the interface keep theirs.
+// must carry no colour of its own; the balloon's skin and basket, the obstacles' coloured
+// details and the interface keep theirs.
 bool isTinted(const std::string& assetName) {
-    for (const char* own :
-         {"art/balloon/envelope", "art/balloon/basket", "art/balloon/badge", "art/ui/", "art/menu/", "art/balloon.png",
-          "art/skins/", "art/store/skins/", "art/store/trails/", "art/store/colors/", "art/store/tile_", "art/promo/"})
+    for (const char* own : {"art/balloon/envelope", "art/balloon/basket", "art/balloon/badge", "art/ui/", "art/menu/",
+                            "art/balloon.png", "art/skins/", "art/obstacles/accents/", "art/store/skins/",
+                            "art/store/trails/", "art/store/colors/", "art/store/tile_", "art/promo/"})
         if (assetName.starts_with(own)) return false;
     return true;
 }

@@ -1,4 +1,5 @@
 #include "course/ColorPalleteOption.h"
+#include "course/SectionLook.h"
 #include "platform/render/Assets.h"
 #include "player/Cosmetics.h"
 #include "player/StoreCatalogue.h"
@@ -95,6 +96,39 @@ TEST(CosmeticsContent, everyColourSetHasSeveralSamplesWhoseObstaclesReadAgainstT
             EXPECT_GE(contrast(sample.obstacleColor, sample.backgroundColor), minimumObstacleContrast)
                 << name << " sample " << k;
         }
+    }
+}
+
+// The sky a look makes of a palette colour pair, and the obstacles' colour on it. The section
+// art that the sky colour tints runs from 0.87 grey (its haze) to white.
+struct SeenColours {
+    Color sky, obstacle;
+};
+SeenColours seen(const SkyLook& look, Color background, Color obstacle, float artGrey) {
+    Color base = look.darkSky ? obstacle : background, far = look.darkSky ? background : obstacle;
+    const float shade = look.shade * artGrey;
+    Color sky{base.r * shade, base.g * shade, base.b * shade, 1};
+    return {Color::lerp(sky, far, look.veil), far};
+}
+
+// Every level's look keeps the obstacles readable against its sky, for every colour set, at
+// every sample and part way through every blend the palette can make between two samples.
+TEST(CosmeticsContent, obstaclesReadAgainstEveryLevelsSkyThroughEveryBlend) {
+    const ColorPalleteOption& table = ColorPalleteOption::shared();
+    for (const ColorSetData& set : table.colors) {
+        for (const ColorSample& sample : set.colorSample)
+            EXPECT_GT(luminance(sample.backgroundColor), luminance(sample.obstacleColor))
+                << set.color << ": the sky colour is the light one, so the looks can swap them";
+        for (const SkyLook& look : skyLooks())
+            for (const ColorSample& from : set.colorSample)
+                for (const ColorSample& to : set.colorSample)
+                    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+                        for (float artGrey : {0.87f, 1.0f}) {
+                            SeenColours c = seen(look, Color::lerp(from.backgroundColor, to.backgroundColor, t),
+                                                 Color::lerp(from.obstacleColor, to.obstacleColor, t), artGrey);
+                            ASSERT_GE(contrast(c.sky, c.obstacle), 3.0f)
+                                << set.color << ", look " << look.name << ", blend " << t;
+                        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "course/Part.h"
 #include "course/PartsManager.h"
 #include "course/PlanSwitch.h"
+#include "course/SectionLook.h"
 #include "course/SpawnPoint.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefabs.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 using namespace updraft;
 using namespace updraft::test;
@@ -71,8 +73,10 @@ TEST_F(GameCourse, buildsFourStackedSectionsOfSixRowsOnAlternatingSides) {
         ASSERT_EQ(part.spawnPoints.size(), 6u);
         for (size_t i = 0; i < 6; ++i) {
             const SpawnPoint& s = *part.spawnPoints[i];
-            EXPECT_EQ(s.side, i % 2 == 0 ? Side::Left : Side::Right);
-            EXPECT_FLOAT_EQ(s.transform().position().x, i % 2 == 0 ? 6.8f : -6.8f)
+            const size_t fromBottom = number % 2 == 0 ? i : 5 - i;
+            const bool left = (fromBottom / 2 + static_cast<size_t>(number)) % 2 == 0;
+            EXPECT_EQ(s.side, left ? Side::Left : Side::Right);
+            EXPECT_FLOAT_EQ(s.transform().position().x, left ? 6.8f : -6.8f)
                 << "each row queues up behind the edge it flies in from";
         }
         ASSERT_NE(part.palnSwitch, nullptr);
@@ -92,6 +96,46 @@ TEST_F(GameCourse, theStartLeavesSectionTwoEmptyAndPutsTheFirstRowInView) {
     for (auto& [y, side] : rows) EXPECT_TRUE(y < -12.25f || y > 2.75f) << "nothing in section 2 at " << y;
     EXPECT_FALSE(course.sections[3]->palnSwitch->activeSelf());
     EXPECT_TRUE(course.sections[2]->palnSwitch->activeSelf());
+}
+
+// Above the atmosphere the two palette colours change places: the sky takes the obstacle
+// colour, and the obstacles, the stars' light colour; the clouds stay below.
+TEST_F(GameCourse, aSectionWearsItsLevelsLookSkyObstaclesCloudsAndStars) {
+    auto background = Material::shared(ColorPalette::backgroundMaterialName);
+    auto obstacles = Material::shared(ColorPalette::obstacleMaterialName);
+    Part& part = *course.sections[1];
+    SectionLook* look = part.getComponent<SectionLook>();
+    ASSERT_NE(look, nullptr);
+    ASSERT_EQ(look->current, "low") << "the first level's look";
+    auto obstacleMaterials = [&] {
+        std::set<const Material*> used;
+        for (const Ref<SpawnPoint>& row : part.spawnPoints)
+            for (const Ref<Obstacle>& o : row->obstacles)
+                used.insert(o->skins.at(0).skin->getComponent<SpriteRenderer>()->material().get());
+        return used;
+    };
+    auto shown = [](const std::vector<SpriteRenderer*>& renderers) {
+        return std::count_if(renderers.begin(), renderers.end(), [](SpriteRenderer* r) { return r->enabled(); });
+    };
+    ASSERT_FALSE(obstacleMaterials().empty());
+    EXPECT_EQ(obstacleMaterials(), std::set<const Material*>{obstacles.get()});
+    EXPECT_EQ(look->sky->material(), background);
+    EXPECT_EQ(shown(look->clouds), 3);
+    EXPECT_EQ(shown(look->stars), 0);
+
+    look->wear("night", "dusk");
+    EXPECT_TRUE(look->band->enabled()) << "the dusk below turns into the night";
+    EXPECT_EQ(look->sky->material(), obstacles);
+    EXPECT_EQ(obstacleMaterials(), std::set<const Material*>{background.get()});
+    EXPECT_EQ(shown(look->clouds), 0) << "no clouds above the atmosphere";
+    EXPECT_EQ(shown(look->stars), static_cast<long>(look->stars.size()));
+
+    look->wear("deep", "deep");
+    EXPECT_FALSE(look->band->enabled());
+    EXPECT_LT(look->sky->color().r, 1.0f) << "deep space is darker than the night";
+    look->wear("low", "low");
+    EXPECT_EQ(look->sky->material(), background);
+    EXPECT_EQ(obstacleMaterials(), std::set<const Material*>{obstacles.get()});
 }
 
 TEST_F(GameCourse, thePaletteStartsFromTheMainColorSet) {
@@ -122,7 +166,7 @@ TEST_F(Climb, aStraightClimbCountsEveryRowOnceAndRecyclesASectionPerPlanSwitch) 
     EXPECT_EQ(game->rowCount, 72);
     // Plan switches on every section top, from 2.75 on: twelve passed.
     EXPECT_EQ(course.partsManager->rowCount, 36);
-    EXPECT_EQ(game->currentLevel, 1) << "the first level lasts 24 rows, the second 21";
+    EXPECT_EQ(game->currentLevel, 2) << "the first level lasts 9 rows, the second 15";
     EXPECT_EQ(course.partsManager->previousLevelRows, 24);
 
     // The sections stay stacked edge to edge, highest first, and reach well above the climber.
@@ -132,18 +176,14 @@ TEST_F(Climb, aStraightClimbCountsEveryRowOnceAndRecyclesASectionPerPlanSwitch) 
     EXPECT_GT(parts.front()->transform().position().y + sectionHeight, 180 + 2 * sectionHeight - 1);
 }
 
-TEST_F(Climb, filledRowsKeepOneSpacingAndEachSectionsRowsShareASide) {
+TEST_F(Climb, filledRowsKeepOneSpacingAndTakeTurnsFlyingLeftAndRight) {
     climb(12); // four recycles: every section has been refilled with a score
     std::vector<std::pair<float, Side>> rows = filledRows();
     ASSERT_EQ(rows.size(), 12u);
     for (size_t i = 0; i + 1 < rows.size(); ++i) {
         EXPECT_NEAR(rows[i + 1].first - rows[i].first, 2 * rowSpacing, 1e-3)
             << "between rows " << i << " and " << i + 1;
-        if (i % 3 != 2) {
-            EXPECT_EQ(rows[i].second, rows[i + 1].second) << "one section, one side";
-        } else {
-            EXPECT_NE(rows[i].second, rows[i + 1].second) << "the next section comes from the other side";
-        }
+        EXPECT_NE(rows[i].second, rows[i + 1].second) << "rows " << i << " and " << i + 1 << " fly the same way";
     }
 }
 

@@ -116,7 +116,7 @@ TEST_F(GameLevels, climbsThroughAtLeastSixFillableLevels) {
         EXPECT_GT(weight, 0) << "level " << i;
         EXPECT_FALSE(level.obstacles.empty()) << "level " << i;
         if (i + 1 < design.levels.size()) {
-            EXPECT_GE(level.rowCount, 18) << "level " << i << " lasts six sections at least";
+            EXPECT_GE(level.rowCount, 9) << "level " << i << " lasts three sections at least";
         }
     }
 }
@@ -135,9 +135,10 @@ TEST_F(GameLevels, everyLevelBringsANewObstacleKindAndAllKindsAppear) {
 TEST_F(GameLevels, theFirstLevelIsGentle) {
     const Level& first = design.levels[0];
     for (const Patterns& p : first.patterns) EXPECT_LE(p.numberOfObstacles(), 2);
-    // A level lasts rowCount / 3 sections of 15 units. A climb that holds and lets go averages
-    // about 2.2 units a second (measured with the bot), so 110 units are the first minute.
-    EXPECT_GE(first.rowCount / 3 * 15, 110);
+    // A level lasts rowCount / 3 sections, and what it fills is met two sections later. The bot
+    // climbs a section in about 4.5 s, so the first level teaches for the first 20 to 30 s.
+    EXPECT_GE(first.rowCount / 3 + 2, 4);
+    EXPECT_LE(first.rowCount / 3 + 2, 6);
 }
 
 TEST_F(GameLevels, neighbouringSlotsNeverOverlapTheirObstacles) {

@@ -51,4 +51,27 @@ TEST(AutoPlayerInTheGame, itsLineReportsTheNearMissesTheRunPaid) {
     EXPECT_EQ(line["nearMisses"], result->nearMisses);
 }
 
+// The bot plays like a steady player: it climbs through the rows and, as a player does, ends
+// its runs on an obstacle sooner or later, not by hovering under a row until the time runs out.
+// Three seeds, a run each, capped at four minutes of play.
+TEST(AutoPlayerInTheGame, itsRunsClimbAndEndOnAnObstacleWithinTheCap) {
+    registerGameContent();
+    int endedOnObstacles = 0;
+    for (uint64_t seed : {3u, 7u, 11u}) {
+        Random::seed(seed);
+        EngineHarness h("Game3");
+        AutoPlayer& bot = AutoPlayer::ensure("AutoPlayer");
+        bot.runsWanted = 1;
+        bot.maxRunSeconds = 240;
+        std::optional<AutoPlayResult> result;
+        bot.onRunEnded = [&](const AutoPlayResult& r) { result = r; };
+        ASSERT_TRUE(h.stepUntil([&] { return result.has_value(); }, 60 * 250)) << "seed " << seed;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + result->toJson());
+        EXPECT_GE(result->rows, 12); // at least four sections of climbing
+        EXPECT_NE(result->ending, "deathzone");
+        if (result->ending == "obstacle") ++endedOnObstacles;
+    }
+    EXPECT_GE(endedOnObstacles, 2);
+}
+
 } // namespace

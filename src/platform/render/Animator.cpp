@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace updraft {
@@ -23,13 +24,19 @@ Animator& Animator::addTransition(std::string from, std::string trigger, std::st
     return *this;
 }
 
-void Animator::setTrigger(std::string_view name) { triggers.emplace(name); }
-
-void Animator::resetTrigger(std::string_view name) {
-    if (auto it = triggers.find(name); it != triggers.end()) triggers.erase(it);
+// The set triggers are a handful of short names in a list that keeps its room: a trigger set
+// and used every frame (the gem counter's, while the burner is held) allocates nothing.
+void Animator::setTrigger(std::string_view name) {
+    if (!isTriggerSet(name)) triggers.emplace_back(name);
 }
 
-bool Animator::isTriggerSet(std::string_view name) const { return triggers.find(name) != triggers.end(); }
+void Animator::resetTrigger(std::string_view name) {
+    if (auto it = std::find(triggers.begin(), triggers.end(), name); it != triggers.end()) triggers.erase(it);
+}
+
+bool Animator::isTriggerSet(std::string_view name) const {
+    return std::find(triggers.begin(), triggers.end(), name) != triggers.end();
+}
 
 void Animator::play(std::string_view state) {
     for (size_t i = 0; i < states.size(); ++i)

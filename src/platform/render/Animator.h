@@ -3,7 +3,6 @@
 #include "platform/core/Component.h"
 #include "platform/render/AnimationClip.h"
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +54,7 @@ private:
 
     std::vector<State> states;
     std::vector<Transition> transitions;
-    std::set<std::string, std::less<>> triggers;
+    std::vector<std::string> triggers;
     size_t current = 0;
     float elapsed = 0;
     bool entered = false;

@@ -24,22 +24,32 @@ void WorldText::setFace(FontFace value) {
 }
 
 const std::shared_ptr<Texture>& WorldText::picture() const {
+    // A blank text shows nothing but keeps the last line's pictures: a badge that is emptied and
+    // set back to the same text (every release and press of the burner) renders nothing new.
+    static const std::shared_ptr<Texture> nothing;
+    if (content.empty()) return nothing;
     if (stale) {
         stale = false;
-        rendered = nullptr;
-        ring = nullptr;
-        // A missing font is reported once per text change; the text then shows as empty.
-        try {
-            if (!content.empty()) {
+        const bool same = rendered && renderedContent == content && keptPixels == pixels && renderedFace == fontFace &&
+                          renderedOutline == outlineUnits;
+        if (!same) {
+            rendered = nullptr;
+            ring = nullptr;
+            renderedContent = content;
+            keptPixels = pixels;
+            renderedFace = fontFace;
+            renderedOutline = outlineUnits;
+            // A missing font is reported once per text change; the text then shows as empty.
+            try {
                 Font& font = Font::get(fontFace, pixels);
                 rendered = font.render(content);
                 if (outlineUnits > 0 && height > 0) {
                     float pixelsPerUnit = static_cast<float>(rendered->height()) / height;
                     ring = font.renderOutline(content, std::max(1, static_cast<int>(outlineUnits * pixelsPerUnit)));
                 }
+            } catch (const std::exception& e) {
+                logLine("WorldText on \"" + gameObject().name() + "\": " + e.what());
             }
-        } catch (const std::exception& e) {
-            logLine("WorldText on \"" + gameObject().name() + "\": " + e.what());
         }
     }
     return rendered;

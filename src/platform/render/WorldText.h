@@ -53,10 +53,10 @@ public:
     static constexpr int minRenderPixels = 16;
     static constexpr int maxRenderPixels = 256;
 
-private:
     // The rendered line, made again when the text, the face or the pixels changed; null for no text.
     const std::shared_ptr<Texture>& picture() const;
 
+private:
     std::string content;
     FontFace fontFace = FontFace::Text;
     float height = 0.5f;
@@ -68,6 +68,11 @@ private:
     mutable std::shared_ptr<Texture> rendered;
     mutable std::shared_ptr<Texture> ring;
     mutable bool stale = true;
+    // What the kept pictures show.
+    mutable std::string renderedContent;
+    mutable int keptPixels = 0;
+    mutable FontFace renderedFace{};
+    mutable float renderedOutline = 0;
 };
 
 } // namespace updraft

@@ -177,6 +177,24 @@ TEST_F(WorldPass, worldTextRendersAgainWhenTheWindowGrows) {
     EXPECT_NEAR(text.worldBounds().height, 0.5f, 1e-4f) << "its size in the world stays";
 }
 
+// A badge emptied and set back to its text (each release and press of the burner) shows the
+// same pictures again instead of rendering the line anew.
+TEST_F(WorldPass, aTextBlankedAndSetBackKeepsItsPicture) {
+    auto& text = h.object("Badge").addComponent<WorldText>("x2", FontFace::TitleHeavy);
+    h.step();
+    const Texture* first = text.picture().get();
+    ASSERT_NE(first, nullptr);
+    text.setText("");
+    h.step();
+    EXPECT_EQ(text.picture(), nullptr) << "a blank text shows nothing";
+    text.setText("x2");
+    h.step();
+    EXPECT_EQ(text.picture().get(), first);
+    text.setText("x3");
+    h.step();
+    EXPECT_NE(text.picture().get(), first) << "another text is rendered";
+}
+
 TEST_F(WorldPass, screenshotHoldsTheFrameAsDrawn) {
     square("Red", {-1, 0, 0}, {1, 0, 0, 1});
     test::TempDir dir;
