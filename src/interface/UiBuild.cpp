@@ -1,9 +1,13 @@
 #include "UiBuild.h"
 
+#include "boot/PlayerName.h"
 #include "localisation/TextLanguageScript.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -83,6 +87,30 @@ Button& tagged(Button& button, const char* tag) {
             text->wrap = false; // a button's caption shrinks on its one line
         }
     return button;
+}
+
+Transform& navyScreen() {
+    auto& cameraObject = GameObject::create("Main Camera");
+    cameraObject.setTag("MainCamera");
+    cameraObject.addComponent<Camera>().setBackgroundColor(navy);
+    auto& canvasObject = GameObject::create("Canvas");
+    canvasObject.addComponent<RectTransform>();
+    canvasObject.addComponent<Canvas>();
+    roundedPanel(stretched("Background", canvasObject.transform()), navy, 0);
+    return canvasObject.transform();
+}
+
+InputField& nameField(GameObject& field) {
+    auto& frame = roundedPanel(field, Color::fromHex(0xE3EAF7), 36);
+    auto& input = field.addComponent<InputField>();
+    input.targetGraphic = &frame;
+    input.characterLimit = static_cast<int>(PlayerName::maxCharacters);
+    input.placeholder = &tagged(label(stretched("Placeholder", field.transform(), 36), "Your name", 46,
+                                      Color{0, 0.055f, 0.25f, 0.4f}, FontFace::Text, TextAnchor::MiddleLeft),
+                                "rename.placeholder");
+    input.textComponent =
+        &label(stretched("Text", field.transform(), 36), "", 46, navy, FontFace::TextBold, TextAnchor::MiddleLeft);
+    return input;
 }
 
 } // namespace updraft::ui

@@ -11,6 +11,7 @@ namespace updraft {
 class Button;
 class GameObject;
 class Image;
+class InputField;
 class Text;
 class Transform;
 
@@ -40,6 +41,12 @@ Text& overSky(Text& text);
 // A pill-shaped button in `color` with a heavy white label.
 Button& button(Transform& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, std::string_view text,
                Color color, Color textColor = Color::white());
+
+// A stand-alone screen's main camera and its canvas on a navy ground; the canvas's transform.
+Transform& navyScreen();
+// A name box: its light frame, the input field limited to a player name, the placeholder
+// "Your name" and the typed text. `field` is the element it fills.
+InputField& nameField(GameObject& field);
 
 // Tags a label with its entry in the language packs: it shows the scene's language once it starts,
 // and shrinks (down to 60 % of its size) where a language's text is longer than the English one.

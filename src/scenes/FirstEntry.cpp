@@ -2,7 +2,6 @@
 
 #include "boot/FirstEntryManager.h"
 #include "boot/FirstEntryUiManager.h"
-#include "boot/PlayerName.h"
 #include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
@@ -126,15 +125,7 @@ GameObject& registerPanel(Transform& canvas, FirstEntryUiManager& ui, FirstEntry
                             "Your name shows on the leaderboards. Up to 24 letters; you can change it once later.",
                             "firstEntry.nameHint", 38, mutedNavy);
     auto& field = element("NameField", root, {0.5f, 1}, {0, -470}, {cardSize.x - 140, 130});
-    auto& frame = roundedPanel(field, Color::fromHex(0xE3EAF7), 36);
-    auto& input = field.addComponent<InputField>();
-    input.targetGraphic = &frame;
-    input.characterLimit = static_cast<int>(PlayerName::maxCharacters);
-    input.placeholder = &tagged(label(stretched("Placeholder", field.transform(), 36), "Your name", 46,
-                                      Color{0, 0.055f, 0.25f, 0.4f}, FontFace::Text, TextAnchor::MiddleLeft),
-                                "rename.placeholder");
-    input.textComponent =
-        &label(stretched("Text", field.transform(), 36), "", 46, navy, FontFace::TextBold, TextAnchor::MiddleLeft);
+    InputField& input = nameField(field);
     Button& save =
         tagged(button(root, "SaveButton", {0.5f, 0}, {0, 90}, {620, 150}, "SAVE", warmOrange), "common.save");
     manager.inputName = &input;

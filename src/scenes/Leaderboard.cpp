@@ -5,9 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefabs.h"
 #include "platform/core/Scene.h"
-#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
@@ -19,15 +17,8 @@ namespace updraft {
 using namespace ui;
 
 void buildLeaderboard(Scene&) {
-    auto& cameraObject = GameObject::create("Main Camera");
-    cameraObject.setTag("MainCamera");
-    cameraObject.addComponent<Camera>().setBackgroundColor(navy);
-
-    auto& canvasObject = GameObject::create("Canvas");
-    canvasObject.addComponent<RectTransform>();
-    canvasObject.addComponent<Canvas>();
-    Transform& root = canvasObject.transform();
-    roundedPanel(stretched("Background", root), navy, 0);
+    Transform& root = navyScreen();
+    GameObject& canvasObject = root.gameObject();
     tagged(label(element("Title", root, {0.5f, 1}, {0, -120}, {1000, 140}), "LEADERBOARD", 108, Color::white(),
                  FontFace::TitleHeavy),
            "leaderboard.title");

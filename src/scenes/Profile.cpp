@@ -2,9 +2,7 @@
 
 #include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -17,23 +15,8 @@ namespace updraft {
 
 using namespace ui;
 
-namespace {
-
-Transform& screenCanvas() {
-    auto& cameraObject = GameObject::create("Main Camera");
-    cameraObject.setTag("MainCamera");
-    cameraObject.addComponent<Camera>().setBackgroundColor(navy);
-    auto& canvasObject = GameObject::create("Canvas");
-    canvasObject.addComponent<RectTransform>();
-    canvasObject.addComponent<Canvas>();
-    roundedPanel(stretched("Background", canvasObject.transform()), navy, 0);
-    return canvasObject.transform();
-}
-
-} // namespace
-
 void buildProfile(Scene&) {
-    Transform& canvas = screenCanvas();
+    Transform& canvas = navyScreen();
     ProfileManager& profile = buildProfilePanel(canvas);
     profile.missions = MissionManager::createWithGameLadder();
     // Below the profile's rename button, and under its rename box when that is open.
@@ -44,7 +27,7 @@ void buildProfile(Scene&) {
 }
 
 void buildChangeName(Scene&) {
-    Transform& canvas = screenCanvas();
+    Transform& canvas = navyScreen();
     tagged(label(element("Title", canvas, {0.5f, 1}, {0, -70}, {1000, 130}), "CHANGE NAME", 100, Color::white(),
                  FontFace::TitleHeavy),
            "profile.changeName");

@@ -2,7 +2,6 @@
 
 #include "ProfileManager.h"
 
-#include "boot/PlayerName.h"
 #include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
@@ -80,15 +79,7 @@ InputField& buildRenameCard(Transform& parent, GameObject*& saveButton) {
                  "Your name shows on the leaderboards. You can change it once.", 38, Color{0, 0.055f, 0.25f, 0.6f}),
            "rename.hint");
     auto& field = element("NameField", root, {0.5f, 1}, {0, -320}, {780, 130});
-    auto& frame = roundedPanel(field, Color::fromHex(0xE3EAF7), 36);
-    auto& input = field.addComponent<InputField>();
-    input.targetGraphic = &frame;
-    input.characterLimit = static_cast<int>(PlayerName::maxCharacters);
-    input.placeholder = &tagged(label(stretched("Placeholder", field.transform(), 36), "Your name", 46,
-                                      Color{0, 0.055f, 0.25f, 0.4f}, FontFace::Text, TextAnchor::MiddleLeft),
-                                "rename.placeholder");
-    input.textComponent =
-        &label(stretched("Text", field.transform(), 36), "", 46, navy, FontFace::TextBold, TextAnchor::MiddleLeft);
+    InputField& input = nameField(field);
     saveButton = &tagged(button(root, "SaveButton", {0.5f, 0}, {0, 70}, {560, 150}, "SAVE", warmOrange), "common.save")
                       .gameObject();
     return input;
