@@ -4,6 +4,7 @@
 #include "localisation/TextLanguageScript.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -87,6 +88,36 @@ Button& tagged(Button& button, const char* tag) {
             text->wrap = false; // a button's caption shrinks on its one line
         }
     return button;
+}
+
+void screenCamera(Color background) {
+    auto& object = GameObject::create("Main Camera");
+    object.setTag("MainCamera");
+    object.transform().setPosition({0, 0, -10});
+    object.addComponent<Camera>().setBackgroundColor(background);
+}
+
+Image& picture(GameObject& object, const char* art, Color tint) {
+    auto& image = object.addComponent<Image>();
+    image.sprite = Sprite::load(art);
+    image.preserveAspect = true;
+    image.color = tint;
+    image.raycastTarget = false;
+    return image;
+}
+
+void skyGradient(Transform& canvas, Color low, Color high) {
+    constexpr int steps = 32;
+    for (int i = 0; i < steps; ++i) {
+        auto& band = stretched("Sky", canvas);
+        auto& rt = *band.getComponent<RectTransform>();
+        float from = static_cast<float>(i) / steps;
+        rt.setAnchors({0, from}, {1, from + 1.0f / steps});
+        rt.setOffsetMin({0, -1});
+        auto& image = band.addComponent<Image>();
+        image.color = Color::lerp(low, high, from);
+        image.raycastTarget = false;
+    }
 }
 
 Transform& navyScreen() {

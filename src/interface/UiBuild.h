@@ -42,6 +42,13 @@ Text& overSky(Text& text);
 Button& button(Transform& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, std::string_view text,
                Color color, Color textColor = Color::white());
 
+// A screen's main camera, clearing to `background`.
+void screenCamera(Color background);
+// A picture that keeps its aspect and lets touches through, tinted by `tint`.
+Image& picture(GameObject& object, const char* art, Color tint = Color::white());
+// A sky filling `canvas` that deepens from `low` at the bottom to `high` at the top, in bands
+// too fine to see (each overlaps the next by a unit, so no seam shows).
+void skyGradient(Transform& canvas, Color low, Color high);
 // A stand-alone screen's main camera and its canvas on a navy ground; the canvas's transform.
 Transform& navyScreen();
 // A name box: its light frame, the input field limited to a player name, the placeholder

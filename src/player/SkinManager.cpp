@@ -166,8 +166,10 @@ void SkinManager::setCurrenColorSet(ColorSets colorSetName) {
     palette->setColorPallete(set->colorSample);
 }
 
+// The item's store record when it can be bought: in the catalogue and not owned yet; each
+// refusal says why in the log.
 template <class Id>
-bool SkinManager::check(Id id) {
+auto SkinManager::buyable(Id id) {
     auto record = [&] {
         if constexpr (std::is_same_v<Id, Skins>)
             return getSkinInfo(id);
@@ -178,12 +180,17 @@ bool SkinManager::check(Id id) {
     }();
     if (!record) {
         logLine("cosmetics: " + std::string(memberName(id)) + " is not for sale");
-        return false;
-    }
-    if (record->owned) {
+    } else if (record->owned) {
         logLine(Kind<Id>::ownedText);
-        return false;
+        record.reset();
     }
+    return record;
+}
+
+template <class Id>
+bool SkinManager::check(Id id) {
+    auto record = buyable(id);
+    if (!record) return false;
     if (balance().getGems() >= record->price) {
         if (Kind<Id>::logsAccepted) logLine("accepted");
         return true;
@@ -194,22 +201,8 @@ bool SkinManager::check(Id id) {
 
 template <class Id>
 bool SkinManager::purchase(Id id) {
-    auto record = [&] {
-        if constexpr (std::is_same_v<Id, Skins>)
-            return getSkinInfo(id);
-        else if constexpr (std::is_same_v<Id, Trails>)
-            return getTrailInfo(id);
-        else
-            return getColorSetInfo(id);
-    }();
-    if (!record) {
-        logLine("cosmetics: " + std::string(memberName(id)) + " is not for sale");
-        return false;
-    }
-    if (record->owned) {
-        logLine(Kind<Id>::ownedText);
-        return false;
-    }
+    auto record = buyable(id);
+    if (!record) return false;
     const int32_t gems = balance().getGems();
     if (gems < record->price) {
         logLine("not enough gems");

@@ -74,6 +74,8 @@ public:
 
 private:
     template <class Id>
+    auto buyable(Id id);
+    template <class Id>
     bool purchase(Id id);
     template <class Id>
     bool check(Id id);

@@ -4,8 +4,6 @@
 #include "boot/SplashProgress.h"
 #include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -23,35 +21,9 @@ constexpr Color skyHigh = Color::fromHex(0x7DB2DA);
 constexpr float barWidth = 560;
 constexpr float barHeight = 28;
 
-void makeCamera() {
-    auto& object = GameObject::create("Main Camera");
-    object.setTag("MainCamera");
-    object.transform().setPosition({0, 0, -10});
-    object.addComponent<Camera>().setBackgroundColor(sky);
-}
-
-Image& picture(GameObject& object, const char* art, Color tint = Color::white()) {
-    auto& image = object.addComponent<Image>();
-    image.sprite = Sprite::load(art);
-    image.preserveAspect = true;
-    image.color = tint;
-    image.raycastTarget = false;
-    return image;
-}
-
 // The sky deepens towards the top, as the game's sky does higher up; the steps are too fine to see.
 void makeSky(Transform& canvas) {
-    constexpr int steps = 32;
-    for (int i = 0; i < steps; ++i) {
-        auto& band = stretched("Sky", canvas);
-        auto& rt = *band.getComponent<RectTransform>();
-        float from = static_cast<float>(i) / steps;
-        rt.setAnchors({0, from}, {1, from + 1.0f / steps});
-        rt.setOffsetMin({0, -1}); // overlap by a unit, so no seam shows between bands
-        auto& image = band.addComponent<Image>();
-        image.color = Color::lerp(sky, skyHigh, from);
-        image.raycastTarget = false;
-    }
+    skyGradient(canvas, sky, skyHigh);
     struct Puff {
         const char* name;
         Vec2 anchor;
@@ -79,7 +51,7 @@ RectTransform& makeBalloon(Transform& canvas) {
 } // namespace
 
 void buildBoot(Scene&) {
-    makeCamera();
+    screenCamera(sky);
     auto& canvasObject = GameObject::create("SplashCanvas");
     canvasObject.addComponent<RectTransform>();
     canvasObject.addComponent<Canvas>();

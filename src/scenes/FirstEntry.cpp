@@ -4,8 +4,6 @@
 #include "boot/FirstEntryUiManager.h"
 #include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -28,31 +26,10 @@ constexpr Color mutedNavy = Color{0, 0.055f, 0.25f, 0.7f};
 constexpr Vec2 cardSize{920, 1060};
 constexpr float cardRadius = 56;
 
-void makeCamera() {
-    auto& object = GameObject::create("Main Camera");
-    object.setTag("MainCamera");
-    object.transform().setPosition({0, 0, -10});
-    object.addComponent<Camera>().setBackgroundColor(sky);
-}
-
 void makeBackdrop(Transform& canvas) {
-    constexpr int steps = 32;
-    for (int i = 0; i < steps; ++i) {
-        auto& band = stretched("Sky", canvas);
-        auto& rt = *band.getComponent<RectTransform>();
-        float from = static_cast<float>(i) / steps;
-        rt.setAnchors({0, from}, {1, from + 1.0f / steps});
-        rt.setOffsetMin({0, -1});
-        auto& image = band.addComponent<Image>();
-        image.color = Color::lerp(sky, skyHigh, from);
-        image.raycastTarget = false;
-    }
+    skyGradient(canvas, sky, skyHigh);
     auto& cloud = element("Cloud", canvas, {0.5f, 0.5f}, {-380, -760}, {620, 372});
-    auto& image = cloud.addComponent<Image>();
-    image.sprite = Sprite::load("art/cloud.png");
-    image.preserveAspect = true;
-    image.color = Color{1, 1, 1, 0.5f};
-    image.raycastTarget = false;
+    picture(cloud, "art/cloud.png", Color{1, 1, 1, 0.5f});
 }
 
 GameObject& card(Transform& canvas, const char* name) {
@@ -136,7 +113,7 @@ GameObject& registerPanel(Transform& canvas, FirstEntryUiManager& ui, FirstEntry
 } // namespace
 
 void buildFirstEntry(Scene&) {
-    makeCamera();
+    screenCamera(sky);
     auto& canvasObject = GameObject::create("FirstEntryCanvas");
     canvasObject.addComponent<RectTransform>();
     canvasObject.addComponent<Canvas>();

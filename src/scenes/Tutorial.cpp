@@ -3,8 +3,6 @@
 #include "interface/UiBuild.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Animator.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -28,34 +26,8 @@ constexpr float climbSeconds = 3.2f;
 constexpr float fallSeconds = 3.4f;
 constexpr Vec2 fingerAt{0, -600};
 
-void makeCamera() {
-    auto& object = GameObject::create("Main Camera");
-    object.setTag("MainCamera");
-    object.transform().setPosition({0, 0, -10});
-    object.addComponent<Camera>().setBackgroundColor(sky);
-}
-
-Image& picture(GameObject& object, const char* art, Color tint = Color::white()) {
-    auto& image = object.addComponent<Image>();
-    image.sprite = Sprite::load(art);
-    image.preserveAspect = true;
-    image.color = tint;
-    image.raycastTarget = false;
-    return image;
-}
-
 void makeSky(Transform& canvas) {
-    constexpr int steps = 32;
-    for (int i = 0; i < steps; ++i) {
-        auto& band = stretched("Sky", canvas);
-        auto& rt = *band.getComponent<RectTransform>();
-        float from = static_cast<float>(i) / steps;
-        rt.setAnchors({0, from}, {1, from + 1.0f / steps});
-        rt.setOffsetMin({0, -1});
-        auto& image = band.addComponent<Image>();
-        image.color = Color::lerp(sky, skyHigh, from);
-        image.raycastTarget = false;
-    }
+    skyGradient(canvas, sky, skyHigh);
     picture(element("CloudLeft", canvas, {0.5f, 0.5f}, {-420, 380}, {480, 288}), "art/cloud.png",
             Color{1, 1, 1, 0.45f});
     picture(element("CloudRight", canvas, {0.5f, 0.5f}, {430, -120}, {560, 336}), "art/cloud.png",
@@ -145,7 +117,7 @@ Animator& target(Transform& parent, const char* name, Vec2 position) {
 } // namespace
 
 void buildTutorial(Scene&) {
-    makeCamera();
+    screenCamera(sky);
     auto& canvasObject = GameObject::create("TutorialCanvas");
     canvasObject.addComponent<RectTransform>();
     canvasObject.addComponent<Canvas>();

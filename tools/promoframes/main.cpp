@@ -91,13 +91,13 @@ int main(int argc, char** argv) {
         if (seconds <= 0 || seconds > 30 || fps <= 0 || fps > 60)
             throw std::runtime_error("seconds must be in (0, 30] and fps in 1..60");
         std::map<std::string, Track> tracks;
-        for (const auto& [name, spec] : motion.at("tracks").items()) {
+        for (const auto& [name, curve] : motion.at("tracks").items()) {
             Track track;
-            track.shape = spec.value("shape", track.shape);
-            track.base = spec.value("base", track.base);
-            track.amplitude = spec.value("amplitude", track.amplitude);
-            track.cycles = spec.value("cycles", track.cycles);
-            track.phase = spec.value("phase", track.phase);
+            track.shape = curve.value("shape", track.shape);
+            track.base = curve.value("base", track.base);
+            track.amplitude = curve.value("amplitude", track.amplitude);
+            track.cycles = curve.value("cycles", track.cycles);
+            track.phase = curve.value("phase", track.phase);
             track.at(0); // names an unknown shape now rather than at the first token
             tracks.emplace(name, track);
         }
