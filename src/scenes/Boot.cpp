@@ -62,9 +62,9 @@ void buildBoot(Scene&) {
     // Laid out about the centre, so the shortest screen (1080 x 1440) still holds it all.
     // Narrower than the reference width: the tallest screens scale the layout up a little.
     auto& title = element("Title", canvas, {0.5f, 0.5f}, {0, 500}, {940, 240});
-    label(title, "UPDRAFT", 190, Color::white(), FontFace::TitleHeavy);
+    overSky(label(title, "UPDRAFT", 190, Color::white(), FontFace::TitleHeavy));
     auto& tagline = element("Tagline", canvas, {0.5f, 0.5f}, {0, 330}, {900, 80});
-    tagged(label(tagline, "hold to rise", 56, Color{1, 1, 1, 0.85f}), "splash.tagline");
+    tagged(overSky(label(tagline, "hold to rise", 56, Color::white(), FontFace::TextBold)), "splash.tagline");
 
     auto& track = element("LoadingBar", canvas, {0.5f, 0.5f}, {0, -420}, {barWidth, barHeight});
     roundedPanel(track, Color{navy.r, navy.g, navy.b, 0.15f}, barHeight / 2).raycastTarget = false;

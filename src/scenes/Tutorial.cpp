@@ -58,7 +58,7 @@ void finger(Transform& parent, bool held) {
     auto& object = element("Finger", parent, {0.5f, 0.5f}, fingerAt, {150, 150});
     roundedPanel(object, Color{1, 1, 1, held ? 0.9f : 0.35f}, 75).raycastTarget = false;
     auto& caption = element("Caption", parent, {0.5f, 0.5f}, fingerAt + Vec2{0, -130}, {600, 70});
-    tagged(label(caption, held ? "hold" : "let go", 44, Color{1, 1, 1, 0.9f}, FontFace::TextBold),
+    tagged(overSky(label(caption, held ? "hold" : "let go", 44, Color::white(), FontFace::TextBold)),
            held ? "tutorial.hold" : "tutorial.letGo");
 }
 
@@ -133,7 +133,7 @@ void buildTutorial(Scene&) {
 
     auto& line = element("Instruction", canvas, {0.5f, 0.5f}, {0, 700}, {1000, 120});
     manager.text =
-        &tagged(label(line, "HOLD TO RISE", 84, Color::white(), FontFace::TitleHeavy), "tutorial.holdToRise");
+        &tagged(overSky(label(line, "HOLD TO RISE", 84, Color::white(), FontFace::TitleHeavy)), "tutorial.holdToRise");
 
     Button& next =
         tagged(button(canvas, "Next", {0.5f, 0.5f}, {0, -600}, {620, 150}, "PLAY", warmOrange), "tutorial.play");
