@@ -29,6 +29,8 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
                          is $UPDRAFT_SERVER_SIGNING_KEY, else the game's local default
   --promo-dir DIR        serve the promotion folder DIR read-only under /promo/ (the list of
                          promoted games, global.json, and <game>/video/ and <game>/image/)
+  --web-root DIR         serve the game's web build in DIR (its updraft.html at /, its other
+                         files by name, X.br or X.gz beside X when the browser takes them)
   --threads N            event-loop threads that serve every connection (default 4)
   --header-timeout S     seconds a request may take to arrive once it starts (default 10)
   --idle-timeout S       seconds a kept-alive connection may wait for its next request (default 30)
@@ -144,7 +146,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             }
         } else if (flag == "--database" || flag == "--host" || flag == "--cert" || flag == "--key" ||
                    flag == "--signing-key-file" || flag == "--durability" || flag == "--set-config" ||
-                   flag == "--remove-config" || flag == "--config-file" || flag == "--promo-dir") {
+                   flag == "--remove-config" || flag == "--config-file" || flag == "--promo-dir" ||
+                   flag == "--web-root") {
             auto text = value();
             if (!text) return std::nullopt;
             if (flag == "--database") line.store.file = *text;
@@ -154,6 +157,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             if (flag == "--signing-key-file") line.signingKeyFile = *text;
             if (flag == "--config-file") line.configFile = *text;
             if (flag == "--promo-dir") line.promoDir = *text;
+            if (flag == "--web-root") line.webRoot = *text;
             if (flag == "--remove-config") line.removeConfig.push_back(*text);
             if (flag == "--durability") {
                 if (*text != "normal" && *text != "full") {

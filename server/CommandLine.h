@@ -21,6 +21,7 @@ struct CommandLine {
     HttpServer::Options http;
     std::string signingKeyFile; // empty: $UPDRAFT_SERVER_SIGNING_KEY or the local default
     std::string promoDir;       // the promotion folder served under /promo/; empty: none
+    std::string webRoot;        // the game's web build served at /; empty: none
     int failedAuthLimit = 30;
     int signupLimit = 60;
     int scoreLimit = 12;

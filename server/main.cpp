@@ -10,6 +10,7 @@
 #include "server/store/MeasuredStore.h"
 #include "server/store/PostgresStore.h"
 #include "server/store/SqliteStore.h"
+#include "server/web/WebFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -166,6 +167,15 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
+        // The served folders are checked first: a wrong one is refused before any store is made.
+        std::unique_ptr<PromoFiles> promoFiles;
+        std::unique_ptr<WebFiles> webFiles;
+        if (!line->isAdminCommand()) {
+            if (!line->promoDir.empty()) promoFiles = std::make_unique<PromoFiles>(line->promoDir);
+            if (!line->webRoot.empty()) webFiles = std::make_unique<WebFiles>(line->webRoot);
+            line->http.promoFiles = promoFiles.get();
+            line->http.webFiles = webFiles.get();
+        }
         std::unique_ptr<SqliteStore> sqlite;
         std::unique_ptr<PostgresStore> postgres;
         if (line->storeKind == StoreKind::Postgres) {
@@ -200,11 +210,6 @@ int main(int argc, char** argv) {
         GameApi api(measured, apiOptions);
         std::unique_ptr<AccessLog> accessLog;
         if (line->accessLog) accessLog = std::make_unique<AccessLog>(stdout);
-        std::unique_ptr<PromoFiles> promoFiles;
-        if (!line->promoDir.empty()) {
-            promoFiles = std::make_unique<PromoFiles>(line->promoDir);
-            line->http.promoFiles = promoFiles.get();
-        }
         HttpServer server(api, line->http, accessLog.get(), &metrics);
         if (!server.bind(error)) {
             std::cerr << "updraft-server: " << error << std::endl;

@@ -82,8 +82,8 @@ std::string response(int status, std::string_view contentType, const std::string
     return out;
 }
 
-// A promotion file's answer: its own status, type and headers; HEAD and 304 carry no body.
-std::string fileResponse(const PromoFiles::Answer& file, bool keepAlive, std::time_t now, bool head) {
+// A file's answer: its own status, type and headers; HEAD and 304 carry no body.
+std::string fileResponse(const FileAnswer& file, bool keepAlive, std::time_t now, bool head) {
     std::string out = "HTTP/1.1 " + std::to_string(file.status) + " " + reasonPhrase(file.status) + "\r\n";
     out += "Content-Type: " + file.contentType + "\r\n";
     if (file.status != 304) out += "Content-Length: " + std::to_string(file.length) + "\r\n";
@@ -461,17 +461,25 @@ std::string HttpServer::Impl::answer(const HttpRequest& request, const std::stri
     int status = 200;
     std::string bytes;
     std::string route = call.path;
+    auto fileRequest = [&] {
+        return FileRequest{request.method,
+                           call.path,
+                           request.header("range"),
+                           request.header("if-range"),
+                           request.header("if-none-match"),
+                           request.header("if-modified-since"),
+                           request.header("accept-encoding")};
+    };
     if (options.promoFiles && PromoFiles::isPromoPath(call.path)) {
-        PromoFiles::Request file{request.method,
-                                 call.path,
-                                 request.header("range"),
-                                 request.header("if-range"),
-                                 request.header("if-none-match"),
-                                 request.header("if-modified-since")};
-        PromoFiles::Answer served = options.promoFiles->answer(file);
+        FileAnswer served = options.promoFiles->answer(fileRequest());
         status = served.status;
         bytes = fileResponse(served, keepAlive, now(), head);
         route = "/promo/"; // one metrics label for every file
+    } else if (options.webFiles && WebFiles::isWebPath(call.path)) {
+        FileAnswer served = options.webFiles->answer(fileRequest());
+        status = served.status;
+        bytes = fileResponse(served, keepAlive, now(), head);
+        route = "/"; // the web build's files share one label
     } else if (call.path == "/metrics" && request.method == "GET" && metrics && isLoopback(call.remoteAddress)) {
         GameApi::LimiterRefusals refusals = api.limiterRefusals();
         std::string text = metrics->render({refusals.failedAuthentications, refusals.badSignatures, refusals.signups,

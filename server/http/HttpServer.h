@@ -4,6 +4,7 @@
 #include "server/http/AccessLog.h"
 #include "server/http/ServerMetrics.h"
 #include "server/promo/PromoFiles.h"
+#include "server/web/WebFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,9 @@ namespace updraft::server {
 
 // The HTTP(S) side of updraft-server: an event-driven server on Asio, a few threads serving any
 // number of connections, every request read by HttpRequestParser and handed to GameApi (its
-// answers JSON), or, under /promo/ when a promotion folder is served, to PromoFiles. Slow or
-// idle clients cost a socket and a timer, never a thread.
+// answers JSON), or, under /promo/ when a promotion folder is served, to PromoFiles, or, when a
+// web build is served, every path outside the API's to WebFiles. Slow or idle clients cost a
+// socket and a timer, never a thread.
 class HttpServer {
 public:
     struct Options {
@@ -41,6 +43,8 @@ public:
         std::function<int64_t()> clock; // the system clock when empty
         // The promotion folder served under /promo/ (--promo-dir); none when null. Not owned.
         const PromoFiles* promoFiles = nullptr;
+        // The web build served at the root (--web-root); none when null. Not owned.
+        const WebFiles* webFiles = nullptr;
     };
 
     HttpServer(GameApi& api, Options options, AccessLog* accessLog = nullptr, ServerMetrics* metrics = nullptr);
