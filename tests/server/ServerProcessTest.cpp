@@ -67,9 +67,9 @@ TEST(ServerProcess, adminCommandsSetTheConfiguration) {
 
 TEST(ServerProcess, helpDocumentsEveryFlag) {
     std::string text = usage();
-    for (const char* flag :
-         {"--database", "--host", "--port", "--cert", "--key", "--signing-key-file", "--threads", "--durability",
-          "--set-config", "--remove-config", "--config-file", "--report", "--report-svg", "--promo-dir", "--help"})
+    for (const char* flag : {"--database", "--host", "--port", "--cert", "--key", "--signing-key-file", "--threads",
+                             "--durability", "--set-config", "--remove-config", "--config-file", "--report",
+                             "--report-svg", "--promo-dir", "--web-root", "--help"})
         EXPECT_NE(text.find(flag), std::string::npos) << flag;
     std::string error;
     EXPECT_FALSE(parseCommandLine({"--cert", "a.pem"}, error)) << "a certificate without its key";
@@ -81,6 +81,9 @@ TEST(ServerProcess, helpDocumentsEveryFlag) {
     EXPECT_TRUE(line->promoDir.empty());
     EXPECT_EQ(parseCommandLine({"--promo-dir", "assets/promo"}, error)->promoDir, "assets/promo");
     EXPECT_FALSE(parseCommandLine({"--promo-dir"}, error));
+    EXPECT_TRUE(line->webRoot.empty());
+    EXPECT_EQ(parseCommandLine({"--web-root", "build/web"}, error)->webRoot, "build/web");
+    EXPECT_FALSE(parseCommandLine({"--web-root"}, error));
 }
 
 TEST(ServerProcess, theDefaultSigningKeyIsTheGamesDefault) {
