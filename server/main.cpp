@@ -237,6 +237,13 @@ int main(int argc, char** argv) {
             }
         });
         bool secure = !line->http.certificateFile.empty();
+        // Browsers give shared memory (the web build's threads) only to secure pages, and plain
+        // HTTP counts as secure on loopback alone.
+        bool loopbackHost = line->http.host.starts_with("127.") || line->http.host == "::1";
+        if (webFiles && !secure && !loopbackHost)
+            std::cerr << "updraft-server: the web build needs HTTPS (--cert, --key) to start in a browser that "
+                         "reaches this server other than on loopback"
+                      << std::endl;
         std::cout << "updraft-server listening on " << (secure ? "https://" : "http://") << line->http.host << ":"
                   << server.port() << std::endl;
         bool served = server.run();
