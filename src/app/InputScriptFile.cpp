@@ -4,8 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -64,9 +67,23 @@ std::optional<uint64_t> wholeNumber(std::string_view text) {
 
 std::optional<float> coordinate(std::string_view text) {
     float value = 0;
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    // The web build's standard library reads no floating-point numbers with from_chars; strtof
+    // reads the same plain decimals (the game keeps the "C" locale), once the forms that only it
+    // takes (blanks, a sign '+', hexadecimal) are turned away.
+    if (text.empty() || text.front() == '+' || std::isspace(static_cast<unsigned char>(text.front())) ||
+        text.find_first_of("xX") != std::string_view::npos)
+        return std::nullopt;
+    std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtof(copy.c_str(), &end);
+    if (errno != 0 || end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+#else
     auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || fault != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
+#endif
     return value;
 }
 

@@ -35,8 +35,9 @@ void NotificationCenter::AddObserver(const NotificationHandler& handler, std::st
     if (entry == _table.end()) entry = _table.emplace(std::string(notificationName), SenderMap{}).first;
     SenderMap& senders = entry->second;
     const void* key = keyFor(sender);
-    if (auto existing = senders.find(key); existing != senders.end() && existing->second &&
-                                           std::ranges::find(*existing->second, handler) != existing->second->end())
+    if (auto existing = senders.find(key);
+        existing != senders.end() && existing->second &&
+        std::find(existing->second->begin(), existing->second->end(), handler) != existing->second->end())
         return;
     writableList(senders, key).push_back(handler);
 }
@@ -57,7 +58,7 @@ void NotificationCenter::RemoveObserver(const NotificationHandler& handler, std:
     const void* key = keyFor(sender);
     auto existing = senders.find(key);
     if (existing == senders.end() || !existing->second) return;
-    auto position = std::ranges::find(*existing->second, handler) - existing->second->begin();
+    auto position = std::find(existing->second->begin(), existing->second->end(), handler) - existing->second->begin();
     if (position == static_cast<std::ptrdiff_t>(existing->second->size())) return;
     HandlerList& list = writableList(senders, key);
     list.erase(list.begin() + position);

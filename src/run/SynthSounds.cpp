@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 namespace updraft {
 namespace {
@@ -437,6 +440,42 @@ std::vector<int16_t> SynthSounds::toPcm16(const std::vector<float>& samples) {
         pcm[i] = static_cast<int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
     }
     return pcm;
+}
+
+void SynthSounds::writeWav(const std::filesystem::path& file, const std::vector<int16_t>& pcm) {
+    std::filesystem::create_directories(file.parent_path());
+    // Written beside the target and renamed over it, so a failed run never leaves half a file.
+    std::filesystem::path partial = file;
+    partial += ".partial";
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    auto u32 = [&out](uint32_t v) {
+        const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                               static_cast<char>(v >> 24)};
+        out.write(bytes, 4);
+    };
+    auto u16 = [&out](uint16_t v) {
+        const char bytes[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+        out.write(bytes, 2);
+    };
+    const auto dataBytes = static_cast<uint32_t>(pcm.size() * sizeof(int16_t));
+    const uint16_t channels = 1, bits = 16;
+    const auto samplesPerSecond = static_cast<uint32_t>(rate);
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1); // integer PCM
+    u16(channels);
+    u32(samplesPerSecond);
+    u32(samplesPerSecond * channels * bits / 8);
+    u16(channels * bits / 8);
+    u16(bits);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (int16_t sample : pcm) u16(static_cast<uint16_t>(sample));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + partial.string());
+    std::filesystem::rename(partial, file);
 }
 
 } // namespace updraft

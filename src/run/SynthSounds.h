@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <vector>
 
@@ -10,7 +11,8 @@ namespace updraft {
 // every machine, mono from -1 to 1 at SynthSounds::rate. The loops (the burner and both
 // background tracks) join end to start without a click; the one-shots start and end silent.
 // The build runs them once (tools/makesounds) into mono WAVs under the assets' "sounds/",
-// which the game loads; nothing is synthesised while the game runs.
+// which the game loads; nothing is synthesised while the game runs. The web build makes the
+// same files as its page starts instead, which keeps 6 MB of sound out of its download.
 class SynthSounds {
 public:
     static constexpr int rate = 44100;
@@ -42,6 +44,9 @@ public:
     static std::span<const Recipe> recipes();
     // Samples as they are stored: clamped to -1..1, scaled to 16 bits and rounded half away from zero.
     static std::vector<int16_t> toPcm16(const std::vector<float>& samples);
+    // Writes mono 16-bit samples as a WAV file, beside the target first and renamed over it,
+    // so a failed write never leaves half a file; throws std::runtime_error when it fails.
+    static void writeWav(const std::filesystem::path& file, const std::vector<int16_t>& pcm);
 };
 
 } // namespace updraft

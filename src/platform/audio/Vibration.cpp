@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace updraft {
 namespace {
 
@@ -10,6 +14,7 @@ std::function<void()>& backend() {
     return custom;
 }
 
+#ifndef __EMSCRIPTEN__
 // The first haptic device, opened once; null when there is none.
 SDL_Haptic* haptic() {
     static SDL_Haptic* device = [] {
@@ -27,6 +32,7 @@ SDL_Haptic* haptic() {
 }
 
 constexpr float strength = 0.75f;
+#endif
 constexpr Uint32 buzzMs = 400; // about a phone's default buzz
 
 } // namespace
@@ -37,7 +43,16 @@ void Vibration::vibrate() {
         backend()();
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // Phones' browsers buzz through the page (those that cannot ignore it).
+    EM_ASM(
+        {
+            if (navigator.vibrate) navigator.vibrate($0);
+        },
+        buzzMs);
+#else
     if (SDL_Haptic* device = haptic()) SDL_HapticRumblePlay(device, strength, buzzMs);
+#endif
 }
 
 void Vibration::setBackend(std::function<void()> custom) {

@@ -11,6 +11,13 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserPage.h"
+#include "platform/web/PageSounds.h"
+
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 
@@ -130,9 +137,85 @@ App::App(Options opts) : options(std::move(opts)) {}
 
 bool App::isPictured(int64_t frameNumber) const {
     if (!options.screenshot.empty() && frameNumber == options.frames) return true;
-    return std::ranges::any_of(options.screenshots,
-                               [frameNumber](const Options::Screenshot& shot) { return shot.frame == frameNumber; });
+    return std::any_of(options.screenshots.begin(), options.screenshots.end(),
+                       [frameNumber](const Options::Screenshot& shot) { return shot.frame == frameNumber; });
 }
+
+// One running game: everything a frame needs, kept between frames (on the web the browser
+// calls each frame, long after run() has returned to it).
+struct App::Running {
+    const App& app;
+    std::function<void(Engine&)> afterFrame;
+    std::unique_ptr<Display> display;
+    Engine engine;
+    RenderSystem& renderer = engine.ownedSystem<RenderSystem>();
+    Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 last = 0;
+    Uint64 start = 0;
+    int64_t frame = 0;
+    int status = 0;
+
+    Running(const App& owner, std::function<void(Engine&)> after, std::unique_ptr<Display> opened)
+        : app(owner), afterFrame(std::move(after)), display(std::move(opened)) {}
+
+    // Runs one frame; false once the game is over (status tells how it ended).
+    bool step() {
+        const Options& options = app.options;
+        if (options.frames >= 0 && frame >= options.frames) return false;
+        double delta = frameSeconds;
+        if (!options.headless) {
+            pumpEvents(engine, *display);
+            Uint64 now = SDL_GetPerformanceCounter();
+            delta = static_cast<double>(now - last) / static_cast<double>(frequency);
+            last = now;
+        }
+        // Headless, a frame is drawn only to be pictured: the software renderer is slow.
+        if (options.headless) renderer.setDrawing(app.isPictured(frame + 1));
+        engine.frame(delta);
+        if (frame == 0) logLine("first frame done"); // the start-up benchmark waits for this line
+#ifdef __EMSCRIPTEN__
+        reportFrameToPage(frame, engine.lastFrameLogicSeconds() * 1000.0);
+#endif
+        // Read back after every system has drawn and before the picture is presented.
+        if (!options.screenshot.empty() && frame == options.frames - 1 &&
+            !RenderSystem::saveScreenshot(options.screenshot))
+            return finish(1);
+        for (const Options::Screenshot& shot : options.screenshots)
+            if (shot.frame == frame + 1 && !RenderSystem::saveScreenshot(shot.file)) return finish(1);
+        if (display) display->present();
+        if (afterFrame) afterFrame(engine);
+        ++frame;
+        if (engine.quitRequested()) return false;
+        if (options.headless && options.realtime) {
+            // The fixed step keeps to the clock: frame n ends no earlier than n/60 s after the start.
+            Uint64 due =
+                start + static_cast<Uint64>(static_cast<double>(frame) * frameSeconds * static_cast<double>(frequency));
+            while (SDL_GetPerformanceCounter() < due) SDL_Delay(1);
+        }
+#ifndef __EMSCRIPTEN__ // the browser calls each frame on its own display refresh
+        if (!options.headless) holdFrameRate();
+#endif
+        return true;
+    }
+
+    bool finish(int code) {
+        status = code;
+        return false;
+    }
+
+    // Hold the target frame rate (the boot asks for 60): sleep most of what is left, then
+    // yield the rest.
+    void holdFrameRate() const {
+        int rate = FramePacing::targetFrameRate();
+        Uint64 targetTicks = rate > 0 ? frequency / static_cast<Uint64>(rate) : 0;
+        Uint64 spent = SDL_GetPerformanceCounter() - last;
+        if (spent < targetTicks) {
+            auto remainingMs = static_cast<Uint32>((targetTicks - spent) * 1000 / frequency);
+            if (remainingMs > 1) SDL_Delay(remainingMs - 1);
+            while (SDL_GetPerformanceCounter() - last < targetTicks) SDL_Delay(0);
+        }
+    }
+};
 
 int App::run(const std::function<void(Engine&)>& afterFrame) {
     // Headless runs never open the real sound device: without one, SDL's device thread would
@@ -151,11 +234,14 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
             return 1;
         }
     }
-    Engine engine;
-    RenderSystem& renderer = engine.ownedSystem<RenderSystem>();
+#ifdef __EMSCRIPTEN__
+    makeSoundsInPage();
+#endif
+    auto running = std::make_unique<Running>(*this, afterFrame, std::move(display));
+    Engine& engine = running->engine;
     engine.ownedSystem<Services>(); // chosen from the settings, before any scene asks
     Rect area = PlayArea::of({static_cast<float>(options.width), static_cast<float>(options.height)});
-    Input::setScreenSize(display ? display->pixelSize() : Vec2{area.width, area.height});
+    Input::setScreenSize(running->display ? running->display->pixelSize() : Vec2{area.width, area.height});
     try {
         if (beforeFirstScene) beforeFirstScene();
         engine.loadFirstScene(options.firstScene);
@@ -163,51 +249,35 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
         logError(e.what());
         return 1;
     }
-
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    const Uint64 start = last;
-    for (int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        double delta = frameSeconds;
-        if (!options.headless) {
-            pumpEvents(engine, *display);
-            Uint64 now = SDL_GetPerformanceCounter();
-            delta = static_cast<double>(now - last) / static_cast<double>(frequency);
-            last = now;
-        }
-        // Headless, a frame is drawn only to be pictured: the software renderer is slow.
-        if (options.headless) renderer.setDrawing(isPictured(frame + 1));
-        engine.frame(delta);
-        if (frame == 0) logLine("first frame done"); // the start-up benchmark waits for this line
-        // Read back after every system has drawn and before the picture is presented.
-        if (!options.screenshot.empty() && frame == options.frames - 1 &&
-            !RenderSystem::saveScreenshot(options.screenshot))
-            return 1;
-        for (const Options::Screenshot& shot : options.screenshots)
-            if (shot.frame == frame + 1 && !RenderSystem::saveScreenshot(shot.file)) return 1;
-        if (display) display->present();
-        if (afterFrame) afterFrame(engine);
-        if (engine.quitRequested()) break;
-        if (options.headless && options.realtime) {
-            // The fixed step keeps to the clock: frame n ends no earlier than n/60 s after the start.
-            Uint64 due = start + static_cast<Uint64>(static_cast<double>(frame + 1) * frameSeconds *
-                                                     static_cast<double>(frequency));
-            while (SDL_GetPerformanceCounter() < due) SDL_Delay(1);
-        }
-        if (!options.headless) {
-            // Hold the target frame rate (the boot asks for 60): sleep most of what is left,
-            // then yield the rest.
-            int rate = FramePacing::targetFrameRate();
-            Uint64 targetTicks = rate > 0 ? frequency / static_cast<Uint64>(rate) : 0;
-            Uint64 spent = SDL_GetPerformanceCounter() - last;
-            if (spent < targetTicks) {
-                auto remainingMs = static_cast<Uint32>((targetTicks - spent) * 1000 / frequency);
-                if (remainingMs > 1) SDL_Delay(remainingMs - 1);
-                while (SDL_GetPerformanceCounter() - last < targetTicks) SDL_Delay(0);
-            }
-        }
+    running->last = running->start = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+    if (!options.headless) {
+        runInBrowser(std::move(running));
+        return 0;
     }
-    return 0;
+#endif
+    while (running->step()) {
+    }
+    return running->status;
 }
+
+#ifdef __EMSCRIPTEN__
+void App::runInBrowser(std::unique_ptr<Running> running) {
+    // The game outlives run(): main returns to the browser, which calls a frame per display
+    // refresh until the game asks to quit.
+    static std::unique_ptr<Running> game;
+    game = std::move(running);
+    browserLoopStarting();
+    emscripten_set_main_loop(
+        [] {
+            if (game->step()) return;
+            emscripten_cancel_main_loop();
+            int status = game->status;
+            game.reset(); // the systems close as they do when a desktop game ends
+            browserGameEnded(status);
+        },
+        0, false);
+}
+#endif
 
 } // namespace updraft

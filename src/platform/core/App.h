@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
     std::function<void()> beforeFirstScene;
 
 private:
+    struct Running;
+#ifdef __EMSCRIPTEN__
+    static void runInBrowser(std::unique_ptr<Running> running);
+#endif
+
     // Will frame `frameNumber` (from 1) be written to a picture?
     bool isPictured(int64_t frameNumber) const;
 

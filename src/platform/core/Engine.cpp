@@ -7,6 +7,7 @@
 #include "platform/core/Time.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace updraft {
@@ -227,6 +228,8 @@ void Engine::deliverFocusEvents() {
 }
 
 void Engine::frame(double realSeconds) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point began = Clock::now();
     int fixedSteps = Time::beginFrame(realSeconds);
     script.feed(Time::frameCount(), Time::realtimeSinceStartup());
     Input::beginFrame();
@@ -239,11 +242,14 @@ void Engine::frame(double realSeconds) {
     forEachUpdatable("update", [](Component& c) { c.update(); });
     scheduler.resumeFramePhase();
     forEachUpdatable("lateUpdate", [](Component& c) { c.lateUpdate(); });
+    Clock::time_point renderBegan = Clock::now();
     for (auto* system : systems) system->render();
+    Clock::time_point renderEnded = Clock::now();
     scheduler.resumeEndOfFramePhase();
 
     applyDestroys();
     applySceneSwitch();
+    logicSeconds = std::chrono::duration<double>((Clock::now() - began) - (renderEnded - renderBegan)).count();
 }
 
 // ---- activation ----

@@ -53,6 +53,9 @@ public:
     void loadFirstScene(std::string_view name);
     // Runs one frame that advanced `realSeconds` of real time.
     void frame(double realSeconds);
+    // Seconds the last frame spent outside rendering: input, update, physics, routines, destroys
+    // and the scene switch (what the game costs whatever draws it).
+    double lastFrameLogicSeconds() const { return logicSeconds; }
 
     Scene& activeScene() { return *scene; }
     Scene& persistentScene() { return *persistent; }
@@ -173,6 +176,7 @@ private:
     int buildDepth = 0;
     bool listsNeedCompaction = false;
     bool quitAsked = false;
+    double logicSeconds = 0;
 
     std::string pendingLoad;
     std::shared_ptr<AsyncLoad> pendingAsync;

@@ -61,17 +61,17 @@ void RoutineMemory::release(void* block, std::size_t bytes) noexcept {
         ::operator delete(block);
 }
 
-std::coroutine_handle<>
-Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+coro::coroutine_handle<>
+Routine::promise_type::FinalAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
     if (p.continuation) {
         if (p.state) p.state->current = p.continuation;
         return p.continuation;
     }
-    return std::noop_coroutine();
+    return coro::noop_coroutine();
 }
 
-std::coroutine_handle<> Routine::SubAwaiter::await_suspend(Handle parent) noexcept {
+coro::coroutine_handle<> Routine::SubAwaiter::await_suspend(Handle parent) noexcept {
     RoutineState* state = parent.promise().state;
     child.promise().state = state;
     child.promise().continuation = parent;

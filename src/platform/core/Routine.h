@@ -1,6 +1,7 @@
 #pragma once
 
-#include <coroutine>
+#include "platform/core/Coroutine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -38,15 +39,15 @@ void release(void* block, std::size_t bytes) noexcept;
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
-        RoutineState* state = nullptr;        // shared by a routine and the routines it awaits
-        std::coroutine_handle<> continuation; // the routine awaiting this one, if any
+        RoutineState* state = nullptr;         // shared by a routine and the routines it awaits
+        coro::coroutine_handle<> continuation; // the routine awaiting this one, if any
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -55,7 +56,7 @@ public:
         static void* operator new(std::size_t bytes) { return RoutineMemory::allocate(bytes); }
         static void operator delete(void* frame, std::size_t bytes) noexcept { RoutineMemory::release(frame, bytes); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle(h) {}
@@ -76,7 +77,7 @@ public:
     struct SubAwaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
         void await_resume() const;
     };
     SubAwaiter operator co_await() && { return SubAwaiter{handle}; }
@@ -104,7 +105,7 @@ struct RoutineState {
     Component* owner = nullptr;
     std::string name;
     Routine::Handle root;
-    std::coroutine_handle<> current; // the innermost suspended coroutine, resumed next
+    coro::coroutine_handle<> current; // the innermost suspended coroutine, resumed next
     WaitKind wait = WaitKind::None;
     double until = 0;            // game or real seconds for timed waits
     uint64_t notBeforeFrame = 0; // never resumed in the frame that suspended it

@@ -9,6 +9,10 @@
 #include <system_error>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserPage.h"
+#endif
+
 namespace updraft {
 namespace {
 
@@ -48,12 +52,18 @@ public:
         return ::rename(from.c_str(), to.c_str()) != 0 ? errnoText("cannot rename over", to) : std::string();
     }
     std::string syncFolder(const std::filesystem::path& folder) override {
+#ifdef __EMSCRIPTEN__
+        // The browser's files live in memory until the page copies them to IndexedDB.
+        persistDataFolder();
+        return {};
+#else
         int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return errnoText("cannot open folder", folder);
         int rc = ::fsync(fd);
         std::string error = rc != 0 ? errnoText("cannot sync folder", folder) : std::string();
         ::close(fd);
         return error;
+#endif
     }
     void remove(const std::filesystem::path& path) override { ::unlink(path.c_str()); }
 };

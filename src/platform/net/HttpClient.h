@@ -11,6 +11,8 @@
 
 namespace updraft {
 
+class HttpTransport;
+
 // One HTTP request as the game builds it.
 struct HttpRequest {
     std::string method = "GET"; // "POST" sends `body`; anything else is a GET
@@ -51,7 +53,8 @@ private:
     HttpResponse answer;
 };
 
-// An HTTP client whose transfers run on a background thread (libcurl's multi interface).
+// An HTTP client whose transfers run outside the frame loop (libcurl's multi interface on a
+// background thread on the desktop, the browser's fetch on the web).
 // Everything public is called on the main thread; finished transfers become visible there
 // only in beginFrame, so answers are handled inside the frame loop, one at a time.
 // TLS certificates and host names are always verified.
@@ -78,8 +81,7 @@ public:
     bool waitForFinished(std::chrono::milliseconds limit);
 
 private:
-    struct Worker;
-    std::unique_ptr<Worker> worker;
+    std::unique_ptr<HttpTransport> transport;
     std::map<uint64_t, std::weak_ptr<HttpTransfer>> pending;
     uint64_t nextId = 1;
 };

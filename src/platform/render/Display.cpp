@@ -6,6 +6,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
@@ -34,6 +38,11 @@ Display::Display(const Options& options) : offscreen(options.offscreen) {
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches are read as touches, not as a mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#ifdef __EMSCRIPTEN__
+    // Keys go to the game only while the canvas has the focus, so the page's own text field
+    // (the phone's keyboard) types into the game once, through the page.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#endif
     int started = 0;
     {
         QuietStandardError quiet("display search");
@@ -46,8 +55,19 @@ Display::Display(const Options& options) : offscreen(options.offscreen) {
                                  "answers); run with --headless to play without a window");
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    sdlWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                 options.height, flags);
+    int width = options.width, height = options.height;
+#ifdef __EMSCRIPTEN__
+    // The page lays the canvas out (the viewport less its safe areas); the window takes that
+    // size, and SDL gives it the device's pixel ratio and follows it when it changes.
+    double cssWidth = 0, cssHeight = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) == EMSCRIPTEN_RESULT_SUCCESS &&
+        cssWidth >= 1 && cssHeight >= 1) {
+        width = static_cast<int>(cssWidth);
+        height = static_cast<int>(cssHeight);
+    }
+#endif
+    sdlWindow =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!sdlWindow) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
     Uint32 rendererFlags = offscreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, rendererFlags | SDL_RENDERER_TARGETTEXTURE);

@@ -27,6 +27,10 @@
 #include "platform/services/FakeReviewPrompt.h"
 #include "platform/services/HouseAdService.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserServices.h"
+#endif
+
 namespace updraft {
 
 Services::Services() {
@@ -48,7 +52,11 @@ void Services::makeDesktop() {
     std::filesystem::path folder = DataFolder::path();
     analyticsLog = std::make_unique<AnalyticsLog>(folder);
     identitySlot = std::make_unique<DesktopGameIdentity>(folder, queue);
+#ifdef __EMSCRIPTEN__
+    reachabilitySlot = std::make_unique<BrowserNetworkReachability>();
+#else
     reachabilitySlot = std::make_unique<DesktopNetworkReachability>();
+#endif
     eventAnalyticsSlot = std::make_unique<DesktopEventAnalytics>(*analyticsLog);
     attributionSlot = std::make_unique<DesktopAttribution>(*analyticsLog);
     engineAnalyticsSlot = std::make_unique<DesktopEngineAnalytics>(*analyticsLog);
@@ -56,7 +64,11 @@ void Services::makeDesktop() {
     auto reminders = std::make_unique<DesktopLocalNotifications>(folder, processes);
     desktopReminders = reminders.get();
     localNotificationsSlot = std::move(reminders);
+#ifdef __EMSCRIPTEN__
+    linksSlot = std::make_unique<BrowserLinkOpener>();
+#else
     linksSlot = std::make_unique<DesktopLinkOpener>(processes);
+#endif
     reviewPromptSlot = std::make_unique<DesktopReviewPrompt>(*linksSlot);
     languageSlot = std::make_unique<DesktopDeviceLanguage>();
 }

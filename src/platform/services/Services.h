@@ -26,8 +26,8 @@ class DesktopLocalNotifications;
 
 // The outside services the game talks to, one implementation of each, chosen once when the
 // registry is made from the setting "services": "desktop" (this machine's stand-ins, the
-// default) or "fake" (the scripted fakes that tests drive). Owned by the engine (the app and
-// the test harness make it before the first scene); game code reaches it through
+// default; in the web build the browser's, where it has its own) or "fake" (the scripted fakes that tests drive). Owned
+// by the engine (the app and the test harness make it before the first scene); game code reaches it through
 // Services::current() and never names an implementation.
 //
 // At the start of every frame the registry runs the services' answers that wait for the main

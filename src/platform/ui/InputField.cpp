@@ -7,6 +7,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserPage.h"
+#endif
+
 #include <cmath>
 
 namespace updraft {
@@ -51,6 +55,9 @@ void InputField::activateInputField() {
     caretStart = Time::realtimeSinceStartup();
     UiSystem::instance().setFocus(this);
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+#ifdef __EMSCRIPTEN__
+    showBrowserKeyboard(true);
+#endif
     refreshLabels();
 }
 
@@ -58,6 +65,9 @@ void InputField::deactivateInputField() {
     if (!focused) return;
     focused = false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+#ifdef __EMSCRIPTEN__
+    showBrowserKeyboard(false);
+#endif
     if (UiSystem::exists()) UiSystem::instance().clearFocus(this);
     refreshLabels();
     onEndEdit.invoke(value);

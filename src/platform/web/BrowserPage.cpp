@@ -1,0 +1,99 @@
+#include "BrowserPage.h"
+
+#include "platform/core/Input.h"
+
+#include <cstdlib>
+#include <emscripten.h>
+
+namespace updraft {
+namespace {
+
+// clang-format off
+EM_JS(char*, updraft_page_origin, (), {
+    const origin = self.location.origin;
+    const bytes = lengthBytesUTF8(origin) + 1;
+    const at = _malloc(bytes);
+    stringToUTF8(origin, at, bytes);
+    return at;
+});
+
+EM_JS(int, updraft_open_tab, (const char* url), {
+    // With noopener the browser answers null even when the tab opened; only a throw is a refusal.
+    try {
+        window.open(UTF8ToString(url), '_blank', 'noopener');
+        return 1;
+    } catch (refusal) {
+        return 0;
+    }
+});
+
+EM_JS(void, updraft_frame_done, (double frame, double logicMs), {
+    if (Module.updraftFrameDone) Module.updraftFrameDone(frame, logicMs);
+});
+
+EM_JS(int, updraft_online, (), { return self.navigator.onLine ? 1 : 0; });
+
+EM_JS(int, updraft_carrier_data, (), {
+    const connection = self.navigator.connection;
+    return connection && connection.type === 'cellular' ? 1 : 0;
+});
+// clang-format on
+
+} // namespace
+
+void persistDataFolder() {
+    MAIN_THREAD_ASYNC_EM_ASM({
+        if (Module.updraftPersist) Module.updraftPersist();
+    });
+}
+
+void browserGameEnded(int status) {
+    MAIN_THREAD_ASYNC_EM_ASM(
+        {
+            if (Module.updraftEnded) Module.updraftEnded($0);
+        },
+        status);
+}
+
+std::string pageOrigin() {
+    char* origin = updraft_page_origin();
+    std::string text = origin ? origin : "";
+    std::free(origin);
+    return text;
+}
+
+bool openBrowserTab(std::string_view url) { return updraft_open_tab(std::string(url).c_str()) != 0; }
+
+void reportFrameToPage(int64_t frame, double logicMs) { updraft_frame_done(static_cast<double>(frame), logicMs); }
+
+void browserLoopStarting() {
+    EM_ASM({ Module.updraftLoopStarted = true; });
+}
+
+void showBrowserKeyboard(bool visible) {
+    MAIN_THREAD_ASYNC_EM_ASM(
+        {
+            if (Module.updraftShowKeyboard) Module.updraftShowKeyboard($0 != 0);
+        },
+        visible ? 1 : 0);
+}
+
+bool browserOnline() { return updraft_online() != 0; }
+
+bool browserOnCarrierData() { return updraft_carrier_data() != 0; }
+
+} // namespace updraft
+
+// Text typed on the phone's keyboard, and its editing keys (1 Backspace, 2 Return, 3 Escape).
+extern "C" EMSCRIPTEN_KEEPALIVE void updraft_page_text(const char* text) {
+    updraft::InputEvent typed{updraft::InputEvent::Type::Text};
+    typed.text = text;
+    updraft::Input::push(typed);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void updraft_page_key(int which) {
+    using updraft::Key;
+    updraft::InputEvent key{updraft::InputEvent::Type::KeyDown};
+    key.key = which == 1 ? Key::Backspace : which == 2 ? Key::Return : which == 3 ? Key::Escape : Key::Other;
+    updraft::Input::push(key);
+}

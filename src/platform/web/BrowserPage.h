@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace updraft {
+
+// The web build's calls into the page that hosts the game (its script: src/platform/web/page).
+// Any thread may call them, but openBrowserTab, which the browser allows only on its main thread.
+
+// Copies the data folder (kept in memory while the game runs) to the browser's IndexedDB. Asked
+// after every durable write; writes that arrive during a copy are taken by one more copy.
+void persistDataFolder();
+
+// The game has stopped (it asked to quit): the last data is kept and the page says so.
+void browserGameEnded(int status);
+
+// Frame `frame` (from 0) is done; `logicMs` is what it spent outside rendering. The page keeps
+// the figures (window.updraftStats) and marks the first frame.
+void reportFrameToPage(int64_t frame, double logicMs);
+
+// The frame loop is about to start; a page whose game never gets there shows why.
+void browserLoopStarting();
+
+// Shows the phone's keyboard (a text field of the game has the focus) or hides it.
+void showBrowserKeyboard(bool visible);
+
+// "https://host:port" of the page, without a trailing slash.
+std::string pageOrigin();
+
+// Opens `url` in a new tab; false when the browser refused (a blocked pop-up).
+bool openBrowserTab(std::string_view url);
+
+// navigator.onLine, and whether the browser reports a mobile data connection.
+bool browserOnline();
+bool browserOnCarrierData();
+
+} // namespace updraft

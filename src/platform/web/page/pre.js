@@ -1,0 +1,149 @@
+// The page's side of the web build, run before the game's own script: where the game draws,
+// which options the address gives it, where its data folder lives, and what the page shows
+// while it loads, when it cannot start and when it has ended.
+(function () {
+  const cover = document.getElementById('cover');
+  const fill = document.getElementById('fill');
+  const message = document.getElementById('message');
+  const again = document.getElementById('again');
+  const canvas = document.getElementById('canvas');
+  const keys = document.getElementById('keys');
+  const dataFolder = '/data';
+  const recentErrors = [];
+
+  const show = (text, withButton) => {
+    message.textContent = text;
+    again.hidden = !withButton;
+    cover.hidden = false;
+  };
+  again.addEventListener('click', () => location.reload());
+
+  // The options a link may carry, as the game's command line takes them.
+  const argumentsOf = (query) => {
+    const args = [];
+    const flag = (name, option) => { if (query.get(name) === '1') args.push(option); };
+    const valued = (name, option) => { if (query.has(name)) args.push(option, query.get(name)); };
+    flag('autoplay', '--autoplay');
+    valued('runs', '--runs');
+    valued('seed', '--seed');
+    valued('level', '--level');
+    valued('scene', '--scene');
+    flag('verbose', '--verbose');
+    return args;
+  };
+
+  // The figures the browser test reads: when the first frame was done, and what each frame
+  // cost outside rendering.
+  const stats = window.updraftStats = {
+    navigationStart: 0, firstFrameMs: null, frames: 0, logicMs: [], saves: 0, saveErrors: 0, ended: null,
+  };
+
+  // Copies the data folder to IndexedDB; one copy at a time, and one more for what was written
+  // during a copy.
+  let persisting = false, persistAgain = false;
+  const persist = () => {
+    if (persisting) { persistAgain = true; return; }
+    persisting = true;
+    FS.syncfs(false, (error) => {
+      persisting = false;
+      if (error) { stats.saveErrors++; console.error('updraft: the data could not be kept: ' + error); }
+      else stats.saves++;
+      if (persistAgain) { persistAgain = false; persist(); }
+    });
+  };
+
+  // Browsers start sound only after a touch, a click or a key.
+  const unlockAudio = () => {
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio && audio.state !== 'running') audio.resume();
+    if (!canvas.contains(document.activeElement) && document.activeElement !== keys) canvas.focus();
+  };
+  for (const kind of ['pointerdown', 'touchend', 'keydown']) window.addEventListener(kind, unlockAudio, true);
+  // No page scrolling, zooming or long-press menus under the finger.
+  for (const kind of ['touchstart', 'touchmove']) canvas.addEventListener(kind, (e) => e.preventDefault(), { passive: false });
+
+  // The phone's keyboard: the game asks for it while a name is typed, and gets its text.
+  keys.addEventListener('input', (event) => {
+    if (event.inputType === 'deleteContentBackward') Module.ccall('updraft_page_key', null, ['number'], [1]);
+    else if (event.data) Module.ccall('updraft_page_text', null, ['string'], [event.data]);
+    keys.value = '';
+  });
+  keys.addEventListener('keydown', (event) => {
+    const code = { Backspace: 1, Enter: 2, Escape: 3 }[event.key];
+    if (!code) return;
+    event.preventDefault();
+    Module.ccall('updraft_page_key', null, ['number'], [code]);
+  });
+
+  Object.assign(Module, {
+    canvas,
+    arguments: argumentsOf(new URLSearchParams(location.search)),
+    print: (text) => console.log(text),
+    printErr: (text) => {
+      recentErrors.push(text);
+      if (recentErrors.length > 8) recentErrors.shift();
+      console.warn(text);
+    },
+    setStatus: (text) => {
+      const progress = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
+      if (progress) fill.style.width = (100 * Number(progress[1]) / Number(progress[2])) + '%';
+    },
+    preRun: [() => {
+      // The player's data lives in IndexedDB between visits and in memory while the game runs.
+      FS.mkdir(dataFolder);
+      FS.mount(IDBFS, {}, dataFolder);
+      addRunDependency('updraft-data');
+      FS.syncfs(true, (error) => {
+        if (error) console.error('updraft: the saved data could not be read: ' + error);
+        removeRunDependency('updraft-data');
+      });
+      // The game's backend and promotion server are the page's own origin.
+      ENV.UPDRAFT_DATA_DIR = dataFolder;
+      ENV.UPDRAFT_BACKEND_URL = location.origin;
+      ENV.UPDRAFT_PROMO_URL = location.origin + '/promo/';
+      ENV.LANG = (navigator.language || 'en').replace('-', '_') + '.UTF-8';
+      // One tab plays at a time: two would each keep their own copy of the data and the last
+      // to save would undo the other's progress.
+      if (navigator.locks) {
+        addRunDependency('updraft-tab');
+        navigator.locks.request('updraft-data', { ifAvailable: true }, (lock) => {
+          if (!lock) {
+            show('Updraft is already open in another tab. Close it there, then play again here.', true);
+            return undefined;
+          }
+          removeRunDependency('updraft-tab');
+          return new Promise(() => {}); // held for as long as this page lives
+        });
+      }
+    }],
+    postRun: [() => {
+      if (!Module.updraftLoopStarted) show('Updraft could not start: ' + (recentErrors.join(' ') || 'unknown error'), true);
+    }],
+    updraftPersist: persist,
+    updraftFrameDone: (frame, logicMs) => {
+      if (frame === 0) {
+        stats.firstFrameMs = performance.now();
+        cover.hidden = true;
+      }
+      stats.frames++;
+      if (stats.logicMs.length < 100000) stats.logicMs.push(logicMs);
+    },
+    updraftEnded: (status) => {
+      stats.ended = status;
+      persist();
+      show('Thanks for playing! You can close this tab.', true);
+    },
+    updraftShowKeyboard: (visible) => {
+      if (visible) keys.focus({ preventScroll: true });
+      else { keys.blur(); canvas.focus(); }
+    },
+    onAbort: (what) => show('Updraft stopped: ' + what, true),
+  });
+
+  // A tab that is hidden may never come back: keep what was written so far.
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') persist(); });
+  window.addEventListener('pagehide', persist);
+
+  if (!self.crossOriginIsolated)
+    console.warn('updraft: the page is not cross-origin isolated; its server must send COOP and COEP headers');
+})();
