@@ -31,7 +31,7 @@ target_link_options(updraft PRIVATE
     "-sALLOW_MEMORY_GROWTH=1" "-sINITIAL_MEMORY=134217728" "-sMAXIMUM_MEMORY=2147483648"
     "-sENVIRONMENT=web,worker" "-sFORCE_FILESYSTEM=1" "-lidbfs.js"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_updraft_fetch_finished','_updraft_page_text','_updraft_page_key']"
-    "-sEXPORTED_RUNTIME_METHODS=['ccall']"
+    "-sEXPORTED_RUNTIME_METHODS=['ccall','FS']"
     "--shell-file" "${WEB_PAGE_DIR}/updraft.html" "--pre-js" "${WEB_PAGE_DIR}/pre.js"
     "--preload-file" "${UPDRAFT_NATIVE_ASSETS}/art@/assets/art"
     "--preload-file" "${UPDRAFT_NATIVE_ASSETS}/data@/assets/data"
