@@ -21,20 +21,24 @@ foreach(face opentype/league-spartan/LeagueSpartan-Bold.otf opentype/league-spar
         message(FATAL_ERROR "font ${file} not found: run scripts/setup")
     endif()
     get_filename_component(name ${file} NAME)
-    list(APPEND WEB_FONTS "--preload-file" "${file}@/usr/share/fonts/${name}")
+    list(APPEND WEB_FONTS "SHELL:--preload-file ${file}@/usr/share/fonts/${name}")
 endforeach()
 
 set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
 set_target_properties(updraft PROPERTIES SUFFIX ".html")
+# EM_JS and EM_ASM bodies are JavaScript, which the C++ preprocessor reads as tokens.
+target_compile_options(platform PRIVATE -Wno-dollar-in-identifier-extension -Wno-invalid-pp-token)
 target_link_options(updraft PRIVATE
     "-pthread" "-sPTHREAD_POOL_SIZE=8" "-sDEFAULT_PTHREAD_STACK_SIZE=1048576" "-sTOTAL_STACK=8388608"
     "-sALLOW_MEMORY_GROWTH=1" "-sINITIAL_MEMORY=134217728" "-sMAXIMUM_MEMORY=2147483648"
-    "-sENVIRONMENT=web,worker" "-sFORCE_FILESYSTEM=1" "-lidbfs.js"
+    "-sENVIRONMENT=web,worker" "-sFORCE_FILESYSTEM=1" "-lidbfs.js" "-sMINIFY_HTML=0"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_updraft_fetch_finished','_updraft_page_text','_updraft_page_key']"
     "-sEXPORTED_RUNTIME_METHODS=['ccall','FS']"
-    "--shell-file" "${WEB_PAGE_DIR}/updraft.html" "--pre-js" "${WEB_PAGE_DIR}/pre.js"
-    "--preload-file" "${UPDRAFT_NATIVE_ASSETS}/art@/assets/art"
-    "--preload-file" "${UPDRAFT_NATIVE_ASSETS}/data@/assets/data"
+    # SDL's audio reaches these from its JavaScript; the linker sees no use of them otherwise.
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_PAGE_DIR}/library-functions.json"
+    "SHELL:--shell-file ${WEB_PAGE_DIR}/updraft.html" "SHELL:--pre-js ${WEB_PAGE_DIR}/pre.js"
+    "SHELL:--preload-file ${UPDRAFT_NATIVE_ASSETS}/art@/assets/art"
+    "SHELL:--preload-file ${UPDRAFT_NATIVE_ASSETS}/data@/assets/data"
     ${WEB_FONTS})
 set_property(TARGET updraft APPEND PROPERTY LINK_DEPENDS ${WEB_PAGE_DIR}/updraft.html ${WEB_PAGE_DIR}/pre.js)
 

@@ -97,7 +97,7 @@ async function startServer(work) {
 }
 
 function bestScoreOnServer(database) {
-  const out = execFileSync('sqlite3', [database, 'SELECT COALESCE(MAX(score), -1) FROM scores;']).toString().trim();
+  const out = execFileSync('sqlite3', [database, 'SELECT COALESCE(MAX(value), -1) FROM scores;']).toString().trim();
   return Number(out);
 }
 

@@ -2,6 +2,7 @@
 // which options the address gives it, where its data folder lives, and what the page shows
 // while it loads, when it cannot start and when it has ended.
 (function () {
+  if (typeof document === 'undefined') return; // the game's threads load this script too
   const cover = document.getElementById('cover');
   const fill = document.getElementById('fill');
   const message = document.getElementById('message');
@@ -88,37 +89,6 @@
       const progress = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (progress) fill.style.width = (100 * Number(progress[1]) / Number(progress[2])) + '%';
     },
-    preRun: [() => {
-      // The player's data lives in IndexedDB between visits and in memory while the game runs.
-      FS.mkdir(dataFolder);
-      FS.mount(IDBFS, {}, dataFolder);
-      addRunDependency('updraft-data');
-      FS.syncfs(true, (error) => {
-        if (error) console.error('updraft: the saved data could not be read: ' + error);
-        removeRunDependency('updraft-data');
-      });
-      // The game's backend and promotion server are the page's own origin.
-      ENV.UPDRAFT_DATA_DIR = dataFolder;
-      ENV.UPDRAFT_BACKEND_URL = location.origin;
-      ENV.UPDRAFT_PROMO_URL = location.origin + '/promo/';
-      ENV.LANG = (navigator.language || 'en').replace('-', '_') + '.UTF-8';
-      // One tab plays at a time: two would each keep their own copy of the data and the last
-      // to save would undo the other's progress.
-      if (navigator.locks) {
-        addRunDependency('updraft-tab');
-        navigator.locks.request('updraft-data', { ifAvailable: true }, (lock) => {
-          if (!lock) {
-            show('Updraft is already open in another tab. Close it there, then play again here.', true);
-            return undefined;
-          }
-          removeRunDependency('updraft-tab');
-          return new Promise(() => {}); // held for as long as this page lives
-        });
-      }
-    }],
-    postRun: [() => {
-      if (!Module.updraftLoopStarted) show('Updraft could not start: ' + (recentErrors.join(' ') || 'unknown error'), true);
-    }],
     updraftPersist: persist,
     updraftFrameDone: (frame, logicMs) => {
       if (frame === 0) {
@@ -138,6 +108,39 @@
       else { keys.blur(); canvas.focus(); }
     },
     onAbort: (what) => show('Updraft stopped: ' + what, true),
+  });
+
+  // The packed assets' loader queues its own steps here too: these go beside them.
+  (Module.preRun = Module.preRun || []).push(() => {
+    // The player's data lives in IndexedDB between visits and in memory while the game runs.
+    FS.mkdir(dataFolder);
+    FS.mount(IDBFS, {}, dataFolder);
+    addRunDependency('updraft-data');
+    FS.syncfs(true, (error) => {
+      if (error) console.error('updraft: the saved data could not be read: ' + error);
+      removeRunDependency('updraft-data');
+    });
+    // The game's backend and promotion server are the page's own origin.
+    ENV.UPDRAFT_DATA_DIR = dataFolder;
+    ENV.UPDRAFT_BACKEND_URL = location.origin;
+    ENV.UPDRAFT_PROMO_URL = location.origin + '/promo/';
+    ENV.LANG = (navigator.language || 'en').replace('-', '_') + '.UTF-8';
+    // One tab plays at a time: two would each keep their own copy of the data and the last
+    // to save would undo the other's progress.
+    if (navigator.locks) {
+      addRunDependency('updraft-tab');
+      navigator.locks.request('updraft-data', { ifAvailable: true }, (lock) => {
+        if (!lock) {
+          show('Updraft is already open in another tab. Close it there, then play again here.', true);
+          return undefined;
+        }
+        removeRunDependency('updraft-tab');
+        return new Promise(() => {}); // held for as long as this page lives
+      });
+    }
+  });
+  (Module.postRun = Module.postRun || []).push(() => {
+    if (!Module.updraftLoopStarted) show('Updraft could not start: ' + (recentErrors.join(' ') || 'unknown error'), true);
   });
 
   // A tab that is hidden may never come back: keep what was written so far.
