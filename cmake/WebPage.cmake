@@ -30,7 +30,8 @@ set_target_properties(updraft PROPERTIES SUFFIX ".html")
 target_compile_options(platform PRIVATE -Wno-dollar-in-identifier-extension -Wno-invalid-pp-token)
 target_link_options(updraft PRIVATE
     "-pthread" "-sPTHREAD_POOL_SIZE=8" "-sDEFAULT_PTHREAD_STACK_SIZE=1048576" "-sTOTAL_STACK=8388608"
-    "-sALLOW_MEMORY_GROWTH=1" "-sINITIAL_MEMORY=134217728" "-sMAXIMUM_MEMORY=2147483648"
+    # Memory grows as the game needs it; only the page's own script pays for that with threads.
+    "-sALLOW_MEMORY_GROWTH=1" "-sINITIAL_MEMORY=134217728" "-sMAXIMUM_MEMORY=2147483648" "-Wno-pthreads-mem-growth"
     "-sENVIRONMENT=web,worker" "-sFORCE_FILESYSTEM=1" "-lidbfs.js" "-sMINIFY_HTML=0"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_updraft_fetch_finished','_updraft_page_text','_updraft_page_key']"
     "-sEXPORTED_RUNTIME_METHODS=['ccall','FS']"

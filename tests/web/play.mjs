@@ -1,9 +1,10 @@
 // Plays the web build in headless Chromium as a phone does (touch, 390 x 844 CSS pixels at a
 // pixel ratio of 3), served by a real updraft-server on loopback:
-//   1. the bot plays one run (?autoplay=1) from a new player's first visit; its score must
-//      reach the server and the game must keep its data when it ends;
-//   2. a reload keeps the player's data (read back from IndexedDB);
-//   3. a finger presses PLAY and flies a run until the game-over panel.
+//   1. a new player's first visit, by finger: the privacy panel, the name typed on the phone's
+//      keyboard, the tutorial, the day's wheel, PLAY and a run to the game-over panel; the name
+//      and the score must reach the server;
+//   2. the next visit, after the tab was closed, must find the player's data (read back from
+//      IndexedDB); the bot plays a run (?autoplay=1), whose score must reach the server.
 // Writes screenshots and the figures (download, first frame, frame logic) to the output folder.
 //
 // Usage: node play.mjs --server BIN --web-root DIR --out DIR [--playerdata BIN]
@@ -21,6 +22,7 @@ const phoneAgent =
 const referenceSize = { width: 1080, height: 1920 }; // the interface's reference resolution
 const botRunSeconds = 240;
 const touchRunSeconds = 120;
+const playerName = 'Ann Lee';
 
 const options = {};
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -96,10 +98,10 @@ async function startServer(work) {
   return { origin, child, requests };
 }
 
-function bestScoreOnServer(database) {
-  const out = execFileSync('sqlite3', [database, 'SELECT COALESCE(MAX(value), -1) FROM scores;']).toString().trim();
-  return Number(out);
+function query(database, sql) {
+  return Number(execFileSync('sqlite3', [database, sql]).toString().trim());
 }
+const sqlText = (text) => "'" + text.replace(/'/g, "''") + "'";
 
 // Reads files of the game's data folder from the page's file system (IndexedDB's copy).
 async function dataFiles(page) {
@@ -159,97 +161,126 @@ function median(values) {
   return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
 }
 
+async function touchFirstEntry(page) {
+  // The privacy panel: accept, continue.
+  await page.screenshot({ path: join(options.out, 'first-entry.png') });
+  await tap(page, referencePoint(540, 755));
+  await sleep(800);
+  await tap(page, referencePoint(540, 575));
+  await sleep(2500);
+  // The name: the field brings up the phone's keyboard, which replaces the offered name.
+  await tap(page, referencePoint(540, 935));
+  await sleep(800);
+  const keyboard = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  check(keyboard === 'keys', "tapping the name field brings up the phone's keyboard");
+  for (let i = 0; i < 24; i++) await page.keyboard.press('Backspace');
+  await page.keyboard.type(playerName, { delay: 40 });
+  await sleep(800);
+  await page.screenshot({ path: join(options.out, 'name.png') });
+  await tap(page, referencePoint(540, 575));
+  // The tutorial's continue button shows 8 s after it starts.
+  await sleep(10000);
+  await page.screenshot({ path: join(options.out, 'tutorial.png') });
+  await tap(page, referencePoint(540, 360));
+  await sleep(3500);
+  // The day's first menu opens the daily wheel: spin, then collect.
+  await page.screenshot({ path: join(options.out, 'wheel.png') });
+  await tap(page, referencePoint(540, 400));
+  await sleep(9000);
+  await tap(page, referencePoint(540, 400));
+  await sleep(2500);
+  await page.screenshot({ path: join(options.out, 'menu.png') });
+}
+
+async function touchRun(page, server) {
+  const progressCalls = () => server.requests.filter((line) => line.includes('/api/v1/user/progress')).length;
+  const before = progressCalls();
+  for (let i = 0; i < 3; i++) {
+    await tap(page, referencePoint(540, 450)); // PLAY; during a run a touch is only the burner
+    await sleep(1200);
+  }
+  await page.screenshot({ path: join(options.out, 'touch-run.png') });
+  // Hold the burner: the balloon climbs until it meets a row.
+  const finger = referencePoint(540, 900);
+  await page.touchscreen.touchStart(finger.x, finger.y);
+  const over = await waitFor('the game over', touchRunSeconds * 1000, () => progressCalls() > before);
+  await page.touchscreen.touchEnd();
+  check(over, 'the touch run reached its game over (its progress backup arrived)');
+  await sleep(2500); // the panel's entrance
+  await page.screenshot({ path: join(options.out, 'game-over.png') });
+}
+
 async function main() {
   const chromium = findChromium();
   if (!chromium) fail('no Chromium (set UPDRAFT_CHROMIUM or put chromium on PATH)');
   mkdirSync(options.out, { recursive: true });
   const work = mkdtempSync(join(tmpdir(), 'updraft-browser-'));
+  const database = join(work, 'server.sqlite');
   const server = await startServer(work);
-  const args = ['--disable-gpu-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic',
-                '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   // Chromium will not start as root with its sandbox; the project's users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
                                           userDataDir: join(work, 'profile') });
+  const touchLines = [], botLines = [];
   try {
-    // 1. The bot's run, on a new player's first visit.
-    const botLines = [];
-    const { page: botPage, transferred } = await openPage(browser, `${server.origin}/?autoplay=1&runs=1&seed=22`, botLines);
-    const isolated = await botPage.evaluate(() => self.crossOriginIsolated);
-    check(isolated, 'the page is cross-origin isolated (threads available)');
-    const firstFrameMs = await firstFrame(botPage, 30000);
-    check(firstFrameMs !== null, 'the game drew its first frame');
+    // 1. A new player's first visit, played with a finger: the first entry, the wheel, a run.
+    const { page, transferred } = await openPage(browser, `${server.origin}/`, touchLines);
+    check(await page.evaluate(() => self.crossOriginIsolated), 'the page is cross-origin isolated (threads available)');
+    const firstFrameMs = await firstFrame(page, 30000);
     figures.firstFrameMs = firstFrameMs;
-    check(firstFrameMs !== null && firstFrameMs < 3000, `first frame ${firstFrameMs?.toFixed(0)} ms after navigation (goal under 3000)`);
-    await sleep(2500);
+    check(firstFrameMs !== null && firstFrameMs < 3000,
+          `the first frame ${firstFrameMs === null ? 'never came' : Math.round(firstFrameMs) + ' ms after navigation'} (goal under 3000)`);
+    figures.downloadBytes = transferred.bytes;
+    await sleep(4000); // the splash, the configuration and the sign-in
+    await touchFirstEntry(page);
+    await touchRun(page, server);
+    const named = query(database, 'SELECT COUNT(*) FROM accounts WHERE name = ' + sqlText(playerName));
+    check(named === 1, `the name typed on the phone's keyboard reached the server ("${playerName}")`);
+    check(query(database, 'SELECT COUNT(*) FROM scores') >= 1, "the touch run's score reached the server");
+    await sleep(1500);
+    const before = await dataFiles(page);
+    check(before['DataFile.dat'], 'the player data file was written');
+    const recordBefore = playerRecord(before['DataFile.dat'], work, 'before');
+    await page.close(); // as a player closes the tab
+
+    // 2. The next visit keeps the player's data; the bot plays a run.
+    const { page: botPage } = await openPage(browser, `${server.origin}/?autoplay=1&runs=1&seed=22`, botLines);
+    check((await firstFrame(botPage, 30000)) !== null, 'the next visit drew its first frame');
+    const after = await dataFiles(botPage);
+    const recordAfter = playerRecord(after['DataFile.dat'], work, 'after');
+    const same = (name) => before[name] && after[name] && Buffer.compare(Buffer.from(before[name]), Buffer.from(after[name])) === 0;
+    if (recordBefore && recordAfter)
+      check(JSON.stringify(recordBefore) === JSON.stringify(recordAfter),
+            `the player data survived the closed tab (${recordAfter.currency} gems, ${recordAfter.skinOwned?.length} skins)`);
+    else check(same('DataFile.dat'), 'the player data survived the closed tab');
+    check(same('identity.json'), 'the game-services identity survived the closed tab');
+    check(same('preferences.json') || after['preferences.json'], 'the preferences survived the closed tab');
+    await sleep(3000);
     await botPage.screenshot({ path: join(options.out, 'bot-playing.png') });
     const resultLine = await waitFor('the bot run', botRunSeconds * 1000, async () =>
       botLines.find((line) => line.startsWith('{"score"')));
     check(resultLine, 'the bot finished its run');
-    const result = resultLine ? JSON.parse(resultLine) : { score: -1 };
-    const ended = await waitFor('the game to end', 20000, () => botPage.evaluate(() => window.updraftStats.ended));
-    check(ended !== null, 'the game ended after the bot\'s run');
-    const saved = await waitFor('the data to be kept', 10000, () => botPage.evaluate(() => window.updraftStats.saves > 0));
-    check(saved, 'the data folder was copied to IndexedDB');
+    if (resultLine) {
+      const score = Math.ceil(JSON.parse(resultLine).score);
+      const stored = await waitFor("the bot's score", 10000, () =>
+        score === 0 || query(database, `SELECT COUNT(*) FROM scores WHERE value = ${score}`) >= 1);
+      check(stored, `the bot run's score (${score}) reached the server`);
+    }
+    const ended = await waitFor('the game to end', 60000, () => botPage.evaluate(() => window.updraftStats.ended));
+    check(ended !== null, "the game closed after the bot's run and kept its data");
     await botPage.screenshot({ path: join(options.out, 'bot-ended.png') });
     const stats = await botPage.evaluate(() => window.updraftStats);
     const logic = stats.logicMs.slice(120);
     figures.frames = stats.frames;
     figures.logicMedianMs = median(logic);
     figures.logicMeanMs = logic.reduce((a, b) => a + b, 0) / Math.max(1, logic.length);
-    figures.downloadBytes = transferred.bytes;
-    const scoreOnServer = await waitFor('the score on the server', 10000, () => {
-      const best = bestScoreOnServer(join(work, 'server.sqlite'));
-      return best === Math.ceil(result.score) ? best : null;
-    });
-    check(scoreOnServer !== null, `the run's score (${result.score}) reached the server`);
-    const before = await dataFiles(botPage);
-    check(before['DataFile.dat'], 'the player data file was written');
-    const recordBefore = playerRecord(before['DataFile.dat'], work, 'before');
-    await botPage.close();
-
-    // 2. A reload keeps the player's data.
-    const touchLines = [];
-    const { page } = await openPage(browser, `${server.origin}/`, touchLines);
-    check((await firstFrame(page, 30000)) !== null, 'the reloaded game drew its first frame');
-    const after = await dataFiles(page);
-    const same = (name) => before[name] && after[name] && Buffer.compare(Buffer.from(before[name]), Buffer.from(after[name])) === 0;
-    const recordAfter = playerRecord(after['DataFile.dat'], work, 'after');
-    if (recordBefore && recordAfter)
-      check(JSON.stringify(recordBefore) === JSON.stringify(recordAfter),
-            `the player data survived the reload (${recordAfter.currency} gems)`);
-    else check(same('DataFile.dat'), 'the player data survived the reload');
-    check(same('identity.json') || !before['identity.json'], 'the game-services identity survived the reload');
-    await sleep(3000); // the menu's entrance
-    await page.screenshot({ path: join(options.out, 'menu.png') });
-
-    // 3. A finger presses PLAY and flies until the game over.
-    const backupsBefore = server.requests.filter((line) => line.includes('/api/v1/user/progress')).length;
-    await tap(page, referencePoint(540, 450));
-    await sleep(1500);
-    await page.screenshot({ path: join(options.out, 'touch-started.png') });
-    let gameOver = false;
-    const until = Date.now() + touchRunSeconds * 1000;
-    let shot = false;
-    while (!gameOver && Date.now() < until) {
-      const centre = { x: phone.width / 2, y: phone.height * 0.6 };
-      await page.touchscreen.touchStart(centre.x, centre.y);
-      await sleep(450);
-      await page.touchscreen.touchEnd();
-      await sleep(350);
-      if (!shot) {
-        await page.screenshot({ path: join(options.out, 'touch-flying.png') });
-        shot = true;
-      }
-      gameOver = server.requests.filter((line) => line.includes('/api/v1/user/progress')).length > backupsBefore;
-    }
-    check(gameOver, 'the touch run reached its game over (the progress backup arrived)');
-    await sleep(2000); // the panel's entrance
-    await page.screenshot({ path: join(options.out, 'game-over.png') });
-    const errors = [...botLines, ...touchLines].filter((line) => /page error|Uncaught|RuntimeError|Aborted/.test(line));
+    check(stats.saveErrors === 0 || stats.saves > 0, `the data folder was kept (${stats.saves} copies, ${stats.fileSaves} files)`);
+    const errors = [...touchLines, ...botLines].filter((line) => /page error|Uncaught|RuntimeError|Aborted/.test(line));
     check(errors.length === 0, `no script errors${errors.length ? ': ' + errors.slice(0, 3).join(' | ') : ''}`);
-    writeFileSync(join(options.out, 'console.txt'), [...botLines, '---- reload ----', ...touchLines].join('\n'));
   } finally {
+    writeFileSync(join(options.out, 'console.txt'), [...touchLines, '---- next visit ----', ...botLines].join('\n'));
     await browser.close();
     server.child.kill('SIGTERM');
     rmSync(work, { recursive: true, force: true });

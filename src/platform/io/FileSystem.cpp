@@ -53,7 +53,8 @@ public:
     }
     std::string syncFolder(const std::filesystem::path& folder) override {
 #ifdef __EMSCRIPTEN__
-        // The browser's files live in memory until the page copies them to IndexedDB.
+        // The browser's files live in memory until the page copies them to IndexedDB: the whole
+        // folder is compared with its copy soon after (removals, appended logs).
         persistDataFolder();
         return {};
 #else
@@ -127,6 +128,10 @@ std::string writeFileAtomically(const std::filesystem::path& path, std::string_v
         fs.remove(temp);
         return error;
     }
+#ifdef __EMSCRIPTEN__
+    // In the same turn of the page as the write, so that a tab closed right after it keeps it.
+    persistDataFile(path);
+#endif
     // The new content is in place; a failed folder sync means the rename might not last a
     // power cut, which the caller must hear about.
     return fs.syncFolder(path.parent_path());

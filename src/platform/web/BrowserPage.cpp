@@ -41,6 +41,14 @@ EM_JS(int, updraft_carrier_data, (), {
 
 } // namespace
 
+void persistDataFile(const std::filesystem::path& file) {
+    MAIN_THREAD_EM_ASM(
+        {
+            if (Module.updraftPersistFile) Module.updraftPersistFile(UTF8ToString($0));
+        },
+        file.c_str());
+}
+
 void persistDataFolder() {
     MAIN_THREAD_ASYNC_EM_ASM({
         if (Module.updraftPersist) Module.updraftPersist();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,12 @@ namespace updraft {
 
 // The web build's calls into the page that hosts the game (its script: src/platform/web/page).
 // Any thread may call them, but openBrowserTab, which the browser allows only on its main thread.
+
+// Stores one file just replaced in the data folder in IndexedDB at once, in the same turn of
+// the page's event loop as the write (the request is issued before anything else runs), so a
+// tab closed after the game has moved on keeps it. Runs on the main thread, waiting for it
+// when called from another.
+void persistDataFile(const std::filesystem::path& file);
 
 // Copies the data folder (kept in memory while the game runs) to the browser's IndexedDB. Asked
 // after every durable write; writes that arrive during a copy are taken by one more copy.

@@ -36,20 +36,41 @@
   // The figures the browser test reads: when the first frame was done, and what each frame
   // cost outside rendering.
   const stats = window.updraftStats = {
-    navigationStart: 0, firstFrameMs: null, frames: 0, logicMs: [], saves: 0, saveErrors: 0, ended: null,
+    navigationStart: 0, firstFrameMs: null, frames: 0, logicMs: [], saves: 0, fileSaves: 0, saveErrors: 0, ended: null,
   };
 
   // Copies the data folder to IndexedDB; one copy at a time, and one more for what was written
-  // during a copy.
-  let persisting = false, persistAgain = false;
+  // during a copy. A copy that met a file being replaced under it is tried again.
+  let persisting = false, persistAgain = false, retries = 0;
   const persist = () => {
     if (persisting) { persistAgain = true; return; }
     persisting = true;
     FS.syncfs(false, (error) => {
       persisting = false;
-      if (error) { stats.saveErrors++; console.error('updraft: the data could not be kept: ' + error); }
-      else stats.saves++;
-      if (persistAgain) { persistAgain = false; persist(); }
+      if (error) {
+        stats.saveErrors++;
+        if (retries++ < 5) persistAgain = true;
+        else console.error('updraft: the data could not be kept: ' + error);
+      } else {
+        retries = 0;
+        stats.saves++;
+      }
+      if (persistAgain) { persistAgain = false; setTimeout(persist, error ? 100 : 0); }
+    });
+  };
+  // Stores one file that was just written, in IDBFS's own form, without waiting for the whole
+  // folder's comparison: the request is issued before this turn of the page ends.
+  const persistFile = (path) => {
+    if (!path.startsWith(dataFolder + '/')) return;
+    IDBFS.getDB(dataFolder, (error, db) => {
+      if (error) { stats.saveErrors++; console.error('updraft: ' + path + ' could not be kept: ' + error); return; }
+      const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      transaction.oncomplete = () => { stats.fileSaves++; };
+      transaction.onerror = () => { stats.saveErrors++; console.error('updraft: ' + path + ' could not be kept'); };
+      IDBFS.loadLocalEntry(path, (loadError, entry) => {
+        if (loadError) { transaction.abort(); return; }
+        IDBFS.storeRemoteEntry(transaction.objectStore(IDBFS.DB_STORE_NAME), path, entry, () => {});
+      });
     });
   };
 
@@ -90,6 +111,7 @@
       if (progress) fill.style.width = (100 * Number(progress[1]) / Number(progress[2])) + '%';
     },
     updraftPersist: persist,
+    updraftPersistFile: persistFile,
     updraftFrameDone: (frame, logicMs) => {
       if (frame === 0) {
         stats.firstFrameMs = performance.now();
