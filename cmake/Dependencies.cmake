@@ -36,12 +36,6 @@ if(EMSCRIPTEN)
             add_library(${absent} INTERFACE IMPORTED)
         endif()
     endforeach()
-    # emscripten 3.1.6 ships libc++ 13: <coroutine> comes from web-compat, and clang's warning
-    # that the std::experimental types it maps to are going away does not apply to this compiler.
-    # Clang 14 compiles a coroutine's symmetric transfer (await_suspend returning a handle) into
-    # a WebAssembly tail call, so the game needs that feature (Chrome 112, Firefox 121, Safari 18.2).
-    include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web-compat)
-    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine> -mtail-call)
     find_program(RSVG_CONVERT rsvg-convert)
     find_program(FFMPEG_COMMAND ffmpeg)
     return()
