@@ -135,7 +135,7 @@ void pumpEvents(Engine& engine, const Display& display) {
 
 App::App(Options opts) : options(std::move(opts)) {}
 
-bool App::isPictured(int64_t frameNumber) const {
+bool App::isPictured(const Options& options, int64_t frameNumber) {
     if (!options.screenshot.empty() && frameNumber == options.frames) return true;
     return std::any_of(options.screenshots.begin(), options.screenshots.end(),
                        [frameNumber](const Options::Screenshot& shot) { return shot.frame == frameNumber; });
@@ -144,7 +144,9 @@ bool App::isPictured(int64_t frameNumber) const {
 // One running game: everything a frame needs, kept between frames (on the web the browser
 // calls each frame, long after run() has returned to it).
 struct App::Running {
-    const App& app;
+    // A copy: on the web the App that made it is gone with main's stack once the browser runs
+    // the frames.
+    const Options options;
     std::function<void(Engine&)> afterFrame;
     std::unique_ptr<Display> display;
     Engine engine;
@@ -155,12 +157,11 @@ struct App::Running {
     int64_t frame = 0;
     int status = 0;
 
-    Running(const App& owner, std::function<void(Engine&)> after, std::unique_ptr<Display> opened)
-        : app(owner), afterFrame(std::move(after)), display(std::move(opened)) {}
+    Running(Options opts, std::function<void(Engine&)> after, std::unique_ptr<Display> opened)
+        : options(std::move(opts)), afterFrame(std::move(after)), display(std::move(opened)) {}
 
     // Runs one frame; false once the game is over (status tells how it ended).
     bool step() {
-        const Options& options = app.options;
         if (options.frames >= 0 && frame >= options.frames) return false;
         double delta = frameSeconds;
         if (!options.headless) {
@@ -170,7 +171,7 @@ struct App::Running {
             last = now;
         }
         // Headless, a frame is drawn only to be pictured: the software renderer is slow.
-        if (options.headless) renderer.setDrawing(app.isPictured(frame + 1));
+        if (options.headless) renderer.setDrawing(isPictured(options, frame + 1));
         engine.frame(delta);
         if (frame == 0) logLine("first frame done"); // the start-up benchmark waits for this line
 #ifdef __EMSCRIPTEN__
@@ -237,7 +238,7 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
 #ifdef __EMSCRIPTEN__
     makeSoundsInPage();
 #endif
-    auto running = std::make_unique<Running>(*this, afterFrame, std::move(display));
+    auto running = std::make_unique<Running>(options, afterFrame, std::move(display));
     Engine& engine = running->engine;
     engine.ownedSystem<Services>(); // chosen from the settings, before any scene asks
     Rect area = PlayArea::of({static_cast<float>(options.width), static_cast<float>(options.height)});

@@ -48,7 +48,7 @@ private:
 #endif
 
     // Will frame `frameNumber` (from 1) be written to a picture?
-    bool isPictured(int64_t frameNumber) const;
+    static bool isPictured(const Options& options, int64_t frameNumber);
 
     Options options;
 };
