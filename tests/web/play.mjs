@@ -173,7 +173,7 @@ async function touchFirstEntry(page) {
   await sleep(800);
   const keyboard = await page.evaluate(() => document.activeElement && document.activeElement.id);
   check(keyboard === 'keys', "tapping the name field brings up the phone's keyboard");
-  for (let i = 0; i < 24; i++) await page.keyboard.press('Backspace');
+  for (let i = 0; i < 24; i++) await page.keyboard.press('Backspace', { delay: 20 });
   await page.keyboard.type(playerName, { delay: 40 });
   await sleep(800);
   await page.screenshot({ path: join(options.out, 'name.png') });
@@ -246,7 +246,7 @@ async function main() {
     await page.close(); // as a player closes the tab
 
     // 2. The next visit keeps the player's data; the bot plays a run.
-    const { page: botPage } = await openPage(browser, `${server.origin}/?autoplay=1&runs=1&seed=22`, botLines);
+    const { page: botPage } = await openPage(browser, `${server.origin}/?autoplay=1&runs=2&seed=22`, botLines);
     check((await firstFrame(botPage, 30000)) !== null, 'the next visit drew its first frame');
     const after = await dataFiles(botPage);
     const recordAfter = playerRecord(after['DataFile.dat'], work, 'after');
@@ -259,17 +259,19 @@ async function main() {
     check(same('preferences.json') || after['preferences.json'], 'the preferences survived the closed tab');
     await sleep(3000);
     await botPage.screenshot({ path: join(options.out, 'bot-playing.png') });
-    const resultLine = await waitFor('the bot run', botRunSeconds * 1000, async () =>
-      botLines.find((line) => line.startsWith('{"score"')));
-    check(resultLine, 'the bot finished its run');
-    if (resultLine) {
-      const score = Math.ceil(JSON.parse(resultLine).score);
-      const stored = await waitFor("the bot's score", 10000, () =>
-        score === 0 || query(database, `SELECT COUNT(*) FROM scores WHERE value = ${score}`) >= 1);
-      check(stored, `the bot run's score (${score}) reached the server`);
+    // Two runs: the first one's score is sent while the second is flown.
+    const results = await waitFor('the bot runs', 2 * botRunSeconds * 1000, async () => {
+      const found = botLines.filter((line) => line.startsWith('{"score"'));
+      return found.length >= 2 ? found : null;
+    });
+    check(results, 'the bot finished its two runs');
+    if (results) {
+      const score = Math.ceil(JSON.parse(results[0]).score);
+      const stored = score === 0 || query(database, `SELECT COUNT(*) FROM scores WHERE value = ${score}`) >= 1;
+      check(stored, `the bot's first run's score (${score}) reached the server`);
     }
     const ended = await waitFor('the game to end', 60000, () => botPage.evaluate(() => window.updraftStats.ended));
-    check(ended !== null, "the game closed after the bot's run and kept its data");
+    check(ended !== null, "the game closed after the bot's runs and kept its data");
     await botPage.screenshot({ path: join(options.out, 'bot-ended.png') });
     const stats = await botPage.evaluate(() => window.updraftStats);
     const logic = stats.logicMs.slice(120);

@@ -272,10 +272,11 @@ void App::runInBrowser(std::unique_ptr<Running> running) {
     emscripten_set_main_loop(
         [] {
             if (game->step()) return;
+            // The engine stays as it is: its threads' file calls are served by this thread,
+            // which must not wait to join them. What it wrote is already on its way to
+            // IndexedDB; the page keeps the rest.
             emscripten_cancel_main_loop();
-            int status = game->status;
-            game.reset(); // the systems close as they do when a desktop game ends
-            browserGameEnded(status);
+            browserGameEnded(game->status);
         },
         0, false);
 }

@@ -31,6 +31,7 @@ void Input::beginFrame() {
     s.wheel = 0;
     s.text.clear();
     s.keys.clear();
+    s.typing.clear();
     // A vector consumed from the front and cut once: its room is kept for the next frames.
     size_t used = 0;
     for (; used < s.queue.size(); ++used) {
@@ -56,8 +57,10 @@ void Input::beginFrame() {
             s.wheel += e.wheel;
         } else if (e.type == InputEvent::Type::Text) {
             s.text += e.text;
+            s.typing.push_back(e);
         } else if (e.type == InputEvent::Type::KeyDown) {
             s.keys.push_back(e.key);
+            s.typing.push_back(e);
         }
     }
     s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(used));

@@ -48,6 +48,9 @@ public:
     static Vec2 pointerPosition() { return state().position; }
     static float wheelDelta() { return state().wheel; } // lines scrolled this frame, up > 0
     static const std::string& typedText() { return state().text; }
+    // This frame's typed text and key presses in the order they came (a text field applies them
+    // so: a phone's keyboard can send a deletion and the next letter in one frame).
+    static const std::vector<InputEvent>& typing() { return state().typing; }
     static bool keyDown(Key key);
     static Vec2 screenSize() { return state().screen; }
 
@@ -72,6 +75,7 @@ private:
         float wheel = 0;
         std::string text;
         std::vector<Key> keys;
+        std::vector<InputEvent> typing;
         std::vector<InputEvent> queue;
     };
     static State& state();

@@ -81,20 +81,22 @@ void InputField::onDisable() { deactivateInputField(); }
 
 void InputField::update() {
     if (!focused) return;
-    if (!Input::typedText().empty()) setText(value + Input::typedText());
-    if (Input::keyDown(Key::Backspace) && !value.empty()) {
-        size_t cut = value.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
-        setText(value.substr(0, cut));
-    }
-    if (Input::keyDown(Key::Return)) {
-        onSubmit.invoke(value);
-        deactivateInputField();
-        return;
-    }
-    if (Input::keyDown(Key::Escape)) {
-        deactivateInputField();
-        return;
+    // In the order they came: a deletion and the next letter can arrive in one frame.
+    for (const InputEvent& typed : Input::typing()) {
+        if (typed.type == InputEvent::Type::Text) {
+            setText(value + typed.text);
+        } else if (typed.key == Key::Backspace && !value.empty()) {
+            size_t cut = value.size() - 1;
+            while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+            setText(value.substr(0, cut));
+        } else if (typed.key == Key::Return) {
+            onSubmit.invoke(value);
+            deactivateInputField();
+            return;
+        } else if (typed.key == Key::Escape) {
+            deactivateInputField();
+            return;
+        }
     }
     refreshLabels();
 }

@@ -176,6 +176,12 @@ TEST_F(Routing, inputFieldKeepsToItsLimitAndSubmits) {
     Input::push({InputEvent::Type::KeyDown, PointerSource::Mouse, {}, 0, Key::Backspace});
     h.step();
     EXPECT_EQ(field.text(), "Zoé<");
+    // A phone's keyboard can deliver several edits in one frame: each counts, in their order.
+    for (int i = 0; i < 2; ++i) Input::push({InputEvent::Type::KeyDown, PointerSource::Mouse, {}, 0, Key::Backspace});
+    type("e");
+    EXPECT_EQ(field.text(), "Zoe");
+    Input::push({InputEvent::Type::KeyDown, PointerSource::Mouse, {}, 0, Key::Backspace});
+    type("é<");
     Input::push({InputEvent::Type::KeyDown, PointerSource::Mouse, {}, 0, Key::Return});
     h.step();
     EXPECT_EQ(submitted, (std::vector<std::string>{"Zoé<"}));
