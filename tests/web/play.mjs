@@ -161,44 +161,58 @@ function median(values) {
   return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
 }
 
-async function touchFirstEntry(page) {
+// Taps `point` every `everyMs` until `done()` holds or `limitMs` passed; true when it held.
+async function tapUntil(page, point, done, limitMs, everyMs = 1500) {
+  const until = Date.now() + limitMs;
+  while (Date.now() < until) {
+    await tap(page, point);
+    const wait = Date.now() + everyMs;
+    while (Date.now() < wait) {
+      if (await done()) return true;
+      await sleep(100);
+    }
+  }
+  return done();
+}
+
+const seen = (lines, start) => () => lines.some((line) => line.startsWith(start));
+
+async function touchFirstEntry(page, lines) {
   // The privacy panel: accept, continue.
   await page.screenshot({ path: join(options.out, 'first-entry.png') });
   await tap(page, referencePoint(540, 755));
   await sleep(800);
   await tap(page, referencePoint(540, 575));
-  await sleep(2500);
   // The name: the field brings up the phone's keyboard, which replaces the offered name.
-  await tap(page, referencePoint(540, 935));
-  await sleep(800);
-  const keyboard = await page.evaluate(() => document.activeElement && document.activeElement.id);
-  check(keyboard === 'keys', "tapping the name field brings up the phone's keyboard");
+  const keyboard = await tapUntil(page, referencePoint(540, 935),
+    async () => (await page.evaluate(() => document.activeElement && document.activeElement.id)) === 'keys', 20000);
+  check(keyboard, "tapping the name field brings up the phone's keyboard");
   for (let i = 0; i < 24; i++) await page.keyboard.press('Backspace', { delay: 20 });
   await page.keyboard.type(playerName, { delay: 40 });
   await sleep(800);
   await page.screenshot({ path: join(options.out, 'name.png') });
   await tap(page, referencePoint(540, 575));
-  // The tutorial's continue button shows 8 s after it starts.
-  await sleep(10000);
-  await page.screenshot({ path: join(options.out, 'tutorial.png') });
-  await tap(page, referencePoint(540, 360));
-  await sleep(3500);
-  // The day's first menu opens the daily wheel: spin, then collect.
-  await page.screenshot({ path: join(options.out, 'wheel.png') });
-  await tap(page, referencePoint(540, 400));
+  // The tutorial's continue button shows 8 s after it starts; the game scene's load then does
+  // the daily check, and the day's first menu opens the wheel.
   await sleep(9000);
-  await tap(page, referencePoint(540, 400));
+  await page.screenshot({ path: join(options.out, 'tutorial.png') });
+  check(await tapUntil(page, referencePoint(540, 360), seen(lines, 'daily check:'), 30000, 2000),
+        'the tutorial led to the menu');
+  await sleep(2500);
+  await page.screenshot({ path: join(options.out, 'wheel.png') });
+  await tap(page, referencePoint(540, 400)); // spin
+  await sleep(9000);
+  await tap(page, referencePoint(540, 400)); // collect
   await sleep(2500);
   await page.screenshot({ path: join(options.out, 'menu.png') });
 }
 
-async function touchRun(page, server) {
+async function touchRun(page, server, lines) {
   const progressCalls = () => server.requests.filter((line) => line.includes('/api/v1/user/progress')).length;
   const before = progressCalls();
-  for (let i = 0; i < 3; i++) {
-    await tap(page, referencePoint(540, 450)); // PLAY; during a run a touch is only the burner
-    await sleep(1200);
-  }
+  // PLAY, until the run starts (a touch during a run is only the burner).
+  check(await tapUntil(page, referencePoint(540, 450), seen(lines, 'Start Game'), 20000), 'PLAY started a run');
+  await sleep(800);
   await page.screenshot({ path: join(options.out, 'touch-run.png') });
   // Hold the burner: the balloon climbs until it meets a row.
   const finger = referencePoint(540, 900);
@@ -226,7 +240,7 @@ async function main() {
   const touchLines = [], botLines = [];
   try {
     // 1. A new player's first visit, played with a finger: the first entry, the wheel, a run.
-    const { page, transferred } = await openPage(browser, `${server.origin}/`, touchLines);
+    const { page, transferred } = await openPage(browser, `${server.origin}/?verbose=1`, touchLines);
     check(await page.evaluate(() => self.crossOriginIsolated), 'the page is cross-origin isolated (threads available)');
     const firstFrameMs = await firstFrame(page, 30000);
     figures.firstFrameMs = firstFrameMs;
@@ -234,8 +248,8 @@ async function main() {
           `the first frame ${firstFrameMs === null ? 'never came' : Math.round(firstFrameMs) + ' ms after navigation'} (goal under 3000)`);
     figures.downloadBytes = transferred.bytes;
     await sleep(4000); // the splash, the configuration and the sign-in
-    await touchFirstEntry(page);
-    await touchRun(page, server);
+    await touchFirstEntry(page, touchLines);
+    await touchRun(page, server, touchLines);
     const named = query(database, 'SELECT COUNT(*) FROM accounts WHERE name = ' + sqlText(playerName));
     check(named === 1, `the name typed on the phone's keyboard reached the server ("${playerName}")`);
     check(query(database, 'SELECT COUNT(*) FROM scores') >= 1, "the touch run's score reached the server");
@@ -246,7 +260,7 @@ async function main() {
     await page.close(); // as a player closes the tab
 
     // 2. The next visit keeps the player's data; the bot plays a run.
-    const { page: botPage } = await openPage(browser, `${server.origin}/?autoplay=1&runs=2&seed=22`, botLines);
+    const { page: botPage } = await openPage(browser, `${server.origin}/?autoplay=1&runs=2&seed=22&fixedstep=1&verbose=1`, botLines);
     check((await firstFrame(botPage, 30000)) !== null, 'the next visit drew its first frame');
     const after = await dataFiles(botPage);
     const recordAfter = playerRecord(after['DataFile.dat'], work, 'after');
@@ -261,7 +275,7 @@ async function main() {
     await botPage.screenshot({ path: join(options.out, 'bot-playing.png') });
     // Two runs: the first one's score is sent while the second is flown.
     const results = await waitFor('the bot runs', 2 * botRunSeconds * 1000, async () => {
-      const found = botLines.filter((line) => line.startsWith('{"score"'));
+      const found = botLines.filter((line) => line.startsWith('{"score":') && line.includes('"ending"'));
       return found.length >= 2 ? found : null;
     });
     check(results, 'the bot finished its two runs');
@@ -283,6 +297,7 @@ async function main() {
     check(errors.length === 0, `no script errors${errors.length ? ': ' + errors.slice(0, 3).join(' | ') : ''}`);
   } finally {
     writeFileSync(join(options.out, 'console.txt'), [...touchLines, '---- next visit ----', ...botLines].join('\n'));
+    writeFileSync(join(options.out, 'server-requests.txt'), server.requests.join('\n'));
     await browser.close();
     server.child.kill('SIGTERM');
     rmSync(work, { recursive: true, force: true });

@@ -147,7 +147,11 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::filesystem::path& fi
         return nullptr;
     }
     // The caller decodes on a thread of its own; one more helps a large picture along.
+#ifdef __EMSCRIPTEN__
+    state->codec->thread_count = 1; // the page's threads are few: a clip decodes on its caller's
+#else
     state->codec->thread_count = 2;
+#endif
     int ready = avcodec_open2(state->codec, decoder, nullptr);
     if (ready < 0) {
         error = "cannot start the video decoder: " + ffmpegError(ready);

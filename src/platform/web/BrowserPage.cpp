@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <emscripten.h>
+#include <emscripten/threading.h>
 
 namespace updraft {
 namespace {
@@ -31,6 +32,8 @@ EM_JS(void, updraft_frame_done, (double frame, double logicMs), {
     if (Module.updraftFrameDone) Module.updraftFrameDone(frame, logicMs);
 });
 
+EM_JS(int, updraft_fixed_step, (), { return Module.updraftFixedStep ? 1 : 0; });
+
 EM_JS(int, updraft_online, (), { return self.navigator.onLine ? 1 : 0; });
 
 EM_JS(int, updraft_carrier_data, (), {
@@ -49,14 +52,21 @@ void persistDataFile(const std::filesystem::path& file) {
         file.c_str());
 }
 
+// On the page's own thread at once: its queue of calls from other threads is served only while
+// frames run, and the last ones come after the frames have stopped.
 void persistDataFolder() {
-    MAIN_THREAD_ASYNC_EM_ASM({
-        if (Module.updraftPersist) Module.updraftPersist();
-    });
+    if (emscripten_is_main_runtime_thread())
+        EM_ASM({
+            if (Module.updraftPersist) Module.updraftPersist();
+        });
+    else
+        MAIN_THREAD_ASYNC_EM_ASM({
+            if (Module.updraftPersist) Module.updraftPersist();
+        });
 }
 
 void browserGameEnded(int status) {
-    MAIN_THREAD_ASYNC_EM_ASM(
+    EM_ASM(
         {
             if (Module.updraftEnded) Module.updraftEnded($0);
         },
@@ -85,6 +95,8 @@ void showBrowserKeyboard(bool visible) {
         },
         visible ? 1 : 0);
 }
+
+bool pageWantsFixedStep() { return updraft_fixed_step() != 0; }
 
 bool browserOnline() { return updraft_online() != 0; }
 

@@ -20,7 +20,8 @@ void persistDataFile(const std::filesystem::path& file);
 // after every durable write; writes that arrive during a copy are taken by one more copy.
 void persistDataFolder();
 
-// The game has stopped (it asked to quit): the last data is kept and the page says so.
+// The game has stopped (it asked to quit): the last data is kept and the page says so. On the
+// page's thread.
 void browserGameEnded(int status);
 
 // Frame `frame` (from 0) is done; `logicMs` is what it spent outside rendering. The page keeps
@@ -32,6 +33,11 @@ void browserLoopStarting();
 
 // Shows the phone's keyboard (a text field of the game has the focus) or hides it.
 void showBrowserKeyboard(bool visible);
+
+// The address asked for frames of a fixed 1/60 s, whatever the display's pace (?fixedstep=1):
+// the same course as a headless run of the same seed, frame for frame, for measuring the game's
+// cost beside the desktop build's.
+bool pageWantsFixedStep();
 
 // "https://host:port" of the page, without a trailing slash.
 std::string pageOrigin();

@@ -30,6 +30,7 @@
     valued('level', '--level');
     valued('scene', '--scene');
     flag('verbose', '--verbose');
+    Module.updraftFixedStep = query.get('fixedstep') === '1';
     return args;
   };
 
