@@ -81,6 +81,9 @@ TEST(ServerProcess, helpDocumentsEveryFlag) {
     EXPECT_TRUE(line->promoDir.empty());
     EXPECT_EQ(parseCommandLine({"--promo-dir", "assets/promo"}, error)->promoDir, "assets/promo");
     EXPECT_FALSE(parseCommandLine({"--promo-dir"}, error));
+    EXPECT_EQ(parseCommandLine({"--write-threads", "8"}, error)->http.writeThreads, 8u);
+    EXPECT_FALSE(parseCommandLine({"--write-threads", "0"}, error));
+    EXPECT_NE(text.find("--write-threads"), std::string::npos);
 }
 
 TEST(ServerProcess, theDefaultSigningKeyIsTheGamesDefault) {
