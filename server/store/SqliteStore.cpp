@@ -341,9 +341,15 @@ std::unique_ptr<SqliteConnection> SqliteStore::openConnection(bool readOnly) con
         connection->exec(options.durability == Durability::Full ? "PRAGMA synchronous=FULL"
                                                                 : "PRAGMA synchronous=NORMAL");
         connection->exec("PRAGMA foreign_keys=ON");
-        // The writer touches index pages all over a large store: keep the hot ones in memory
-        // rather than read them back from the operating system on every write.
-        connection->exec("PRAGMA cache_size=-65536");
+        // The pages a batch changes and the index pages every write passes through stay in
+        // memory; the rest comes from the operating system's cache. A larger cache made each
+        // commit slower (the writer alone, measured: 16,000 to 22,000 writes a second with
+        // 8 MiB, 12,000 to 18,000 with 64 MiB).
+        connection->exec("PRAGMA cache_size=-8192");
+        // A write's savepoint keeps the pages it changes that the batch had changed before it,
+        // to undo that write alone: in memory, rather than in a temporary file that every
+        // write of a batch appends to and that the kernel must allocate blocks for.
+        connection->exec("PRAGMA temp_store=MEMORY");
         // Checkpoints run on a thread of their own (see checkpointPeriodically), not inside
         // the writer's commits.
         connection->exec("PRAGMA wal_autocheckpoint=0");
