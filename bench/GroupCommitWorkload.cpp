@@ -1,7 +1,8 @@
 // updraft-server on loopback, release build, one process, SQLite with group commit: a store of
 // 100,000 players and 1,000,000 scores; signed score submissions flat out and at 10,000 a
-// second, top-25 boards alone and while submissions run flat out, then submissions without
-// group commit (a batch of one) and with --durability full, for comparison.
+// second, top-25 boards alone, while records (each submission a new top score) run flat out
+// and while ordinary scores (below the boards) do, then submissions without group commit (a
+// batch of one) and with --durability full, for comparison.
 #include "ServerLoadDriver.h"
 #include "Workload.h"
 
@@ -14,12 +15,17 @@ using namespace serverload;
 // answer does not make the requests due after it late.
 constexpr int fixedRateConnections = 128;
 
-auto submitRequest(const std::vector<std::string>& tokens, long offset, int connectionCount = connections) {
-    return [&tokens, offset, connectionCount](int t, httplib::Client& client, long i) {
+// Each submission a new record: every one reaches the top of both boards.
+auto submitRequest(const std::vector<std::string>& tokens, long offset, int connectionCount = connections,
+                   bool ordinary = false) {
+    return [&tokens, offset, connectionCount, ordinary](int t, httplib::Client& client, long i) {
         // Values never repeat within a phase (so neither do signatures), and `offset` keeps
         // the values of one phase apart from the next.
         long n = i * connectionCount + t;
         size_t account = static_cast<size_t>(n) % tokens.size();
+        // Ordinary scores: below every board's first hundred rows (the seeded best scores near
+        // the top are close to 100,000), still one value per account and request.
+        if (ordinary) n /= static_cast<long>(tokens.size());
         httplib::Headers headers{{"Authorization", "Bearer " + tokens[account]}};
         std::string value = std::to_string(offset + n), time = std::to_string(unixNow());
         std::string hash = md5Hex(std::string(signingKey) + "single" + time + value);
@@ -88,6 +94,12 @@ int runGroupCommit() {
         writer.join();
         phase("top-25 boards, flat out, while writes run flat out", boardsDuringWrites);
         phase("signed submissions, flat out, while boards run flat out", writes);
+        std::thread ordinaryWriter(
+            [&] { writes = drive(server.port(), 0, submitRequest(tokens, 20000, connections, true)); });
+        boardsDuringWrites = drive(server.port(), 0, board);
+        ordinaryWriter.join();
+        phase("top-25 boards, flat out, while ordinary scores run flat out", boardsDuringWrites);
+        phase("ordinary scores (below the boards), flat out, while boards run", writes);
     }
     auto reopen = [&](SqliteStore::Options options) {
         seeded.store.reset();

@@ -32,6 +32,7 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
   --web-root DIR         serve the game's web build in DIR (its updraft.html at /, its other
                          files by name, X.br or X.gz beside X when the browser takes them)
   --threads N            event-loop threads that serve every connection (default 4)
+  --write-threads N      threads for the requests that may wait for a write (default 64)
   --header-timeout S     seconds a request may take to arrive once it starts (default 10)
   --idle-timeout S       seconds a kept-alive connection may wait for its next request (default 30)
   --max-connections-per-address N
@@ -179,13 +180,13 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             auto n = number(65535);
             if (!n) return std::nullopt;
             line.http.port = static_cast<int>(*n);
-        } else if (flag == "--threads") {
+        } else if (flag == "--threads" || flag == "--write-threads") {
             auto n = number(256);
             if (!n || *n == 0) {
                 error = flag + " needs a number from 1 to 256";
                 return std::nullopt;
             }
-            line.http.threads = static_cast<size_t>(*n);
+            (flag == "--threads" ? line.http.threads : line.http.writeThreads) = static_cast<size_t>(*n);
         } else if (flag == "--header-timeout" || flag == "--idle-timeout" || flag == "--drain-seconds") {
             auto n = number(3600);
             if (!n || *n == 0) {

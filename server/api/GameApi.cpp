@@ -120,6 +120,20 @@ int64_t GameApi::now() const {
         .count();
 }
 
+bool GameApi::mayWaitForWrites(const std::string& method, const std::string& path) {
+    static const std::pair<const char*, const char*> onlyRead[] = {
+        {"POST", "/api/v1/score/getTopByMode"},
+        {"POST", "/api/v1/user/profile"},
+        {"GET", "/api/v1/user/progress"},
+        {"POST", "/api/v1/user/config"},
+        {"POST", "/api/v1/user/keyConfig"},
+        {"POST", "/api/v1/user/keysConfig"},
+        {"GET", "/healthz"},
+    };
+    return std::none_of(std::begin(onlyRead), std::end(onlyRead),
+                        [&](const auto& read) { return method == read.first && path == read.second; });
+}
+
 ApiResponse GameApi::handle(const ApiRequest& request) {
     struct Endpoint {
         const char* method;

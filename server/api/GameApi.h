@@ -79,6 +79,10 @@ public:
     GameApi(Store& store, Options options);
 
     ApiResponse handle(const ApiRequest& request);
+    // False for the requests that only read (boards, profile, progress, configuration, health),
+    // true for any other: it may wait for a write to be committed, so run it where waiting
+    // blocks nothing else.
+    static bool mayWaitForWrites(const std::string& method, const std::string& path);
     LimiterRefusals limiterRefusals() const;
 
 private:

@@ -126,7 +126,8 @@ public:
 class HttpServer::Impl {
 public:
     Impl(GameApi& a, Options o, AccessLog* l, ServerMetrics* m)
-        : api(a), options(std::move(o)), accessLog(l), metrics(m) {}
+        : api(a), options(std::move(o)), accessLog(l), metrics(m),
+          writes(std::make_unique<asio::thread_pool>(std::max<size_t>(1, options.writeThreads))) {}
     ~Impl() { shuttingDown = true; }
 
     bool secure() const { return !options.certificateFile.empty() && !options.keyFile.empty(); }
@@ -172,6 +173,9 @@ public:
     // Declared last, destroyed first: the handlers it still holds release their connections
     // into the members above.
     asio::io_context io;
+    // Where the requests that may wait for a write run (see Options::writeThreads); destroyed
+    // before `io`, which the answers are posted back to.
+    std::unique_ptr<asio::thread_pool> writes;
     // The acceptor and the drain deadline share a strand: accepting, stopping and the last
     // connection's end touch them from different threads.
     tcp::acceptor acceptor{asio::make_strand(io)};
@@ -274,7 +278,23 @@ private:
                          [](auto self) { self->lingerThenClose(); });
         }
         bool keepAlive = parser.request().keepAlive && !closing && !server.draining;
-        std::string answer = server.answer(parser.request(), peer, keepAlive);
+        if (GameApi::mayWaitForWrites(parser.request().method,
+                                      parser.request().target.substr(0, parser.request().target.find('?')))) {
+            // Nothing reads or writes the request or the socket meanwhile: the next read starts
+            // once the answer is written. The answer has the write time to come back.
+            armFor(server.options.writeTimeoutSeconds);
+            asio::post(*server.writes, [self = this->shared_from_this(), keepAlive]() mutable {
+                std::string answer = self->server.answer(self->parser.request(), self->peer, keepAlive);
+                asio::post(self->timer.get_executor(), [self, answer = std::move(answer), keepAlive]() mutable {
+                    self->send(std::move(answer), keepAlive);
+                });
+            });
+            return;
+        }
+        send(server.answer(parser.request(), peer, keepAlive), keepAlive);
+    }
+
+    void send(std::string answer, bool keepAlive) {
         parser.next();
         requestStarted = false;
         continueSent = false;

@@ -27,7 +27,10 @@ public:
         int port = 8787;             // 0: any free port (see port())
         std::string certificateFile; // both set: HTTPS
         std::string keyFile;
-        size_t threads = 4;            // event-loop threads (requests run on them)
+        size_t threads = 4; // event-loop threads (requests that only read run on them)
+        // Threads for the requests that may wait for a store write: many writes waiting at once
+        // are committed together, and a waiting write holds up no event loop.
+        size_t writeThreads = 64;
         int headerTimeoutSeconds = 10; // from a request's first byte until it is whole
         int idleTimeoutSeconds = 30;   // a kept-alive connection waiting for its next request
         int writeTimeoutSeconds = 10;

@@ -126,19 +126,32 @@ void SqliteTransaction::commit() {
 
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db) == 0; }
 
-SqliteSavepoint::SqliteSavepoint(SqliteConnection& c) : connection(c) { connection.exec("SAVEPOINT one_write"); }
+SqliteConnection::CheckpointProgress SqliteConnection::checkpointPassive() {
+    CheckpointProgress progress;
+    int code =
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &progress.logPages, &progress.copiedPages);
+    if (code != SQLITE_OK && code != SQLITE_BUSY) fail(db, "checkpoint");
+    return progress;
+}
+
+// Prepared once per connection: a write in a batch opens and closes one, so parsing them each
+// time would cost the writer more than some of the writes themselves.
+SqliteSavepoint::SqliteSavepoint(SqliteConnection& c) : connection(c) {
+    connection.query("SAVEPOINT one_write")->run();
+}
 
 SqliteSavepoint::~SqliteSavepoint() {
     if (!open) return;
     try {
-        connection.exec("ROLLBACK TO one_write; RELEASE one_write");
+        connection.query("ROLLBACK TO one_write")->run();
+        connection.query("RELEASE one_write")->run();
     } catch (const std::exception&) {
         // The whole transaction is gone already; the batch notices.
     }
 }
 
 void SqliteSavepoint::commit() {
-    connection.exec("RELEASE one_write");
+    connection.query("RELEASE one_write")->run();
     open = false;
 }
 

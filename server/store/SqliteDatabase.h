@@ -72,6 +72,13 @@ public:
     int changes() const;
     // False outside a transaction, and after SQLite rolled one back by itself.
     bool inTransaction() const;
+    // A passive checkpoint: copies what it can of the log into the file without waiting for
+    // anyone. Answers the log's length and how much of it is now in the file, in pages.
+    struct CheckpointProgress {
+        int logPages = 0;
+        int copiedPages = 0;
+    };
+    CheckpointProgress checkpointPassive();
     sqlite3* handle() const { return db; }
 
 private:

@@ -149,24 +149,49 @@ SqliteStore::SqliteStore(Options opts) : options(std::move(opts)) {
     checkIntegrity();
     createSchema();
     writerThread = std::thread([this] { writeBatches(); });
+    answerThread = std::thread([this] { answerWrites(); });
     checkpointThread = std::thread([this] { checkpointPeriodically(); });
 }
 
 void SqliteStore::checkpointPeriodically() {
     // A passive checkpoint copies what the log holds back into the file without blocking the
-    // writer or the readers; the log then starts over once the copy is complete.
+    // writer or the readers. The log starts over from its beginning only once all of it is
+    // copied, which never happens while the writer appends as fast as the copy goes: once the
+    // copy is close behind, the writer copies the rest between two batches (see writeBatches),
+    // so that the log stays small and a page is found in it quickly.
     std::unique_ptr<SqliteConnection> connection = openConnection(false);
     std::unique_lock guard(queueLock);
+    bool behind = false;
+    int lastCopiedPages = 0;
     while (!stopping) {
-        checkpointWake.wait_for(guard, std::chrono::milliseconds(100));
+        if (!behind) checkpointWake.wait_for(guard, std::chrono::milliseconds(100));
         if (stopping) break;
         guard.unlock();
+        behind = false;
         try {
-            connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
+            SqliteConnection::CheckpointProgress progress = connection->checkpointPassive();
+            int left = progress.logPages - progress.copiedPages;
+            // The writer's copy holds up the writes of one batch for the pages left and two disk
+            // flushes: wait for a short rest, unless the log is twice as long as it should be.
+            int catchUp = progress.logPages >= 2 * options.walRestartPages ? longCatchUpPages : shortCatchUpPages;
+            if (progress.logPages >= options.walRestartPages && left <= catchUp) walCatchUpWanted = true;
+            // Far behind: copy on at once rather than a tenth of a second later.
+            behind = left > shortCatchUpPages && progress.copiedPages > lastCopiedPages;
+            lastCopiedPages = progress.copiedPages;
         } catch (const std::exception&) {
             // A busy or failing checkpoint is tried again next time; writes do not depend on it.
         }
         guard.lock();
+    }
+}
+
+void SqliteStore::catchUpCheckpoint() {
+    if (!walCatchUpWanted.exchange(false)) return;
+    try {
+        writer->checkpointPassive();
+        ++walCatchUps;
+    } catch (const std::exception&) {
+        // The checkpoint thread goes on copying; the log starts over another time.
     }
 }
 
@@ -178,6 +203,12 @@ SqliteStore::~SqliteStore() {
     queued.notify_all();
     checkpointWake.notify_all();
     writerThread.join();
+    {
+        std::lock_guard guard(answerLock);
+        answersStopping = true;
+    }
+    answersReady.notify_one();
+    answerThread.join();
     checkpointThread.join();
     // What the log still holds goes into the file before the store closes.
     try {
@@ -195,7 +226,7 @@ void SqliteStore::enqueue(const std::function<void(SqliteConnection&)>& work) {
         queue.push_back(&pending);
     }
     queued.notify_one();
-    std::unique_lock guard(queueLock);
+    std::unique_lock guard(answerLock);
     pending.finished.wait(guard, [&] { return pending.done; });
     if (pending.failure) std::rethrow_exception(pending.failure);
 }
@@ -217,14 +248,51 @@ void SqliteStore::writeBatches() {
             queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(take));
         }
         commitBatch(batch);
-        ++boardGeneration;
-        // Each caller is woken alone: a wake-up for every waiting thread per batch would cost
-        // more than the commit.
-        std::lock_guard guard(queueLock);
-        for (PendingWrite* pending : batch) {
+        passBoardChanges();
+        // The callers are woken by a thread of their own: a wake-up is a system call per
+        // caller, which the writer would otherwise spend instead of committing the next batch.
+        {
+            std::lock_guard guard(answerLock);
+            answers.insert(answers.end(), batch.begin(), batch.end());
+        }
+        answersReady.notify_one();
+        catchUpCheckpoint();
+    }
+}
+
+void SqliteStore::passBoardChanges() {
+    // Another process (an admin command) committed since the last batch: any board may differ.
+    int64_t version = 0;
+    try {
+        auto row = writer->query("PRAGMA data_version");
+        version = row->step() ? row->integer(0) : 0;
+    } catch (const std::exception&) {
+        version = dataVersion + 1;
+    }
+    if (version != dataVersion || changesEveryBoard) boardCache.everythingChanged();
+    dataVersion = version;
+    for (const RaisedBest& raised : raisedBests)
+        boardCache.scoreRaised(raised.mode, raised.period, raised.accountId, raised.value);
+    raisedBests.clear();
+    changesEveryBoard = false;
+}
+
+void SqliteStore::answerWrites() {
+    std::vector<PendingWrite*> committed;
+    std::unique_lock guard(answerLock);
+    while (true) {
+        answersReady.wait(guard, [&] { return answersStopping || !answers.empty(); });
+        if (answers.empty()) return;
+        committed.swap(answers);
+        // Each caller is woken alone, the lock released in between, so that a woken caller
+        // does not wait for the rest of the batch to be woken.
+        for (PendingWrite* pending : committed) {
             pending->done = true;
             pending->finished.notify_one();
+            guard.unlock();
+            guard.lock();
         }
+        committed.clear();
     }
 }
 
@@ -273,9 +341,15 @@ std::unique_ptr<SqliteConnection> SqliteStore::openConnection(bool readOnly) con
         connection->exec(options.durability == Durability::Full ? "PRAGMA synchronous=FULL"
                                                                 : "PRAGMA synchronous=NORMAL");
         connection->exec("PRAGMA foreign_keys=ON");
-        // The writer touches index pages all over a large store: keep the hot ones in memory
-        // rather than read them back from the operating system on every write.
-        connection->exec("PRAGMA cache_size=-65536");
+        // The pages a batch changes and the index pages every write passes through stay in
+        // memory; the rest comes from the operating system's cache. A larger cache made each
+        // commit slower (the writer alone, measured: 16,000 to 22,000 writes a second with
+        // 8 MiB, 12,000 to 18,000 with 64 MiB).
+        connection->exec("PRAGMA cache_size=-8192");
+        // A write's savepoint keeps the pages it changes that the batch had changed before it,
+        // to undo that write alone: in memory, rather than in a temporary file that every
+        // write of a batch appends to and that the kernel must allocate blocks for.
+        connection->exec("PRAGMA temp_store=MEMORY");
         // Checkpoints run on a thread of their own (see checkpointPeriodically), not inside
         // the writer's commits.
         connection->exec("PRAGMA wal_autocheckpoint=0");
@@ -434,6 +508,7 @@ void SqliteStore::tieIdentity(SqliteConnection& c, const AssociationRequest& req
 AssociationResult SqliteStore::associate(const AssociationRequest& request) {
     return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
+        changesEveryBoard = true;
         AssociationResult result;
         KeyCheck check = checkKey(c, request.platform, request.platformId, request.proof);
         if (check == KeyCheck::Refused) {
@@ -501,6 +576,7 @@ AssociationResult SqliteStore::associate(const AssociationRequest& request) {
 RenameResult SqliteStore::rename(int64_t accountId, const std::string& name) {
     return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
+        changesEveryBoard = true;
         std::optional<Account> account = loadAccount(c, accountId);
         if (!account) throw std::runtime_error("rename: no such account");
         RenameResult result;
@@ -563,7 +639,7 @@ int64_t SqliteStore::insertScore(SqliteConnection& c, int64_t accountId, const s
     return c.lastInsertId();
 }
 
-void SqliteStore::raiseBest(SqliteConnection& c, const std::string& mode, int64_t period, int64_t accountId,
+bool SqliteStore::raiseBest(SqliteConnection& c, const std::string& mode, int64_t period, int64_t accountId,
                             int64_t value, int64_t reached) {
     // An equal score keeps its earlier place: only a higher one replaces the best.
     c.query("INSERT INTO best_scores(mode, period, account_id, value, reached) VALUES (?1, ?2, ?3, ?4, ?5) "
@@ -575,6 +651,7 @@ void SqliteStore::raiseBest(SqliteConnection& c, const std::string& mode, int64_
         .bind(4, value)
         .bind(5, reached)
         .run();
+    return c.changes() == 1;
 }
 
 ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string& mode, int64_t value, int64_t weekStart,
@@ -611,7 +688,9 @@ ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string& mode, 
             return answer;
         }
         int64_t reached = insertScore(c, accountId, mode, value, now);
-        for (int64_t period : {allTimePeriod, weekStart}) raiseBest(c, mode, period, accountId, value, reached);
+        for (int64_t period : {allTimePeriod, weekStart})
+            if (raiseBest(c, mode, period, accountId, value, reached))
+                raisedBests.push_back({mode, period, accountId, value});
         change.commit();
         return answer;
     });
@@ -633,17 +712,11 @@ SignedWrite SqliteStore::saveProgress(int64_t accountId, const std::string& prog
 }
 
 std::vector<BoardRow> SqliteStore::topScores(const std::string& mode, int64_t period, int limit) {
-    constexpr auto freshFor = std::chrono::seconds(1);
-    constexpr size_t cachedBoardsLimit = 1000;
-    auto key = std::make_tuple(mode, period, limit);
-    uint64_t generation = boardGeneration.load();
-    auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard guard(boardLock);
-        auto cached = boards.find(key);
-        if (cached != boards.end() && cached->second.generation == generation && now - cached->second.readAt < freshFor)
-            return cached->second.rows;
-    }
+    auto now = BoardCache::Clock::now();
+    if (auto kept = boardCache.find(mode, period, limit, now)) return std::move(*kept);
+    // The cache keeps the longest board it serves and answers shorter ones from it.
+    bool keep = limit <= boardCache.depth();
+    BoardCache::Ticket ticket = boardCache.beginRead(mode, period);
     std::vector<BoardRow> rows;
     {
         ReadLease lease = reader();
@@ -652,13 +725,15 @@ std::vector<BoardRow> SqliteStore::topScores(const std::string& mode, int64_t pe
                                   "WHERE b.mode = ?1 AND b.period = ?2 "
                                   "AND NOT EXISTS (SELECT 1 FROM bans WHERE account_id = b.account_id) "
                                   "ORDER BY b.value DESC, b.reached LIMIT ?3");
-        row->bind(1, mode).bind(2, period).bind(3, static_cast<int64_t>(limit));
+        row->bind(1, mode).bind(2, period).bind(3, static_cast<int64_t>(keep ? boardCache.depth() : limit));
         while (row->step()) rows.push_back({row->integer(0), row->text(1), row->integer(2)});
     }
-    std::lock_guard guard(boardLock);
-    if (boards.size() >= cachedBoardsLimit) boards.clear();
-    boards[key] = {rows, now, generation};
-    return rows;
+    ++boardReads;
+    if (!keep) return rows;
+    if (options.afterBoardRead) options.afterBoardRead();
+    std::vector<BoardRow> answer(rows.begin(), rows.begin() + std::min<std::ptrdiff_t>(limit, std::ssize(rows)));
+    boardCache.install(mode, period, ticket, std::move(rows), now);
+    return answer;
 }
 
 std::optional<std::string> SqliteStore::progress(int64_t accountId) {
@@ -702,6 +777,7 @@ bool SqliteStore::removeConfig(const std::string& key) {
 int SqliteStore::removeScores(int64_t accountId) {
     return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
+        changesEveryBoard = true;
         c.query("DELETE FROM scores WHERE account_id = ?1")->bind(1, accountId).run();
         int removed = c.changes();
         c.query("DELETE FROM best_scores WHERE account_id = ?1")->bind(1, accountId).run();
@@ -714,6 +790,7 @@ int SqliteStore::removeScores(int64_t accountId) {
 bool SqliteStore::setBanned(int64_t accountId, bool banned, int64_t now) {
     return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
+        changesEveryBoard = true;
         if (!loadAccount(c, accountId)) return false;
         if (banned)
             c.query("INSERT INTO bans(account_id, banned_at) VALUES (?1, ?2) ON CONFLICT DO NOTHING")
@@ -827,6 +904,7 @@ void SqliteStore::seedForLoad(int players, int scores, const std::vector<TokenHa
         std::uniform_int_distribution<int64_t> scoreOf(1, 100000);
         std::uniform_int_distribution<int> playerOf(0, players - 1);
         SqliteSavepoint change(c);
+        changesEveryBoard = true;
         int64_t firstId = 0;
         for (int i = 0; i < players; ++i) {
             c.query("INSERT INTO accounts(name, name_chosen, created_at) VALUES (?1, 1, ?2)")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/store/BoardCache.h"
 #include "server/store/SqliteDatabase.h"
 #include "server/store/Store.h"
 
@@ -9,13 +10,11 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -48,6 +47,14 @@ public:
         // How long the writer holds a batch open for more writes once one is waiting; 0 takes
         // only the writes queued meanwhile, and adds no wait to a write that comes alone.
         std::chrono::microseconds batchWait{0};
+        // A log at least this long (in pages) is started over from its beginning as soon as
+        // the checkpoints have caught up with it. Each start costs the writer a pause (the end
+        // of the log copied and flushed), so not too often; a longer log makes each page read
+        // a little slower.
+        int walRestartPages = 262144;
+        // Runs between a board's read and its caching, on the reading thread (tests commit a
+        // write there to check that a board read before it is not kept).
+        std::function<void()> afterBoardRead;
     };
 
     explicit SqliteStore(Options options);
@@ -85,6 +92,10 @@ public:
     std::string journalMode();
     // Batches committed so far (each holds one write or more).
     uint64_t batchesCommitted() const { return batches.load(); }
+    // Times the writer copied the end of the log into the file so that the log could start over.
+    uint64_t logCatchUps() const { return walCatchUps.load(); }
+    // Boards read from the database rather than served from the cache.
+    uint64_t boardsRead() const { return boardReads.load(); }
 
     // Fills the store for load tests: `players` accounts with random best scores built from
     // `scores` submissions spread over them, this week and earlier. The first `tokens.size()`
@@ -116,8 +127,10 @@ private:
     }
     void enqueue(const std::function<void(SqliteConnection&)>& work);
     void writeBatches();
+    void answerWrites();
     void commitBatch(const std::vector<PendingWrite*>& batch);
     void checkpointPeriodically();
+    void catchUpCheckpoint();
 
     std::unique_ptr<SqliteConnection> openConnection(bool readOnly) const;
     void checkIntegrity();
@@ -135,8 +148,11 @@ private:
     // Records one score and returns its id, which orders equal scores by who reached them first.
     static int64_t insertScore(SqliteConnection& c, int64_t accountId, const std::string& mode, int64_t value,
                                int64_t at);
-    static void raiseBest(SqliteConnection& c, const std::string& mode, int64_t period, int64_t accountId,
+    // Answers whether the best score rose.
+    static bool raiseBest(SqliteConnection& c, const std::string& mode, int64_t period, int64_t accountId,
                           int64_t value, int64_t reached);
+    // Tells the board cache what the batch just committed may have changed.
+    void passBoardChanges();
 
     Options options;
     std::unique_ptr<SqliteConnection> writer; // used by the writer thread only, once it runs
@@ -149,20 +165,34 @@ private:
     std::atomic<uint64_t> batches{0};
     std::thread writerThread;
     std::thread checkpointThread;
+    // Committed writes whose callers are still to be woken, and the thread that wakes them.
+    std::mutex answerLock;
+    std::condition_variable answersReady;
+    std::vector<PendingWrite*> answers;
+    bool answersStopping = false;
+    std::thread answerThread;
+    // Pages of log the writer copies itself at most, between two batches (more once the log is
+    // twice its length).
+    static constexpr int shortCatchUpPages = 256;
+    static constexpr int longCatchUpPages = 2048;
+    std::atomic<bool> walCatchUpWanted{false};
+    std::atomic<uint64_t> walCatchUps{0};
 
     std::mutex poolLock;
     std::vector<std::unique_ptr<SqliteConnection>> idleReaders;
 
-    // Boards as last read, for at most a second and only until this store changes one; changes
-    // made by admin commands in another process show within that second.
-    struct CachedBoard {
-        std::vector<BoardRow> rows;
-        std::chrono::steady_clock::time_point readAt;
-        uint64_t generation = 0;
+    BoardCache boardCache;
+    std::atomic<uint64_t> boardReads{0};
+    // What the batch being written did to boards (the writer thread's own).
+    struct RaisedBest {
+        std::string mode;
+        int64_t period = 0;
+        int64_t accountId = 0;
+        int64_t value = 0;
     };
-    std::mutex boardLock;
-    std::map<std::tuple<std::string, int64_t, int>, CachedBoard> boards;
-    std::atomic<uint64_t> boardGeneration{0};
+    std::vector<RaisedBest> raisedBests;
+    bool changesEveryBoard = false;
+    int64_t dataVersion = 0;
 };
 
 } // namespace updraft::server

@@ -84,6 +84,9 @@ TEST(ServerProcess, helpDocumentsEveryFlag) {
     EXPECT_TRUE(line->webRoot.empty());
     EXPECT_EQ(parseCommandLine({"--web-root", "build/web"}, error)->webRoot, "build/web");
     EXPECT_FALSE(parseCommandLine({"--web-root"}, error));
+    EXPECT_EQ(parseCommandLine({"--write-threads", "8"}, error)->http.writeThreads, 8u);
+    EXPECT_FALSE(parseCommandLine({"--write-threads", "0"}, error));
+    EXPECT_NE(text.find("--write-threads"), std::string::npos);
 }
 
 TEST(ServerProcess, theDefaultSigningKeyIsTheGamesDefault) {

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace updraft::server {
@@ -72,6 +76,80 @@ TEST(SqliteStore, aBatchSizeOfOneCommitsEveryWriteAlone) {
         });
     for (auto& writer : writers) writer.join();
     EXPECT_EQ(store.batchesCommitted() - before, 40u);
+}
+
+// The log starts over only once all of it is copied into the file, which writes that never
+// pause would never allow: the writer catches up with the copy now and then, and the log stays
+// near its length instead of growing with every write.
+TEST(SqliteStore, theLogStartsOverWhileWritesGoOn) {
+    updraft::test::TempDir folder;
+    SqliteStore store({.file = folder / "server.sqlite", .walRestartPages = 64});
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 20000 && store.logCatchUps() < 3; ++i)
+                store.createAccount("Pilot", sha256(std::to_string(t) + "-" + std::to_string(i)), 1);
+        });
+    for (auto& writer : writers) writer.join();
+    EXPECT_GE(store.logCatchUps(), 3u);
+    EXPECT_LT(std::filesystem::file_size(folder / "server.sqlite-wal"), 32u << 20);
+}
+
+// A store whose all-time "single" board is full: 100 players (as many rows as the cache keeps)
+// with the scores 1000 to 1099.
+struct StoreWithBoard : ::testing::Test {
+    updraft::test::TempDir folder;
+    std::function<void()> afterBoardRead;
+    std::unique_ptr<SqliteStore> store;
+    std::vector<int64_t> players;
+    int signatures = 0;
+
+    void SetUp() override {
+        store = std::make_unique<SqliteStore>(
+            SqliteStore::Options{.file = folder / "server.sqlite", .afterBoardRead = [this] {
+                                     if (afterBoardRead) std::exchange(afterBoardRead, nullptr)();
+                                 }});
+        for (int i = 0; i < 100; ++i) {
+            players.push_back(
+                store->createAccount("Pilot " + std::to_string(i), sha256("t" + std::to_string(i)), 1).id);
+            submit(players.back(), 1000 + i);
+        }
+    }
+    void submit(int64_t accountId, int64_t value) {
+        ScoreWrite write =
+            store->submitScore(accountId, "single", value, 604800, "s" + std::to_string(++signatures), 10, ScoreRule{});
+        ASSERT_EQ(write.outcome, SignedWrite::Stored);
+    }
+    std::vector<BoardRow> board() { return store->topScores("single", allTimePeriod, 25); }
+};
+
+TEST_F(StoreWithBoard, aBoardReadBeforeACommitIsNotKeptForReadsAfterIt) {
+    int64_t newcomer = store->createAccount("Newcomer", sha256("n"), 1).id;
+    // Between the read and its caching, a record is committed (and answered).
+    afterBoardRead = [&] { submit(newcomer, 5000); };
+    EXPECT_EQ(board().front().score, 1099) << "the read itself came before the commit";
+    auto after = board();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front().accountId, newcomer) << "a board read before the commit was kept";
+}
+
+TEST_F(StoreWithBoard, aBoardIsKeptThroughWritesThatCannotReachIt) {
+    int64_t newcomer = store->createAccount("Newcomer", sha256("n"), 1).id;
+    auto first = board();
+    uint64_t reads = store->boardsRead();
+    submit(newcomer, 999);
+    store->saveProgress(newcomer, "{}", "p1", 10);
+    store->createAccount("Another", sha256("a"), 1);
+    EXPECT_EQ(board().size(), first.size());
+    EXPECT_EQ(store->boardsRead(), reads) << "writes below the kept rows dropped the board";
+
+    submit(players[0], 1500); // the lowest kept row climbs to the top
+    EXPECT_EQ(board().front().accountId, players[0]);
+    store->rename(players[0], "Ace");
+    EXPECT_EQ(board().front().name, "Ace");
+    store->setBanned(players[0], true, 20);
+    EXPECT_NE(board().front().accountId, players[0]);
+    EXPECT_EQ(store->boardsRead(), reads + 3);
 }
 
 } // namespace
