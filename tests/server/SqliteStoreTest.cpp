@@ -92,7 +92,10 @@ TEST(SqliteStore, theLogStartsOverWhileWritesGoOn) {
         });
     for (auto& writer : writers) writer.join();
     EXPECT_GE(store.logCatchUps(), 3u);
-    EXPECT_LT(std::filesystem::file_size(folder / "server.sqlite-wal"), 32u << 20);
+    // The log reaches a size that depends on how far behind the copy runs on a busy machine
+    // (35 MiB seen under a parallel build), but a log that never started over would hold every
+    // one of the 80,000 writes: hundreds of MiB.
+    EXPECT_LT(std::filesystem::file_size(folder / "server.sqlite-wal"), 128u << 20);
 }
 
 // A store whose all-time "single" board is full: 100 players (as many rows as the cache keeps)
