@@ -262,6 +262,7 @@ async function main() {
     // 2. The next visit keeps the player's data; the bot plays a run.
     const { page: botPage } = await openPage(browser, `${server.origin}/?autoplay=1&runs=2&seed=22&fixedstep=1&verbose=1`, botLines);
     check((await firstFrame(botPage, 30000)) !== null, 'the next visit drew its first frame');
+    const botLinesHave = (text) => botLines.some((line) => line.includes(text));
     const after = await dataFiles(botPage);
     const recordAfter = playerRecord(after['DataFile.dat'], work, 'after');
     const same = (name) => before[name] && after[name] && Buffer.compare(Buffer.from(before[name]), Buffer.from(after[name])) === 0;
@@ -270,7 +271,7 @@ async function main() {
             `the player data survived the closed tab (${recordAfter.currency} gems, ${recordAfter.skinOwned?.length} skins)`);
     else check(same('DataFile.dat'), 'the player data survived the closed tab');
     check(same('identity.json'), 'the game-services identity survived the closed tab');
-    check(same('preferences.json') || after['preferences.json'], 'the preferences survived the closed tab');
+    check(after['preferences.json'] && !botLinesHave('is damaged'), 'the preferences survived the closed tab');
     await sleep(3000);
     await botPage.screenshot({ path: join(options.out, 'bot-playing.png') });
     // Two runs: the first one's score is sent while the second is flown.
@@ -284,8 +285,8 @@ async function main() {
       const stored = score === 0 || query(database, `SELECT COUNT(*) FROM scores WHERE value = ${score}`) >= 1;
       check(stored, `the bot's first run's score (${score}) reached the server`);
     }
-    const ended = await waitFor('the game to end', 60000, () => botPage.evaluate(() => window.updraftStats.ended));
-    check(ended !== null, "the game closed after the bot's runs and kept its data");
+    const ended = await waitFor('the game to end', 60000, () => botPage.evaluate(() => window.updraftStats.ended !== null));
+    check(ended, "the game closed after the bot's runs and kept its data");
     await botPage.screenshot({ path: join(options.out, 'bot-ended.png') });
     const stats = await botPage.evaluate(() => window.updraftStats);
     const logic = stats.logicMs.slice(120);

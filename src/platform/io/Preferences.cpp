@@ -67,7 +67,11 @@ Preferences::Parsed Preferences::parse(const std::string& text) {
             parsed.kept[key] = entry.dump();
             continue;
         }
-        const auto& [type, value] = *entry.items().begin();
+        // The iterator is kept: the entry it yields lives inside it, and a binding to the entry of
+        // a temporary iterator dangles (a build of the web's compiler read garbage through it).
+        auto first = entry.items().begin();
+        const std::string type = first.key();
+        const nlohmann::json& value = first.value();
         if (type == "int" && value.is_number_unsigned() && value.get<uint64_t>() <= INT_MAX)
             parsed.values[key] = static_cast<int>(value.get<uint64_t>());
         else if (type == "int" && value.is_number_integer() && !value.is_number_unsigned() &&
