@@ -124,6 +124,13 @@ void SqliteTransaction::commit() {
     open = false;
 }
 
+int64_t SqliteConnection::totalChanges() const { return sqlite3_total_changes64(db); }
+
+void SqliteConnection::deferSavepoints(bool defer) {
+    deferred = defer;
+    wantsUndo = false;
+}
+
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db) == 0; }
 
 SqliteConnection::CheckpointProgress SqliteConnection::checkpointPassive() {
@@ -136,12 +143,20 @@ SqliteConnection::CheckpointProgress SqliteConnection::checkpointPassive() {
 
 // Prepared once per connection: a write in a batch opens and closes one, so parsing them each
 // time would cost the writer more than some of the writes themselves.
-SqliteSavepoint::SqliteSavepoint(SqliteConnection& c) : connection(c) {
-    connection.query("SAVEPOINT one_write")->run();
+SqliteSavepoint::SqliteSavepoint(SqliteConnection& c) : connection(c), deferred(c.savepointsDeferred()) {
+    if (deferred)
+        changesBefore = connection.totalChanges();
+    else
+        connection.query("SAVEPOINT one_write")->run();
 }
 
 SqliteSavepoint::~SqliteSavepoint() {
     if (!open) return;
+    if (deferred) {
+        // A write that changed nothing before it gave up needs no undo: the others stand.
+        if (connection.totalChanges() != changesBefore) connection.wantUndo();
+        return;
+    }
     try {
         connection.query("ROLLBACK TO one_write")->run();
         connection.query("RELEASE one_write")->run();
@@ -151,7 +166,7 @@ SqliteSavepoint::~SqliteSavepoint() {
 }
 
 void SqliteSavepoint::commit() {
-    connection.query("RELEASE one_write")->run();
+    if (!deferred) connection.query("RELEASE one_write")->run();
     open = false;
 }
 

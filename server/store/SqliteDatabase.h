@@ -81,8 +81,20 @@ public:
     CheckpointProgress checkpointPassive();
     sqlite3* handle() const { return db; }
 
+    // Rows changed by every statement on this connection so far.
+    int64_t totalChanges() const;
+    // With savepoints deferred, a SqliteSavepoint costs nothing: no write of the transaction
+    // can be undone alone, so one that gives up after changing rows says so (undoWanted), and
+    // the transaction must be rolled back and run again with savepoints.
+    void deferSavepoints(bool defer);
+    bool savepointsDeferred() const { return deferred; }
+    bool undoWanted() const { return wantsUndo; }
+    void wantUndo() { wantsUndo = true; }
+
 private:
     sqlite3* db = nullptr;
+    bool deferred = false;
+    bool wantsUndo = false;
     std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> cache;
 };
 
@@ -101,7 +113,8 @@ private:
 };
 
 // SAVEPOINT ... RELEASE: one write inside a larger transaction, kept or undone as a whole;
-// undone when left without commit().
+// undone when left without commit(). With the connection's savepoints deferred, it only
+// watches: leaving it without commit() after rows changed asks for the transaction's undo.
 class SqliteSavepoint {
 public:
     explicit SqliteSavepoint(SqliteConnection& connection);
@@ -113,6 +126,8 @@ public:
 private:
     SqliteConnection& connection;
     bool open = true;
+    bool deferred = false;
+    int64_t changesBefore = 0;
 };
 
 } // namespace updraft::server

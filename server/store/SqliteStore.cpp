@@ -297,11 +297,23 @@ void SqliteStore::answerWrites() {
 }
 
 void SqliteStore::commitBatch(const std::vector<PendingWrite*>& batch) {
-    // One transaction for the batch, a savepoint for each write in it: a write that fails is
-    // undone alone, and no write is answered before the commit that makes it durable.
+    // A savepoint for each write copies every page the write changes that an earlier write of
+    // the batch changed too, to be able to undo it alone: most of a write's cost once batches
+    // are large. Almost no write needs that, so a batch runs first without them; only when a
+    // write gives up after changing rows is the batch rolled back and run again with them.
+    if (runBatch(batch, false)) return;
+    ++rerunBatches;
+    runBatch(batch, true);
+}
+
+bool SqliteStore::runBatch(const std::vector<PendingWrite*>& batch, bool savepoints) {
+    // One transaction for the batch, and no write answered before the commit that makes it
+    // durable.
+    writer->deferSavepoints(!savepoints);
     try {
         SqliteTransaction transaction(*writer);
         for (PendingWrite* pending : batch) {
+            pending->failure = nullptr;
             try {
                 pending->work(*writer);
             } catch (...) {
@@ -310,6 +322,13 @@ void SqliteStore::commitBatch(const std::vector<PendingWrite*>& batch) {
             // Some errors (a full disk, I/O) make SQLite roll the whole transaction back: the
             // writes before this one are gone as well, and must not be answered as done.
             if (!writer->inTransaction()) throw std::runtime_error("the batch was rolled back: a write failed");
+            if (writer->undoWanted()) {
+                // The transaction's rollback takes the batch's board changes with it.
+                raisedBests.clear();
+                changesEveryBoard = false;
+                writer->deferSavepoints(false);
+                return false;
+            }
         }
         transaction.commit();
         ++batches;
@@ -318,6 +337,8 @@ void SqliteStore::commitBatch(const std::vector<PendingWrite*>& batch) {
         for (PendingWrite* pending : batch)
             if (!pending->failure) pending->failure = failure;
     }
+    writer->deferSavepoints(false);
+    return true;
 }
 
 void SqliteStore::checkIntegrity() {

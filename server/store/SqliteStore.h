@@ -92,6 +92,9 @@ public:
     std::string journalMode();
     // Batches committed so far (each holds one write or more).
     uint64_t batchesCommitted() const { return batches.load(); }
+    // Batches rolled back and run again with a savepoint for each write, because one write
+    // gave up after changing rows.
+    uint64_t batchesRunAgain() const { return rerunBatches.load(); }
     // Times the writer copied the end of the log into the file so that the log could start over.
     uint64_t logCatchUps() const { return walCatchUps.load(); }
     // Boards read from the database rather than served from the cache.
@@ -129,6 +132,9 @@ private:
     void writeBatches();
     void answerWrites();
     void commitBatch(const std::vector<PendingWrite*>& batch);
+    // Answers false when a write could not be undone alone and the batch must run again, with
+    // a savepoint for each write.
+    bool runBatch(const std::vector<PendingWrite*>& batch, bool savepoints);
     void checkpointPeriodically();
     void catchUpCheckpoint();
 
@@ -163,6 +169,7 @@ private:
     std::vector<PendingWrite*> queue;
     bool stopping = false;
     std::atomic<uint64_t> batches{0};
+    std::atomic<uint64_t> rerunBatches{0};
     std::thread writerThread;
     std::thread checkpointThread;
     // Committed writes whose callers are still to be woken, and the thread that wakes them.

@@ -1,6 +1,7 @@
 #include "server/store/SqliteStore.h"
 
 #include "server/api/Crypto.h"
+#include "server/store/SqliteDatabase.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +61,75 @@ TEST(SqliteStore, writesWaitingTogetherShareOneCommitAndAFailedOneIsUndoneAlone)
     EXPECT_EQ(made.load(), 2);
     EXPECT_EQ(refused.load(), 1) << "the failed write's own error reaches its caller";
     EXPECT_EQ(store.batchesCommitted() - before, 1u) << "three writes, one commit: the batch filled up";
+    EXPECT_EQ(store.batchesRunAgain(), 0u) << "a write that failed before changing anything needs no undo";
     EXPECT_TRUE(store.accountForToken(sha256("t0")));
     EXPECT_TRUE(store.accountForToken(sha256("t1")));
+}
+
+int64_t countRows(const std::filesystem::path& file, const char* sql) {
+    SqliteConnection connection(file, true);
+    auto row = connection.query(sql);
+    return row->step() ? row->integer(0) : -1;
+}
+
+// A batch runs without a savepoint for each write; one write that fails after changing rows
+// (an account made, then its token refused as taken) sends the batch round again with them.
+TEST(SqliteStore, aWriteThatFailsAfterChangingRowsIsUndoneAloneAndTheRestOfItsBatchStands) {
+    updraft::test::TempDir folder;
+    std::filesystem::path file = folder / "server.sqlite";
+    SqliteStore({.file = file}).createAccount("Taken", sha256("taken"), 1);
+    SqliteStore store({.file = file, .batchSize = 4, .batchWait = std::chrono::seconds(5)});
+    uint64_t before = store.batchesCommitted();
+    std::atomic<int> made{0}, refused{0};
+    auto attempt = [&](std::function<void()> write) {
+        return std::thread([&made, &refused, write] {
+            try {
+                write();
+                ++made;
+            } catch (const std::runtime_error&) {
+                ++refused;
+            }
+        });
+    };
+    std::vector<std::thread> writers;
+    writers.push_back(attempt([&] { store.createAccount("Ann", sha256("ann"), 2); }));
+    writers.push_back(attempt([&] { store.createAccount("Copy", sha256("taken"), 2); }));
+    writers.push_back(attempt([&] { store.rename(987654, "Nobody"); }));
+    writers.push_back(attempt([&] { store.createAccount("Bea", sha256("bea"), 2); }));
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(made.load(), 2);
+    EXPECT_EQ(refused.load(), 2);
+    EXPECT_EQ(store.batchesCommitted() - before, 1u);
+    EXPECT_EQ(store.batchesRunAgain(), 1u);
+    EXPECT_EQ(countRows(file, "SELECT count(*) FROM accounts"), 3) << "no account is left without its token";
+    EXPECT_EQ(countRows(file, "SELECT count(*) FROM accounts WHERE name = 'Copy'"), 0);
+    EXPECT_TRUE(store.accountForToken(sha256("ann")));
+    EXPECT_TRUE(store.accountForToken(sha256("bea")));
+}
+
+// With savepoints deferred, a savepoint only watches; leaving it after rows changed is the
+// one case that needs the transaction undone.
+TEST(SqliteSavepoint, deferredAsksForTheUndoOnlyWhenChangedRowsAreLeftBehind) {
+    updraft::test::TempDir folder;
+    SqliteConnection connection(folder / "plain.sqlite", false);
+    connection.exec("CREATE TABLE t (x INTEGER)");
+    struct Case {
+        bool changeRows;
+        bool commit;
+        bool undoWanted;
+    } cases[] = {{false, false, false}, {false, true, false}, {true, true, false}, {true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "change " << c.changeRows << ", commit " << c.commit);
+        SqliteTransaction transaction(connection);
+        connection.deferSavepoints(true);
+        {
+            SqliteSavepoint write(connection);
+            if (c.changeRows) connection.query("INSERT INTO t VALUES (1)")->run();
+            if (c.commit) write.commit();
+        }
+        EXPECT_EQ(connection.undoWanted(), c.undoWanted);
+        connection.deferSavepoints(false);
+    }
 }
 
 TEST(SqliteStore, aBatchSizeOfOneCommitsEveryWriteAlone) {
