@@ -1,6 +1,6 @@
 // updraft-server on loopback, release build, one process, SQLite with group commit: a store of
 // 100,000 players and 1,000,000 scores; signed score submissions flat out and at 10,000 a
-// second, top-25 boards alone, while records (each submission a new top score) run flat out
+// second (for a minute), top-25 boards alone, while records (each submission a new top score) run flat out
 // and while ordinary scores (below the boards) do, then submissions without group commit (a
 // batch of one) and with --durability full, for comparison.
 #include "ServerLoadDriver.h"
@@ -85,9 +85,10 @@ int runGroupCommit() {
         phase("top-25 boards, flat out, alone", drive(server.port(), 0, board));
         phase("signed submissions, flat out (batches of up to 256)",
               drive(server.port(), 0, submitRequest(tokens, 1000000)));
-        phase(
-            "signed submissions at 10,000 req/s",
-            drive(server.port(), 10000, submitRequest(tokens, 2000000, fixedRateConnections), {fixedRateConnections}));
+        // A minute, long enough to hold the log's starts over (each a pause of the writer).
+        phase("signed submissions at 10,000 req/s, for 60 s",
+              drive(server.port(), 10000, submitRequest(tokens, 2000000, fixedRateConnections),
+                    {fixedRateConnections, 60.0}));
         Results boardsDuringWrites, writes;
         std::thread writer([&] { writes = drive(server.port(), 0, submitRequest(tokens, 3000000)); });
         boardsDuringWrites = drive(server.port(), 0, board);
