@@ -1,5 +1,7 @@
 #include "FileServing.h"
 
+#include "server/http/HttpDate.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -191,19 +193,6 @@ std::string extensionOf(std::string_view name) {
     std::transform(out.begin(), out.end(), out.begin(),
                    [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
     return out;
-}
-
-std::string httpDate(int64_t unixSeconds) {
-    static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::time_t time = static_cast<std::time_t>(unixSeconds);
-    std::tm utc{};
-    gmtime_r(&time, &utc);
-    char text[40];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday], utc.tm_mday,
-                  months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
-    return text;
 }
 
 FileAnswer sendFile(const fs::path& file, const FileRequest& request, const FileSending& how) {

@@ -70,7 +70,4 @@ FileAnswer methodRefusal(std::string_view message);
 // The lower-case extension of a file name, dot included ("" when it has none, or is all extension).
 std::string extensionOf(std::string_view name);
 
-// The HTTP date form (IMF-fixdate) of Unix seconds.
-std::string httpDate(int64_t unixSeconds);
-
 } // namespace updraft::server

@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include "server/api/RateLimiter.h"
+#include "server/http/HttpDate.h"
 #include "server/http/HttpRequestParser.h"
 
 #include <algorithm>
@@ -47,19 +48,6 @@ const char* reasonPhrase(int status) {
     case 505: return "HTTP Version Not Supported";
     default: return "Unknown";
     }
-}
-
-// The Date header's form (IMF-fixdate); clients measure their clock's offset from it.
-std::string httpDate(std::time_t now) {
-    static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[40];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday], utc.tm_mday,
-                  months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
-    return text;
 }
 
 std::string utcStamp() {
