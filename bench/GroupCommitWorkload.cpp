@@ -1,8 +1,9 @@
 // updraft-server on loopback, release build, one process, SQLite with group commit: a store of
 // 100,000 players and 1,000,000 scores; signed score submissions flat out and at 10,000 a
-// second (for a minute), top-25 boards alone, while records (each submission a new top score) run flat out
-// and while ordinary scores (below the boards) do, then submissions without group commit (a
-// batch of one) and with --durability full, for comparison.
+// second (for a minute), top-25 boards alone, while records (each submission a new top score)
+// run flat out and while ordinary scores (below the boards) do, boards at a fixed rate with and
+// without records beside them, then submissions without group commit (a batch of one) and
+// with --durability full, for comparison.
 #include "ServerLoadDriver.h"
 #include "Workload.h"
 
@@ -101,6 +102,14 @@ int runGroupCommit() {
         ordinaryWriter.join();
         phase("top-25 boards, flat out, while ordinary scores run flat out", boardsDuringWrites);
         phase("ordinary scores (below the boards), flat out, while boards run", writes);
+        // What a player reading a board sees: the same rate of boards, with and without
+        // records running flat out beside them.
+        phase("top-25 boards at 20,000 req/s, alone", drive(server.port(), 20000, board));
+        std::thread recordWriter([&] { writes = drive(server.port(), 0, submitRequest(tokens, 3500000)); });
+        boardsDuringWrites = drive(server.port(), 20000, board);
+        recordWriter.join();
+        phase("top-25 boards at 20,000 req/s, while records run flat out", boardsDuringWrites);
+        phase("signed submissions, flat out, while boards run at 20,000 req/s", writes);
     }
     auto reopen = [&](SqliteStore::Options options) {
         seeded.store.reset();

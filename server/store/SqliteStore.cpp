@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fcntl.h>
 #include <random>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace updraft::server {
 namespace {
@@ -151,6 +153,18 @@ SqliteStore::SqliteStore(Options opts) : options(std::move(opts)) {
     writerThread = std::thread([this] { writeBatches(); });
     answerThread = std::thread([this] { answerWrites(); });
     checkpointThread = std::thread([this] { checkpointPeriodically(); });
+    // With Durability::Full every commit flushes the log itself, and the extra writes only
+    // slowed those flushes down (measured: 8,500 to 9,000 writes a second instead of 10,000).
+    if (options.writeBackEvery.count() > 0 && options.durability == Durability::Normal) {
+        // The log exists by now: the schema was written through it.
+        databaseFile.descriptor = ::open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
+        logFile.descriptor = ::open((options.file.string() + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+        writeBackThread = std::thread([this] { writeBackPeriodically(); });
+    }
+}
+
+SqliteStore::OpenFile::~OpenFile() {
+    if (descriptor >= 0) ::close(descriptor);
 }
 
 void SqliteStore::checkpointPeriodically() {
@@ -185,6 +199,26 @@ void SqliteStore::checkpointPeriodically() {
     }
 }
 
+void SqliteStore::writeBackPeriodically() {
+    // Left alone, the kernel keeps written pages in memory until minutes have passed or
+    // gigabytes are waiting; a flush that must wait for the disk (a checkpoint's, or the
+    // writer's as the log starts over) then writes all of them at once.
+    std::unique_lock guard(queueLock);
+    uint64_t batchesSeen = batches;
+    while (!stopping) {
+        checkpointWake.wait_for(guard, options.writeBackEvery);
+        if (stopping || batches == batchesSeen) continue;
+        batchesSeen = batches;
+        guard.unlock();
+#ifdef __linux__
+        // Starts the writes and waits for none of them.
+        for (int descriptor : {databaseFile.descriptor, logFile.descriptor})
+            if (descriptor >= 0) ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+        guard.lock();
+    }
+}
+
 void SqliteStore::catchUpCheckpoint() {
     if (!walCatchUpWanted.exchange(false)) return;
     try {
@@ -210,6 +244,7 @@ SqliteStore::~SqliteStore() {
     answersReady.notify_one();
     answerThread.join();
     checkpointThread.join();
+    if (writeBackThread.joinable()) writeBackThread.join();
     // What the log still holds goes into the file before the store closes.
     try {
         writer->exec("PRAGMA wal_checkpoint(TRUNCATE)");

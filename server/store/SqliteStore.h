@@ -54,6 +54,12 @@ public:
         // 1 GiB log, 31 ms with this one). The log keeps its length on disk until the store
         // closes.
         int walRestartPages = 1048576;
+        // How often the log and the file that the writes and checkpoints have changed are
+        // handed to the disk, without waiting for it (0: left to the kernel, which holds them
+        // for minutes). The flushes that must wait, a checkpoint's and the log's start over,
+        // then find little left to write (measured: the start over's pause 50 to 60 ms
+        // instead of 95 to 160 ms at 10,000 writes a second).
+        std::chrono::milliseconds writeBackEvery{10};
         // Runs between a board's read and its caching, on the reading thread (tests commit a
         // write there to check that a board read before it is not kept).
         std::function<void()> afterBoardRead;
@@ -138,6 +144,7 @@ private:
     // a savepoint for each write.
     bool runBatch(const std::vector<PendingWrite*>& batch, bool savepoints);
     void checkpointPeriodically();
+    void writeBackPeriodically();
     void catchUpCheckpoint();
 
     std::unique_ptr<SqliteConnection> openConnection(bool readOnly) const;
@@ -163,6 +170,17 @@ private:
     void passBoardChanges();
 
     Options options;
+    // The files handed to the disk by writeBackPeriodically, open for as long as the store.
+    // Closing any descriptor of a file drops every lock this process holds on it, SQLite's
+    // included, so these close only after the connections below: members go in reverse order.
+    struct OpenFile {
+        int descriptor = -1;
+        OpenFile() = default;
+        OpenFile(const OpenFile&) = delete;
+        OpenFile& operator=(const OpenFile&) = delete;
+        ~OpenFile();
+    };
+    OpenFile databaseFile, logFile;
     std::unique_ptr<SqliteConnection> writer; // used by the writer thread only, once it runs
     int64_t lastSignaturePrune = 0;
     std::mutex queueLock;
@@ -174,6 +192,7 @@ private:
     std::atomic<uint64_t> rerunBatches{0};
     std::thread writerThread;
     std::thread checkpointThread;
+    std::thread writeBackThread;
     // Committed writes whose callers are still to be woken, and the thread that wakes them.
     std::mutex answerLock;
     std::condition_variable answersReady;
