@@ -180,11 +180,19 @@ constexpr const char* accountColumns =
     "SELECT a.id, a.name, a.name_chosen, a.changed_name, a.push_id, "
     "a.progress IS NOT NULL AND a.progress <> '', EXISTS (SELECT 1 FROM bans WHERE account_id = a.id) ";
 
-constexpr const char* topScoresQuery = "SELECT b.account_id, a.name, b.value FROM best_scores b "
-                                       "JOIN accounts a ON a.id = b.account_id "
-                                       "WHERE b.mode = $1 AND b.period = $2 "
-                                       "AND NOT EXISTS (SELECT 1 FROM bans WHERE account_id = b.account_id) "
-                                       "ORDER BY b.value DESC, b.reached LIMIT $3";
+// The name comes from a subquery per row, not a join: for a join the planner puts a cache of
+// accounts in front of the accounts' index, sized for every row of the board rather than for
+// the few the limit keeps, and making that cache cost 2.5 ms a read (0.15 ms without it).
+// The limit is part of the text, one prepared statement per limit: as a parameter, its plan
+// for any limit looks dearer than the plan for the limit given, so PostgreSQL planned the
+// statement again on every read (`perf`: the planner on top of the database's profile).
+std::string topScoresQuery(int limit) {
+    return "SELECT b.account_id, (SELECT a.name FROM accounts a WHERE a.id = b.account_id), b.value "
+           "FROM best_scores b WHERE b.mode = $1 AND b.period = $2 "
+           "AND NOT EXISTS (SELECT 1 FROM bans WHERE account_id = b.account_id) "
+           "ORDER BY b.value DESC, b.reached LIMIT " +
+           std::to_string(std::max(0, limit));
+}
 
 Account accountFrom(const PostgresResult& row) {
     Account account;
@@ -465,7 +473,7 @@ SignedWrite PostgresStore::saveProgress(int64_t accountId, const std::string& pr
 
 std::vector<BoardRow> PostgresStore::topScores(const std::string& mode, int64_t period, int limit) {
     auto c = pool.lease();
-    PostgresResult rows = c->run(topScoresQuery, {mode, period, limit});
+    PostgresResult rows = c->run(topScoresQuery(limit).c_str(), {mode, period});
     std::vector<BoardRow> board;
     for (int i = 0; i < rows.rows(); ++i) board.push_back({rows.integer(i, 0), rows.text(i, 1), rows.integer(i, 2)});
     return board;
@@ -474,7 +482,7 @@ std::vector<BoardRow> PostgresStore::topScores(const std::string& mode, int64_t 
 std::string PostgresStore::explainTopScores(const std::string& mode, int64_t period, int limit) {
     auto c = pool.lease();
     c->exec("ANALYZE best_scores; ANALYZE accounts; ANALYZE bans");
-    PostgresResult rows = c->run((std::string("EXPLAIN ") + topScoresQuery).c_str(), {mode, period, limit});
+    PostgresResult rows = c->run(("EXPLAIN " + topScoresQuery(limit)).c_str(), {mode, period});
     std::string plan;
     for (int i = 0; i < rows.rows(); ++i) plan += rows.text(i, 0) + "\n";
     return plan;

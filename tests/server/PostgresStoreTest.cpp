@@ -59,6 +59,8 @@ TEST(PostgresStore, aTopBoardIsReadFromItsIndexWithoutSortingTheScores) {
     EXPECT_NE(plan.find("best_scores_ranked"), std::string::npos) << plan;
     EXPECT_EQ(plan.find("Sort"), std::string::npos) << "a sort reads every score of the board\n" << plan;
     EXPECT_EQ(plan.find("Seq Scan on best_scores"), std::string::npos) << plan;
+    // A cache for the accounts' names is sized for the whole board, not for 25 rows.
+    EXPECT_EQ(plan.find("Memoize"), std::string::npos) << plan;
     auto board = store.topScores("single", allTimePeriod, 25);
     ASSERT_EQ(board.size(), 25u);
     for (size_t i = 1; i < board.size(); ++i) EXPECT_GE(board[i - 1].score, board[i].score);
