@@ -32,7 +32,8 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
   --web-root DIR         serve the game's web build in DIR (its updraft.html at /, its other
                          files by name, X.br or X.gz beside X when the browser takes them)
   --threads N            event-loop threads that serve every connection (default 4)
-  --write-threads N      threads for the requests that may wait for a write (default 64)
+  --write-threads N      threads for the requests that may wait for a write, and with
+                         --store postgres for every request that reads it too (default 64)
   --header-timeout S     seconds a request may take to arrive once it starts (default 10)
   --idle-timeout S       seconds a kept-alive connection may wait for its next request (default 30)
   --max-connections-per-address N

@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
             postgres = std::make_unique<PostgresStore>(options);
             // The limiters count in the database, so every server refuses alike.
             apiOptions.sharedCounters = postgres.get();
+            line->http.remoteStore = true;
         } else {
             sqlite = std::make_unique<SqliteStore>(line->store);
         }

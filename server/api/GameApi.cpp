@@ -134,6 +134,11 @@ bool GameApi::mayWaitForWrites(const std::string& method, const std::string& pat
                         [&](const auto& read) { return method == read.first && path == read.second; });
 }
 
+bool GameApi::mayWaitForTheStore(const std::string& method, const std::string& path, bool remoteStore) {
+    if (remoteStore) return path != "/healthz";
+    return mayWaitForWrites(method, path);
+}
+
 ApiResponse GameApi::handle(const ApiRequest& request) {
     struct Endpoint {
         const char* method;

@@ -83,6 +83,9 @@ public:
     // true for any other: it may wait for a write to be committed, so run it where waiting
     // blocks nothing else.
     static bool mayWaitForWrites(const std::string& method, const std::string& path);
+    // Whether a request may wait for the store: the writes, and with a store across the network
+    // (`remoteStore`: PostgreSQL) its reads as well. The health check never waits for a query.
+    static bool mayWaitForTheStore(const std::string& method, const std::string& path, bool remoteStore);
     LimiterRefusals limiterRefusals() const;
 
 private:

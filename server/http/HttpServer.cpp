@@ -266,8 +266,9 @@ private:
                          [](auto self) { self->lingerThenClose(); });
         }
         bool keepAlive = parser.request().keepAlive && !closing && !server.draining;
-        if (GameApi::mayWaitForWrites(parser.request().method,
-                                      parser.request().target.substr(0, parser.request().target.find('?')))) {
+        if (GameApi::mayWaitForTheStore(parser.request().method,
+                                        parser.request().target.substr(0, parser.request().target.find('?')),
+                                        server.options.remoteStore)) {
             // Nothing reads or writes the request or the socket meanwhile: the next read starts
             // once the answer is written. The answer has the write time to come back.
             armFor(server.options.writeTimeoutSeconds);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace updraft::server::test {
 namespace {
 
@@ -203,6 +205,42 @@ TEST_F(Endpoints, boardsRankHigherFirstThenWhoReachedItFirst) {
     EXPECT_EQ(answer.body["data"]["rank"], 3);
     EXPECT_EQ(boardNames(board(ann, "total", "2")), (std::vector<std::string>{"Cid", "Bea"}));
     EXPECT_EQ(board(ann, "total", "2").body["data"]["rank"], 0) << "not on the board";
+}
+
+TEST(RemoteStore, aBoardWaitingForTheDatabaseHoldsUpNoEventLoop) {
+    // One event loop, and a board read held in the store as a slow database would hold it.
+    std::promise<void> readStarted, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> holding{true};
+    ServerFixture server({.threads = 1, .remoteStore = true}, {}, {.afterBoardRead = [&] {
+                             if (!holding.exchange(false)) return;
+                             readStarted.set_value();
+                             released.wait();
+                         }});
+    std::string token = server.login(), otherToken = server.login();
+    auto client = [&] {
+        auto c = std::make_unique<httplib::Client>("127.0.0.1", server.port());
+        c->set_read_timeout(std::chrono::seconds(5));
+        return c;
+    };
+    int boardStatus = 0;
+    std::thread reader([&] {
+        auto board = client()->Post("/api/v1/score/getTopByMode", {{"Authorization", "Bearer " + token}},
+                                    "limit=25&location=world&mode=single&time=1&type=total",
+                                    "application/x-www-form-urlencoded");
+        boardStatus = board ? board->status : 0;
+    });
+    readStarted.get_future().wait();
+    // The loop still answers the health check and another player's reads meanwhile.
+    auto health = client()->Get("/healthz");
+    auto profile = client()->Post("/api/v1/user/profile", {{"Authorization", "Bearer " + otherToken}}, "time=1",
+                                  "application/x-www-form-urlencoded");
+    release.set_value();
+    reader.join();
+    ASSERT_TRUE(health && profile) << "the event loop waited for the held board";
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(profile->status, 200);
+    EXPECT_EQ(boardStatus, 200);
 }
 
 TEST_F(Endpoints, theWeeklyBoardStartsAfreshAtMondayMidnightUtc) {

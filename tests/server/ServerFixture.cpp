@@ -26,8 +26,7 @@ std::string signatureOf(const std::map<std::string, std::string>& fields, const 
     return md5Hex(input);
 }
 
-ServerFixture::ServerFixture(HttpServer::Options http, GameApi::Options apiOptions) {
-    SqliteStore::Options storeOptions;
+ServerFixture::ServerFixture(HttpServer::Options http, GameApi::Options apiOptions, SqliteStore::Options storeOptions) {
     storeOptions.file = folder / "server.sqlite";
     sqlite = std::make_unique<SqliteStore>(storeOptions);
     if (apiOptions.signingKey.empty()) apiOptions.signingKey = testSigningKey;

@@ -30,7 +30,8 @@ struct Answer {
 // that the test sets.
 class ServerFixture {
 public:
-    explicit ServerFixture(HttpServer::Options http = {}, GameApi::Options api = {});
+    // The store's file is the fixture's own, whatever `store` names.
+    explicit ServerFixture(HttpServer::Options http = {}, GameApi::Options api = {}, SqliteStore::Options store = {});
     ~ServerFixture();
 
     std::atomic<int64_t> clock{wednesdayNoon};
