@@ -1,8 +1,8 @@
 // A cluster of updraft-server processes on PostgreSQL behind HAProxy, as `scripts/cluster up`
 // starts it: seeds its database with 100,000 players and 1,000,000 scores, then drives top-25
-// boards flat out through HAProxy and against one server alone, and signed submissions flat
-// out and at 5,000 a second through HAProxy. Start the cluster with limits a load from one
-// address does not trip:
+// boards flat out through HAProxy and against one server alone (from 32 connections and from
+// 96), and signed submissions flat out and at 5,000 a second through HAProxy. Start the
+// cluster with limits a load from one address does not trip:
 //   UPDRAFT_CLUSTER_SERVER_FLAGS="--score-limit 1000000 --signup-limit 1000000 --no-access-log" scripts/cluster up
 //   UPDRAFT_CLUSTER_DIR=... updraft-bench --workload cluster-load
 #include "ServerLoadDriver.h"
@@ -73,7 +73,11 @@ int runClusterLoad() {
     };
     drive(port, 0, board);
     phase("top-25 boards, flat out, one server alone", drive(port + 1, 0, board));
+    // As many connections again for each server: a server's own figure does not grow with
+    // them, three servers' does.
+    phase("top-25 boards, flat out, one server alone, 96 connections", drive(port + 1, 0, board, {3 * connections}));
     phase("top-25 boards, flat out, through HAProxy", drive(port, 0, board));
+    phase("top-25 boards, flat out, through HAProxy, 96 connections", drive(port, 0, board, {3 * connections}));
     phase("signed submissions, flat out, through HAProxy", drive(port, 0, submit(1000)));
     // The same values again: a jump above what a balloon climbs in the time would be refused.
     phase("signed submissions at 5,000 req/s, through HAProxy", drive(port, 5000, submit(1000)));
