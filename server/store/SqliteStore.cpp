@@ -153,8 +153,8 @@ SqliteStore::SqliteStore(Options opts) : options(std::move(opts)) {
     writerThread = std::thread([this] { writeBatches(); });
     answerThread = std::thread([this] { answerWrites(); });
     checkpointThread = std::thread([this] { checkpointPeriodically(); });
-    // With Durability::Full every commit flushes the log itself, and the extra writes only
-    // slowed those flushes down (measured: 8,500 to 9,000 writes a second instead of 10,000).
+    // With Durability::Full every commit flushes the log itself: nothing is left to hand over
+    // early (measured flat out: 8,500 and 9,000 writes a second with it, no better without).
     if (options.writeBackEvery.count() > 0 && options.durability == Durability::Normal) {
         // The log exists by now: the schema was written through it.
         databaseFile.descriptor = ::open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
