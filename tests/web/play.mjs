@@ -103,6 +103,17 @@ function query(database, sql) {
 }
 const sqlText = (text) => "'" + text.replace(/'/g, "''") + "'";
 
+// A value of the game's preferences file ({"key": {"float": 1.5}, ...}), or null.
+function preferenceValue(bytes, key) {
+  if (!bytes) return null;
+  try {
+    const entry = JSON.parse(Buffer.from(bytes).toString('utf8'))[key];
+    return entry ? Object.values(entry)[0] : null;
+  } catch {
+    return null;
+  }
+}
+
 // Reads files of the game's data folder from the page's file system (IndexedDB's copy).
 async function dataFiles(page) {
   return page.evaluate(() => {
@@ -252,9 +263,15 @@ async function main() {
     await touchRun(page, server, touchLines);
     const named = query(database, 'SELECT COUNT(*) FROM accounts WHERE name = ' + sqlText(playerName));
     check(named === 1, `the name typed on the phone's keyboard reached the server ("${playerName}")`);
-    check(query(database, 'SELECT COUNT(*) FROM scores') >= 1, "the touch run's score reached the server");
     await sleep(1500);
     const before = await dataFiles(page);
+    // A run that ends on the first row scores nothing, and the game sends no score of 0: the
+    // finger's run depends on where the row's obstacles happen to be when the balloon meets it.
+    const touchBest = preferenceValue(before['preferences.json'], 'score');
+    if (touchBest !== 0)
+      check(query(database, 'SELECT COUNT(*) FROM scores') >= 1, `the touch run's score (${touchBest}) reached the server`);
+    else
+      console.log("note the touch run scored nothing (it met the first row), so it sent no score");
     check(before['DataFile.dat'], 'the player data file was written');
     const recordBefore = playerRecord(before['DataFile.dat'], work, 'before');
     await page.close(); // as a player closes the tab
