@@ -90,26 +90,26 @@ int runGroupCommit() {
         phase("signed submissions at 10,000 req/s, for 60 s",
               drive(server.port(), 10000, submitRequest(tokens, 2000000, fixedRateConnections),
                     {fixedRateConnections, 60.0}));
-        Results boardsDuringWrites, writes;
-        std::thread writer([&] { writes = drive(server.port(), 0, submitRequest(tokens, 3000000)); });
-        boardsDuringWrites = drive(server.port(), 0, board);
-        writer.join();
-        phase("top-25 boards, flat out, while writes run flat out", boardsDuringWrites);
-        phase("signed submissions, flat out, while boards run flat out", writes);
-        std::thread ordinaryWriter(
-            [&] { writes = drive(server.port(), 0, submitRequest(tokens, 20000, connections, true)); });
-        boardsDuringWrites = drive(server.port(), 0, board);
-        ordinaryWriter.join();
-        phase("top-25 boards, flat out, while ordinary scores run flat out", boardsDuringWrites);
-        phase("ordinary scores (below the boards), flat out, while boards run", writes);
+        // Boards at `boardRate` (0: flat out) while `submissions` run flat out beside them.
+        auto boardsBeside = [&](const char* boardsWhat, const char* writesWhat, auto submissions, double boardRate) {
+            Results writes;
+            std::thread writer([&] { writes = drive(server.port(), 0, submissions); });
+            Results boards = drive(server.port(), boardRate, board);
+            writer.join();
+            phase(boardsWhat, boards);
+            phase(writesWhat, writes);
+        };
+        boardsBeside("top-25 boards, flat out, while writes run flat out",
+                     "signed submissions, flat out, while boards run flat out", submitRequest(tokens, 3000000), 0);
+        boardsBeside("top-25 boards, flat out, while ordinary scores run flat out",
+                     "ordinary scores (below the boards), flat out, while boards run",
+                     submitRequest(tokens, 20000, connections, true), 0);
         // What a player reading a board sees: the same rate of boards, with and without
         // records running flat out beside them.
         phase("top-25 boards at 20,000 req/s, alone", drive(server.port(), 20000, board));
-        std::thread recordWriter([&] { writes = drive(server.port(), 0, submitRequest(tokens, 3500000)); });
-        boardsDuringWrites = drive(server.port(), 20000, board);
-        recordWriter.join();
-        phase("top-25 boards at 20,000 req/s, while records run flat out", boardsDuringWrites);
-        phase("signed submissions, flat out, while boards run at 20,000 req/s", writes);
+        boardsBeside("top-25 boards at 20,000 req/s, while records run flat out",
+                     "signed submissions, flat out, while boards run at 20,000 req/s", submitRequest(tokens, 3500000),
+                     20000);
     }
     auto reopen = [&](SqliteStore::Options options) {
         seeded.store.reset();
