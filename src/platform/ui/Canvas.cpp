@@ -22,6 +22,12 @@ void Canvas::onEnable() { UiSystem::instance().addCanvas(*this); }
 
 void Canvas::onDisable() { UiSystem::instance().removeCanvas(*this); }
 
+float Canvas::scaleFactor() const {
+    for (Transform* parent = transform().parent(); parent; parent = parent->parent())
+        if (auto* outer = parent->gameObject().getComponent<Canvas>()) return outer->scaleFactor();
+    return scale;
+}
+
 RectTransform& Canvas::rectTransform() const {
     // awake() adds one; only removing it by hand leaves a canvas without.
     auto* rt = gameObject().getComponent<RectTransform>();

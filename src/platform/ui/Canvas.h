@@ -19,6 +19,13 @@ public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     // Higher orders draw later (on top) and take the pointer first.
     int sortingOrder = 0;
+    // A canvas inside another is drawn as part of it, unless it overrides the sorting: then it
+    // takes its own place among the top-level canvases by its sortingOrder (its layout and its
+    // visibility still follow the canvas it sits in).
+    bool overrideSorting = false;
+    // A modal prompt: while one is shown it owns the screen, and views that float over the
+    // screens (the promotion banner) step aside (UiSystem::modalShown).
+    bool modal = false;
     // How an overlay canvas fits the reference to the screen: 0 matches the width,
     // 1 the height, values between blend the two (logarithmically).
     float matchWidthOrHeight = 0.5f;
@@ -27,8 +34,8 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-    // Screen pixels per reference unit (the canvas's scale).
-    float scaleFactor() const { return scale; }
+    // Screen pixels per reference unit (the canvas's scale; a nested canvas's is its outer one's).
+    float scaleFactor() const;
     RectTransform& rectTransform() const;
     // Sizes and places an overlay canvas for a screen of `pixels`. Called by the interface system.
     void fitScreen(Vec2 pixels);

@@ -22,7 +22,24 @@ namespace updraft {
 
 namespace {
 constexpr const char* passName = "interface";
+// The canvas a canvas sits in, or null for a top-level one.
+const Canvas* enclosingCanvas(const Canvas& canvas) {
+    for (Transform* parent = canvas.transform().parent(); parent; parent = parent->parent())
+        if (auto* outer = parent->gameObject().getComponent<Canvas>()) return outer;
+    return nullptr;
 }
+// The top-level canvas a canvas is drawn under (itself when top-level).
+const Canvas& outermostCanvas(const Canvas& canvas) {
+    const Canvas* at = &canvas;
+    while (const Canvas* outer = enclosingCanvas(*at)) at = outer;
+    return *at;
+}
+// A canvas that overrides its sorting and sits in another is drawn and hit on its own pass.
+bool drawnOnItsOwn(const GameObject& object) {
+    auto* canvas = object.getComponent<Canvas>();
+    return canvas && canvas->overrideSorting && enclosingCanvas(*canvas);
+}
+} // namespace
 
 UiSystem::UiSystem() {
     RenderSystem::addPass(passName, RenderSystem::uiPassOrder, [this](DrawContext& context) { draw(context); });
@@ -31,7 +48,7 @@ UiSystem::UiSystem() {
 UiSystem::~UiSystem() { RenderSystem::removePass(passName); }
 
 std::optional<Affine2> UiSystem::canvasToScreen(const Canvas& canvas) {
-    if (canvas.renderMode != Canvas::RenderMode::WorldSpace) return Affine2{};
+    if (outermostCanvas(canvas).renderMode != Canvas::RenderMode::WorldSpace) return Affine2{};
     Camera* camera = Camera::main();
     if (!camera) return std::nullopt;
     // An orthographic camera maps the world affinely: three points fix the map.
@@ -58,15 +75,12 @@ void UiSystem::addCanvas(Canvas& canvas) {
 
 void UiSystem::removeCanvas(Canvas& canvas) { std::erase(canvases, &canvas); }
 
-const std::vector<Canvas*>& UiSystem::sortedCanvases(bool topFirst, std::vector<Canvas*>& sorted) {
+const std::vector<Canvas*>& UiSystem::sortedCanvases(bool topFirst, std::vector<Canvas*>& sorted, bool withOverrides) {
     sorted.clear();
     for (Canvas* c : canvases) {
-        // A canvas inside another canvas is drawn as part of it.
-        Transform* parent = c->transform().parent();
-        bool nested = false;
-        for (; parent; parent = parent->parent())
-            if (parent->gameObject().getComponent<Canvas>()) nested = true;
-        if (!nested && c->isActiveAndEnabled()) sorted.push_back(c);
+        // A canvas inside another is drawn as part of it, unless it overrides the sorting.
+        bool nested = enclosingCanvas(*c) != nullptr;
+        if ((!nested || (withOverrides && c->overrideSorting)) && c->isActiveAndEnabled()) sorted.push_back(c);
     }
     // Creation indices differ, so a plain sort gives the stable order without a buffer.
     std::sort(sorted.begin(), sorted.end(), [](Canvas* a, Canvas* b) {
@@ -75,6 +89,10 @@ const std::vector<Canvas*>& UiSystem::sortedCanvases(bool topFirst, std::vector<
     });
     if (topFirst) std::reverse(sorted.begin(), sorted.end());
     return sorted;
+}
+
+bool UiSystem::modalShown() const {
+    return std::any_of(canvases.begin(), canvases.end(), [](Canvas* c) { return c->modal && c->isActiveAndEnabled(); });
 }
 
 void UiSystem::layoutTree(RectTransform& node) {
@@ -91,21 +109,23 @@ void UiSystem::layoutTree(RectTransform& node) {
 
 void UiSystem::layoutNow() {
     Vec2 screen = Input::screenSize();
-    for (Canvas* c : sortedCanvases(false, layoutOrder)) {
+    // A canvas that overrides its sorting is laid out in the canvas it sits in.
+    for (Canvas* c : sortedCanvases(false, layoutOrder, false)) {
         c->fitScreen(screen);
         layoutTree(c->rectTransform());
     }
 }
 
-Graphic* UiSystem::raycastIn(Transform& node, Vec2 point, bool insideMasks) {
+Graphic* UiSystem::raycastIn(Transform& node, Vec2 point, bool insideMasks, bool isRoot) {
     GameObject& object = node.gameObject();
     if (!object.activeInHierarchy()) return nullptr;
+    if (!isRoot && drawnOnItsOwn(object)) return nullptr;
     if (auto* mask = object.getComponent<RectMask>(); mask && mask->enabled())
         if (auto* rt = object.getComponent<RectTransform>(); rt && !rt->containsWorldPoint(point)) insideMasks = false;
     // Children are drawn after their parent, so they are hit first; the last child first.
     const auto& children = node.children();
     for (size_t i = children.size(); i-- > 0;)
-        if (Graphic* hit = raycastIn(*children[i], point, insideMasks)) return hit;
+        if (Graphic* hit = raycastIn(*children[i], point, insideMasks, false)) return hit;
     if (!insideMasks) return nullptr;
     for (auto& component : object.components()) {
         auto* graphic = dynamic_cast<Graphic*>(component.get());
@@ -119,12 +139,12 @@ Graphic* UiSystem::raycastIn(Transform& node, Vec2 point, bool insideMasks) {
 Graphic* UiSystem::raycast(Vec2 screen) {
     for (Canvas* c : sortedCanvases(true, raycastOrder)) {
         Vec2 point = screen;
-        if (c->renderMode == Canvas::RenderMode::WorldSpace) {
+        if (outermostCanvas(*c).renderMode == Canvas::RenderMode::WorldSpace) {
             auto map = canvasToScreen(*c);
             if (!map) continue;
             point = map->inverse().apply({screen.x, screen.y, 0}).xy();
         }
-        if (Graphic* hit = raycastIn(c->transform(), point, true)) return hit;
+        if (Graphic* hit = raycastIn(c->transform(), point, true, true)) return hit;
     }
     return nullptr;
 }
@@ -217,9 +237,10 @@ void UiSystem::clearFocus(InputField* field) {
 
 InputField* UiSystem::focusedField() const { return focused.get(); }
 
-void UiSystem::drawTree(Transform& node, UiPainter& painter, float alpha) {
+void UiSystem::drawTree(Transform& node, UiPainter& painter, float alpha, bool isRoot) {
     GameObject& object = node.gameObject();
     if (!object.activeSelf()) return;
+    if (!isRoot && drawnOnItsOwn(object)) return;
     if (auto* group = object.getComponent<CanvasGroup>(); group && group->enabled()) alpha *= group->alpha;
     if (alpha <= 0.001f) return;
     for (auto& component : object.components())
@@ -236,7 +257,7 @@ void UiSystem::drawTree(Transform& node, UiPainter& painter, float alpha) {
         painter.pushClip({x0, y0, x1 - x0, y1 - y0});
         clipping = true;
     }
-    for (Transform* child : node.children()) drawTree(*child, painter, alpha);
+    for (Transform* child : node.children()) drawTree(*child, painter, alpha, false);
     if (clipping) painter.popClip();
 }
 
@@ -246,7 +267,7 @@ void UiSystem::drawAll(UiPainter& painter) {
         auto map = canvasToScreen(*c);
         if (!map) continue;
         painter.setView(*map);
-        drawTree(c->transform(), painter, 1);
+        drawTree(c->transform(), painter, 1, true);
     }
     painter.setView(Affine2{});
 }

@@ -50,6 +50,8 @@ public:
     Graphic* raycast(Vec2 screen);
     // The control that would take a press at a screen point (it may be non-interactable).
     Selectable* selectableAt(Vec2 screen);
+    // Is a modal canvas (Canvas::modal) shown?
+    bool modalShown() const;
     // Did the press of this frame (or the one held) land on the interface?
     bool isPointerOverInterface() const { return pressOnInterface; }
 
@@ -67,10 +69,11 @@ public:
 
 private:
     void routePointer();
-    // The top-level canvases from the first drawn (or, topFirst, the last), into `sorted`.
-    const std::vector<Canvas*>& sortedCanvases(bool topFirst, std::vector<Canvas*>& sorted);
-    Graphic* raycastIn(class Transform& node, Vec2 point, bool insideMasks);
-    void drawTree(class Transform& node, UiPainter& painter, float alpha);
+    // The top-level canvases from the first drawn (or, topFirst, the last), into `sorted`;
+    // withOverrides adds the nested canvases that override their sorting.
+    const std::vector<Canvas*>& sortedCanvases(bool topFirst, std::vector<Canvas*>& sorted, bool withOverrides = true);
+    Graphic* raycastIn(class Transform& node, Vec2 point, bool insideMasks, bool isRoot);
+    void drawTree(class Transform& node, UiPainter& painter, float alpha, bool isRoot);
     void layoutTree(RectTransform& node);
 
     std::vector<Canvas*> canvases;

@@ -60,6 +60,42 @@ TEST_F(Routing, theTopMostElementWins) {
     EXPECT_EQ(clicksB, 1);
 }
 
+// A canvas inside another is part of it, below a canvas of a higher order, unless it overrides
+// the sorting: then its own order places it, while its visibility follows the canvas it sits in.
+// A modal one is reported while it shows.
+TEST_F(Routing, aNestedCanvasThatOverridesTheSortingTakesItsOwnPlace) {
+    auto& panel = element("Prompt", canvasObject.transform(), {0, 0}, {600, 400});
+    auto& nested = panel.addComponent<Canvas>();
+    nested.sortingOrder = 10;
+    nested.modal = true;
+    int clicksPrompt = 0, clicksBanner = 0;
+    makeButton("PromptButton", {0, 0}, clicksPrompt, &panel.transform());
+    auto& banner = makeCanvas();
+    banner.getComponent<Canvas>()->sortingOrder = 5;
+    makeButton("BannerButton", {0, 0}, clicksBanner, &banner.transform());
+
+    tap({540, 960});
+    EXPECT_EQ(clicksBanner, 1) << "without the override the prompt lies in its canvas, under the banner";
+    EXPECT_EQ(clicksPrompt, 0);
+    EXPECT_TRUE(UiSystem::instance().modalShown());
+
+    nested.overrideSorting = true;
+    tap({540, 960});
+    EXPECT_EQ(clicksPrompt, 1) << "its own order puts it over the banner";
+    EXPECT_EQ(clicksBanner, 1);
+    EXPECT_FLOAT_EQ(nested.scaleFactor(), canvas.scaleFactor()) << "it is scaled with the canvas it sits in";
+
+    canvasObject.setActive(false);
+    tap({540, 960});
+    EXPECT_EQ(clicksBanner, 2) << "hidden with the canvas it sits in";
+    EXPECT_FALSE(UiSystem::instance().modalShown());
+    canvasObject.setActive(true);
+    panel.setActive(false);
+    EXPECT_FALSE(UiSystem::instance().modalShown());
+    tap({540, 960});
+    EXPECT_EQ(clicksBanner, 3);
+}
+
 TEST_F(Routing, nonInteractableButtonsAndLockedGroupsTakeNoClick) {
     auto& plain = makeButton("Plain", {0, 300}, clicksA);
     plain.setInteractable(false);
