@@ -5,6 +5,7 @@
 #include "store/GridContent.h"
 
 #include "interface/RadioGroup.h"
+#include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/ui/Canvas.h"
@@ -81,9 +82,8 @@ void GUIStoreManager::setAchievement() {
 
 void GUIStoreManager::setGems(int32_t balance) {
     if (gems) gems->setText(gemSpritePrefix + std::to_string(balance));
-    // The menu's balance label; the run's heads-up display shows it until the menu has its own.
-    if (GameManager::Instance && GameManager::Instance->canvas)
-        GameManager::Instance->canvas->setGems(currentBalance());
+    // The menu's balance pill; the run's gem counter counts the next run's gems, not the balance.
+    if (UiManager::Instance) UiManager::Instance->setCoinText(currentBalance());
 }
 
 void GUIStoreManager::particleAction() {

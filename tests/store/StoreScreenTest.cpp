@@ -8,6 +8,8 @@
 
 #include "boot/VeloraGame.h"
 #include "interface/RadioButton.h"
+#include "menu/MenuScreen.h"
+#include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefabs.h"
 #include "platform/io/Preferences.h"
@@ -35,7 +37,8 @@ namespace {
 Vec2 pictureSize(const GridStoreRowTemplate& tile) { return tile.item->getComponent<RectTransform>()->sizeDelta(); }
 
 // The store over a small game scene: the gem balance, the run controller with its heads-up
-// display's balance label and a balloon, and a catalogue of its own (prices known to the test).
+// display's gem counter and a balloon, the game's real menu with its balance pill, and a
+// catalogue of its own (prices known to the test).
 class StoreScreenTest : public ::testing::Test {
 protected:
     EngineHarness h;
@@ -43,8 +46,9 @@ protected:
     CurrencyManager& currency = h.object("CurrencyManager").addComponent<CurrencyManager>();
     GameManager& game = h.object("GameManager").addComponent<GameManager>();
     CanvasScript& hud = h.object("HUD").addComponent<CanvasScript>();
-    Text& menuBalance = h.object("Gems").addComponent<Text>();
+    Text& runGems = h.object("Gems").addComponent<Text>();
     Balloon& balloon = h.object("Balloon").addComponent<Balloon>();
+    MenuScreen menu;
     StoreSkins skins;
     StoreTrails trails;
     StoreColorSets colorSets;
@@ -53,9 +57,11 @@ protected:
 
     StoreScreenTest() {
         if (!Prefabs::isRegistered(storeTilePrefab)) registerStorePrefabs();
-        hud.coinsText = &menuBalance;
+        runGems.setText("0");
+        hud.coinsText = &runGems;
         game.canvas = &hud;
         game.balloon = &balloon;
+        menu = buildMenuScreen(game);
         skins.items = {item<SkinItem>(Skins::MainSkin, 0),         item<SkinItem>(Skins::Cloud, 100),
                        item<SkinItem>(Skins::Lines1, 300),         item<SkinItem>(Skins::StarShape, 600, true),
                        item<SkinItem>(Skins::OwlShape, 900, true), item<SkinItem>(Skins::Skull, 5000)};
@@ -104,6 +110,8 @@ protected:
             if (row->isTrail && row->trail == id) return *row;
         throw std::runtime_error("no tile of that trail");
     }
+    // The balance pill of the menu, as the player reads it.
+    std::string menuBalance() const { return menu.menu->coinsText->text(); }
     std::vector<Skins> skinsShown() {
         std::vector<Skins> shown;
         for (auto* row : grid().allRows) shown.push_back(row->skin);
@@ -124,7 +132,8 @@ TEST_F(StoreScreenTest, opensOnTheSkinsTabWithTheCurrentSkinSelectedAndShowsTheB
     EXPECT_FALSE(tile(Skins::Cloud).coinsPanel->activeSelf());
     EXPECT_FALSE(grid().rowTemplate->gameObject().activeSelf()) << "the template is hidden";
     EXPECT_EQ(store->gems->text(), "<sprite index=0 color=\"#000E3F\"> 250");
-    EXPECT_EQ(menuBalance.text(), "250");
+    EXPECT_EQ(menuBalance(), "<sprite index=0 color=\"#1CEBFF\"> 250");
+    EXPECT_EQ(runGems.text(), "0") << "the run's counter counts a run's gems, not the balance";
 }
 
 TEST_F(StoreScreenTest, shapesAndSkinsComeFromOneListButNeverShareATab) {
@@ -178,7 +187,8 @@ TEST_F(StoreScreenTest, aConfirmedPurchaseBuysSelectsBurstsAndRefreshesBothBalan
     EXPECT_FALSE(lines.coinsPanel->activeSelf());
     EXPECT_TRUE(store->particleSystemGem->isPlaying());
     EXPECT_EQ(store->gems->text(), "<sprite index=0 color=\"#000E3F\"> 100");
-    EXPECT_EQ(menuBalance.text(), "100");
+    EXPECT_EQ(menuBalance(), "<sprite index=0 color=\"#1CEBFF\"> 100");
+    EXPECT_EQ(runGems.text(), "0");
     h.stepSeconds(1.0);
     EXPECT_FALSE(store->particleSystemGem->isPlaying());
 }
