@@ -7,6 +7,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "player/SkinManager.h"
 
 #include <algorithm>
@@ -60,6 +61,15 @@ GridStoreRowTemplate& GridContent::newTile() {
 void GridContent::finishFill() {
     rowTemplate->gameObject().setActive(false);
     setContentSize();
+    scrollToTop();
+}
+
+void GridContent::scrollToTop() {
+    // Each tab opens at its first row, whatever the tab before was scrolled to or gliding at.
+    if (!content) return;
+    if (auto* scroll = content->gameObject().getComponentInParent<ScrollRect>()) scroll->stopMovement();
+    Vec2 at = content->anchoredPosition();
+    content->setAnchoredPosition({at.x, 0});
 }
 
 void GridContent::resetContent() {

@@ -38,6 +38,7 @@ private:
     void fillSkins(bool shapes);
     GridStoreRowTemplate& newTile();
     void finishFill();
+    void scrollToTop();
 };
 
 } // namespace updraft
