@@ -17,7 +17,8 @@ namespace {
 
 using namespace ui;
 
-// Above every other interface of the game: the heads-up display (10), the notice banner (30).
+// Above every other interface of the game: the heads-up display (10), the notice banner (30),
+// the menu's own prompts (40).
 constexpr int popUpSortingOrder = 100;
 constexpr float cardRadius = 56;
 constexpr float messageSize = 58;
@@ -47,6 +48,7 @@ GameObject& buildPopUp(Transform* parent) {
     root.addComponent<RectTransform>();
     auto& canvas = root.addComponent<Canvas>();
     canvas.sortingOrder = popUpSortingOrder;
+    canvas.modal = true;
     auto& fade = root.addComponent<CanvasGroup>();
     auto& props = root.addComponent<PopupProps>();
     auto& layout = root.addComponent<PopupLayout>();

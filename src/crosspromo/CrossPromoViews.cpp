@@ -25,7 +25,7 @@ namespace {
 
 using namespace ui;
 
-// Over the menu (11), under the store (20) and the pop-ups (100).
+// Over the menu (11), under the store (20) and every modal prompt (ui::promptSortingOrder and up).
 constexpr int promoSortingOrder = 12;
 
 // The banner card, in canvas units: the clip (16:9) over a strip with the game's icon and name.
@@ -50,6 +50,7 @@ TarvoCrossPromo_Single& buildBanner(Transform& canvas) {
     rootRect->setPivot({0, 0.5f});
     auto& single = root.addComponent<TarvoCrossPromo_Single>();
     single.rootRect = rootRect;
+    single.group = &root.addComponent<CanvasGroup>();
     single.videoMaterial = std::make_shared<Material>("PromoVideo");
 
     auto& shadow = element("Shadow", root.transform(), {0.5f, 0.5f}, {6, -10}, cardSize);

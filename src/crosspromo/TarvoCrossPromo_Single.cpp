@@ -7,9 +7,11 @@
 #include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 
 #include <algorithm>
 
@@ -55,6 +57,7 @@ void TarvoCrossPromo_Single::ShowSingleGameElement(const PromoGameData& game, Ve
     }
     isActive = true;
     transitionDuration = transitionTimer = std::max(0.0f, transitionTime);
+    stepAsideForPrompts();
     gameObject().setActive(true);
     clicked = false;
 }
@@ -71,7 +74,15 @@ void TarvoCrossPromo_Single::finishHiding() {
     videoPlayer.stop();
 }
 
+void TarvoCrossPromo_Single::stepAsideForPrompts() {
+    if (!group) return;
+    bool aside = UiSystem::exists() && UiSystem::instance().modalShown();
+    group->alpha = aside ? 0.0f : 1.0f;
+    group->blocksRaycasts = !aside;
+}
+
 void TarvoCrossPromo_Single::advance(double realSeconds) {
+    stepAsideForPrompts();
     if (transitionTimer > 0) {
         float scale = advanceTransition(isActive, transitionDuration, transitionTimer, realSeconds);
         if (rootRect) rootRect->transform().setLocalScale({scale, scale, 1});

@@ -10,6 +10,7 @@
 
 namespace updraft {
 
+class CanvasGroup;
 class Image;
 class Material;
 class RectTransform;
@@ -18,7 +19,9 @@ class Text;
 // The single-game banner: a card that plays a promoted game's clip over its preview picture
 // and opens the game's store page when tapped. It grows in when shown and shrinks away when
 // hidden, and its clip fades in over the preview once it plays ("_Blend" of videoMaterial,
-// 5 a second), all in real time so a frozen menu still moves it. TarvoCrossPromo drives it.
+// 5 a second), all in real time so a frozen menu still moves it. While a modal prompt is shown
+// (UiSystem::modalShown) the card steps aside: unseen and deaf, until the prompt closes.
+// TarvoCrossPromo drives it.
 class TarvoCrossPromo_Single : public Component {
 public:
     static constexpr float blendPerSecond = 5;
@@ -28,6 +31,7 @@ public:
     std::shared_ptr<Material> videoMaterial; // "_Preview": the preview; its texture: the clip
     Text* nameLabel = nullptr;
     Image* iconImage = nullptr;
+    CanvasGroup* group = nullptr; // the card's fade, which hides it while a modal prompt is shown
 
     VideoPlayer videoPlayer;
     PromoGameData promoGame;
@@ -50,6 +54,7 @@ public:
 
 private:
     void finishHiding();
+    void stepAsideForPrompts();
     bool failureReported = false;
 };
 

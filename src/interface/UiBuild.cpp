@@ -81,6 +81,14 @@ Text& tagged(Text& text, const char* tag) {
     return text;
 }
 
+Canvas& modalPrompt(GameObject& panel, int sortingOrder) {
+    auto& canvas = panel.addComponent<Canvas>();
+    canvas.overrideSorting = true;
+    canvas.sortingOrder = sortingOrder;
+    canvas.modal = true;
+    return canvas;
+}
+
 Button& tagged(Button& button, const char* tag) {
     if (Transform* caption = button.gameObject().transform().find("Label"))
         if (Text* text = caption->gameObject().getComponent<Text>()) {

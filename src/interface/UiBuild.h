@@ -9,6 +9,7 @@
 namespace updraft {
 
 class Button;
+class Canvas;
 class GameObject;
 class Image;
 class InputField;
@@ -60,6 +61,14 @@ InputField& nameField(GameObject& field);
 Text& tagged(Text& text, const char* tag);
 // Tags a button's label.
 Button& tagged(Button& button, const char* tag);
+
+// Canvas order of the game's modal prompts: over every screen and floating view (the heads-up
+// display 10, the menu 11, the promotion banner 12, the store 20, the notice card 30), under
+// the pop-ups of PopUpManager (100) and the ads.
+inline constexpr int promptSortingOrder = 40;
+// Makes a panel a modal prompt (Canvas::modal) on a canvas of its own at `sortingOrder`, so
+// nothing of another screen is drawn over it or takes its taps; it stays part of its screen.
+Canvas& modalPrompt(GameObject& panel, int sortingOrder = promptSortingOrder);
 
 } // namespace ui
 } // namespace updraft

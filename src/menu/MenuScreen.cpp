@@ -87,9 +87,12 @@ GameObject& card(Transform& parent, const char* name, Vec2 size, const char* tit
     return object;
 }
 
+// A modal panel of the menu: over every other screen, and its cover takes the touches meant for
+// what lies beneath.
 GameObject& dimmed(Transform& parent, const char* name) {
     auto& object = stretched(name, parent);
-    roundedPanel(object, dim, 0); // takes the touches meant for what lies beneath
+    roundedPanel(object, dim, 0);
+    modalPrompt(object);
     object.setActive(false);
     return object;
 }
@@ -207,6 +210,7 @@ void buildSettings(Transform& root, UiManager& menu) {
     tagged(legalText, "settings.legal");
     legalText.raycastTarget = true;
     legal.addComponent<HyperLinkHandler>();
+    modalPrompt(panel); // over its cover, made before it
     panel.setActive(false);
     menu.settingPanel = &panel;
 }
@@ -345,6 +349,7 @@ MenuScreen buildMenuScreen(GameManager& game) {
 
     // The daily wheel over the whole menu; closing it brings the balloon back and freezes time.
     WheelManager& wheel = buildWheelOfFortune(root);
+    modalPrompt(wheel.gameObject());
     wheel.exitButton->getComponent<Button>()->onClick.addListener([&wheel] {
         wheel.gameObject().setActive(false);
         if (GameManager::Instance) GameManager::Instance->showBalloon();

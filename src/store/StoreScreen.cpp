@@ -99,6 +99,7 @@ RadioButton& buildTab(Transform& bar, const char* name, float x, const char* ico
 void buildConfirmation(GUIStoreManager& store, Transform& root) {
     auto& cover = stretched("ConfirmationCover", root);
     roundedPanel(cover, Color{0.0f, 0.055f, 0.247f, 0.62f}, 0); // takes every touch behind the panel
+    modalPrompt(cover);
     auto& panelObject = element("ConfirmationPanel", cover.transform(), {0.5f, 0.5f}, {0, 0}, {840, 1040});
     roundedPanel(panelObject, Color::white(), 64);
     auto& panel = panelObject.addComponent<ConfirmationPanel>();

@@ -28,6 +28,7 @@ HouseAdScreen& HouseAdScreen::open(GameObject& holder, AdFormat format, const Ho
                                       &holder.transform());
     auto& canvas = object.addComponent<Canvas>();
     canvas.sortingOrder = sortingOrder;
+    canvas.modal = true;
     auto& screen = object.addComponent<HouseAdScreen>();
     screen.adFormat = format;
     screen.canvas = &canvas;
