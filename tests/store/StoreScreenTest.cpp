@@ -23,6 +23,7 @@
 #include "run/Balloon.h"
 #include "run/CanvasScript.h"
 #include "run/GameManager.h"
+#include "scenes/Scenes.h"
 #include "support/EngineHarness.h"
 #include "support/LogCapture.h"
 
@@ -56,7 +57,7 @@ protected:
     GUIStoreManager* store = nullptr;
 
     StoreScreenTest() {
-        if (!Prefabs::isRegistered(storeTilePrefab)) registerStorePrefabs();
+        registerGameContent(); // the store's tile and the menu's prefabs
         runGems.setText("0");
         hud.coinsText = &runGems;
         game.canvas = &hud;
