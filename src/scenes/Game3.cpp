@@ -473,6 +473,8 @@ CanvasScript& makeHud(GameManager& game) {
     hud.cover = &cover;
 
     hud.endPanel = &buildGameoverPanel(root, game).gameObject();
+    // The revive offer is a prompt: over the notice card and whatever else floats over the run.
+    modalPrompt(*hud.endPanel);
     auto& panelIn = hud.endPanel->addComponent<ShowAnimation>();
     panelIn.seconds = 0.3f;
     panelIn.fromOffset = {0, -260};

@@ -57,7 +57,8 @@ struct Game {
     std::unique_ptr<EngineHarness> h;
     std::unique_ptr<HouseAdService> ads; // made by showHouseAd
 
-    explicit Game(Vec2 screen, bool wheelToday = false, const std::string& language = "English") {
+    explicit Game(Vec2 screen, bool wheelToday = false, const std::string& language = "English",
+                  const std::string& scene = "Game3") {
         registerGameContent();
         VeloraGame::revive = false;
         Random::seed(5);
@@ -72,8 +73,9 @@ struct Game {
         DataManager::Serialize(record);
         Preferences::device().setString("language", language);
         Preferences::device().save();
-        h->loadScene("Game3");
+        h->loadScene(scene);
         h->step(3);
+        if (scene != "Game3") return;
         TarvoCrossPromo& promo = *TarvoCrossPromo::Instance;
         for (int i = 0; i < 2000 && !promo.GetPromoGame(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -132,6 +134,7 @@ struct PromptCase {
     bool wheelToday;
     std::function<GameObject&(Game&)> open;
     std::vector<std::string> controls;
+    std::string scene = "Game3";
 };
 
 HouseAdSettings quickAds() {
@@ -292,7 +295,7 @@ TEST(ModalPrompts, noPromptIsEverCoveredByAnotherScreen) {
         for (const PromptCase& c : everyPrompt()) {
             SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(static_cast<int>(screen.x)) + "x" +
                          std::to_string(static_cast<int>(screen.y)));
-            Game game(screen, c.wheelToday);
+            Game game(screen, c.wheelToday, "English", c.scene);
             GameObject& prompt = c.open(game);
             game.h->stepSeconds(0.3); // the banner's own way out, where the prompt sends it off
             UiSystem::instance().layoutNow();
