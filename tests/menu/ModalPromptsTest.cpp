@@ -244,6 +244,15 @@ std::vector<PromptCase> everyPrompt() {
          true,
          [](Game&) -> GameObject& { return *Game::menu().wheelOfFortune; },
          {"SpinButton"}},
+        {"the day's wheel once spun, with its prize to collect",
+         true,
+         [](Game& g) -> GameObject& {
+             GameObject& wheel = *Game::menu().wheelOfFortune;
+             g.tap(childAt(wheel, "SpinButton"));
+             g.h->stepUntil([&] { return childAt(wheel, "ExitButton").activeInHierarchy(); }, 60 * 20);
+             return wheel;
+         },
+         {"ExitButton"}},
         {"the sign-in's question over the main tab and its banner", false,
          [](Game&) -> GameObject& { return popUpQuestion(); }, popUpQuestionControls},
         {"the sign-in's question over the day's wheel", true, [](Game&) -> GameObject& { return popUpQuestion(); },
