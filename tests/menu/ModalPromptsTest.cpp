@@ -77,7 +77,9 @@ struct Game {
         h->step(3);
         if (scene != "Game3") return;
         TarvoCrossPromo& promo = *TarvoCrossPromo::Instance;
-        for (int i = 0; i < 2000 && !promo.GetPromoGame(); ++i) {
+        // The clip's check decodes it on a thread of its own; a loaded machine may take a while.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!promo.GetPromoGame() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             h->step();
         }
@@ -305,6 +307,9 @@ TEST(ModalPrompts, noPromptIsEverCoveredByAnotherScreen) {
             SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(static_cast<int>(screen.x)) + "x" +
                          std::to_string(static_cast<int>(screen.y)));
             Game game(screen, c.wheelToday, "English", c.scene);
+            if (c.scene == "Game3" && !c.wheelToday) {
+                EXPECT_TRUE(game.bannerSeen()) << "the menu shows its banner";
+            }
             GameObject& prompt = c.open(game);
             game.h->stepSeconds(0.3); // the banner's own way out, where the prompt sends it off
             UiSystem::instance().layoutNow();
