@@ -3,6 +3,7 @@
 #include "server/api/RateLimiter.h"
 #include "server/http/HttpDate.h"
 #include "server/http/HttpRequestParser.h"
+#include "server/legal/LegalPages.h"
 
 #include <algorithm>
 #include <array>
@@ -484,6 +485,8 @@ std::string HttpServer::Impl::answer(const HttpRequest& request, const std::stri
         status = served.status;
         bytes = fileResponse(served, keepAlive, now(), head);
         route = "/promo/"; // one metrics label for every file
+    } else if (auto page = legalPage(call.path); page && (request.method == "GET" || head)) {
+        bytes = response(200, "text/html; charset=utf-8", std::string(*page), keepAlive, now(), !head);
     } else if (options.webFiles && WebFiles::isWebPath(call.path)) {
         FileAnswer served = options.webFiles->answer(fileRequest());
         status = served.status;
