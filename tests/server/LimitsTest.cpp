@@ -47,6 +47,39 @@ TEST(Limits, firstSignInsOfNewIdentitiesAreNotFailures) {
     }
 }
 
+// Bad proofs are limited per address, but a valid proof from the same address is always taken:
+// neither the victim's sign-in nor a new player's first one may be refused for others' failures.
+TEST(Limits, badProofsFromAnAddressNeverLockOutAValidOne) {
+    ServerFixture server({}, {.failedAuthLimit = 5});
+    TestIdentityKey victim;
+    std::string victimToken = server.login();
+    ASSERT_EQ(server
+                  .post("/api/v1/user/associateAccount",
+                        {{"platform", "google"},
+                         {"platform_id", "g-victim"},
+                         {"name", "Victim"},
+                         {"replace", "from_local"},
+                         {"identity_proof", victim.proof("google", "g-victim", server.clock)}},
+                        victimToken)
+                  .body["result"],
+              "success");
+    auto retrieve = [&](const std::string& id, const std::string& proof) {
+        return server.post("/api/v1/retrieveAccount",
+                           {{"platform", "google"}, {"platform_id", id}, {"identity_proof", proof}});
+    };
+    int refusedAsBlocked = 0;
+    for (int i = 0; i < 31; ++i) refusedAsBlocked += retrieve("g-victim", "not-a-proof").status == 429;
+    EXPECT_GT(refusedAsBlocked, 20) << "the bad proofs are stopped";
+    Answer victimsOwn = retrieve("g-victim", victim.proof("google", "g-victim", server.clock));
+    EXPECT_EQ(victimsOwn.status, 200);
+    EXPECT_EQ(victimsOwn.body["result"], "success") << "the victim signs in from the same address";
+    TestIdentityKey newcomer;
+    Answer first = retrieve("g-newcomer", newcomer.proof("google", "g-newcomer", server.clock));
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.body["result"], "not_found") << "a new player's first sign-in goes on to the first entry";
+    EXPECT_EQ(retrieve("g-victim", "not-a-proof").status, 429) << "while the bad ones stay stopped";
+}
+
 TEST(Limits, badSignaturesCountAgainstTheirAccountOnly) {
     ServerFixture server({}, {.failedAuthLimit = 3});
     std::string forger = server.login(), honest = server.login();
