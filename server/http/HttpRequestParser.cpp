@@ -73,6 +73,7 @@ void HttpRequestParser::next() {
     phase = Phase::Head;
     expectContinue = false;
     trailerBytes = 0;
+    blankLines = 0;
 }
 
 HttpRequestParser::State HttpRequestParser::resume() {
@@ -91,8 +92,10 @@ HttpRequestParser::State HttpRequestParser::step() {
     std::string_view unread = std::string_view(buffer).substr(position);
     switch (phase) {
     case Phase::Head: {
-        // Blank lines between pipelined requests are tolerated, as the standard asks.
+        // Blank lines between pipelined requests are tolerated, as the standard asks, but only a
+        // few: a stream of nothing but blank lines would hold the connection past every timeout.
         while (unread.starts_with("\r\n")) {
+            if (++blankLines > maxBlankLines) return fail(400, "too many empty lines before a request");
             position += 2;
             unread.remove_prefix(2);
         }

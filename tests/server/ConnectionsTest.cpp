@@ -51,6 +51,29 @@ TEST_F(Connections, slowHeaderClientsAreCutOffAndNeverStopOthers) {
     EXPECT_LT(freshRequestSeconds(server.port), 1.0);
 }
 
+// Empty lines before a request are a request begun: they get the header timeout, and only a few
+// are taken, however slowly they come.
+TEST_F(Connections, aStreamOfEmptyLinesIsCutOffByTheHeaderTimeout) {
+    ServerProcess server(flags({}));
+    RawConnection blank(server.port);
+    auto started = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (int i = 0; i < 30 && !closed; ++i) {
+        blank.send("\r\n");
+        closed = blank.closedByPeer(250ms);
+    }
+    EXPECT_TRUE(closed) << "still open after 30 empty lines";
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 4.0)
+        << "the one-second header timeout, not the idle one renewed by each line";
+    RawConnection many(server.port);
+    std::string lines;
+    for (int i = 0; i < 20; ++i) lines += "\r\n";
+    many.send(lines);
+    EXPECT_EQ(statusOf(many.receive()), 400) << "twenty at once are refused outright";
+    EXPECT_TRUE(server.running());
+    EXPECT_LT(freshRequestSeconds(server.port), 1.0);
+}
+
 TEST_F(Connections, idleKeptAliveConnectionsNeverDelayANewClient) {
     ServerProcess server(flags({}));
     std::vector<std::unique_ptr<RawConnection>> idle;
