@@ -144,12 +144,25 @@ TEST_F(PlausibleScores, aScoreIsBoundedByTheTimeSinceThePreviousOne) {
     EXPECT_EQ(score(server, player, 1001).status, 422);
     EXPECT_EQ(score(server, player, 1000).status, 200);
     server.clock += 30;
-    EXPECT_EQ(score(server, player, 5001).status, 422) << "1000 + 40 s of climbing at most";
+    EXPECT_EQ(score(server, player, 4001).status, 422) << "1000 + 30 s of climbing: the first score took the slack";
     // A revived run carries its score on: the restored score, then more on top of it.
     EXPECT_EQ(score(server, player, 1000).status, 200);
     server.clock += 20;
     EXPECT_EQ(score(server, player, 3900).status, 200);
     EXPECT_EQ(boardScores(server, player), (std::vector<std::string>{"3900"}));
+}
+
+// Submitting every few seconds the most the rule allows must not add the slack each time: over a
+// minute of such submissions the score stays within a minute of climbing plus the slack once.
+TEST_F(PlausibleScores, aChainOfSubmissionsCannotSpendTheSlackAgain) {
+    int64_t best = 0;
+    for (int i = 0; i < 12; ++i) {
+        int64_t claim = best + 15 * 100; // 5 s of climbing and the 10 s of slack again
+        if (score(server, player, claim).status == 200) best = claim;
+        server.clock += 5;
+    }
+    EXPECT_LE(best, (55 + 10) * 100) << "the last claim came 55 s in; the slack counts once (each time: 18,000)";
+    EXPECT_GE(best, 55 * 100) << "a player climbing at the pace is never held back";
 }
 
 } // namespace
