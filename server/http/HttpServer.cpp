@@ -114,7 +114,7 @@ public:
 
 class HttpServer::Impl {
 public:
-    Impl(GameApi& a, Options o, AccessLog* l, ServerMetrics* m)
+    Impl(GameApi& a, Options o, LogQueue* l, ServerMetrics* m)
         : api(a), options(std::move(o)), accessLog(l), metrics(m),
           writes(std::make_unique<asio::thread_pool>(std::max<size_t>(1, options.writeThreads))) {}
     ~Impl() { shuttingDown = true; }
@@ -144,7 +144,7 @@ public:
 
     GameApi& api;
     Options options;
-    AccessLog* accessLog;
+    LogQueue* accessLog;
     ServerMetrics* metrics;
     std::atomic<bool> draining{false};
     std::atomic<bool> stopRequested{false};
@@ -502,7 +502,11 @@ std::string HttpServer::Impl::answer(const HttpRequest& request, const std::stri
         try {
             answer = api.handle(call);
         } catch (const std::exception& e) {
-            std::cerr << "request to " << call.path << " failed: " << e.what() << std::endl;
+            std::string line = "request to " + call.path + " failed: " + e.what();
+            if (options.log)
+                options.log(line);
+            else
+                std::cerr << line << std::endl;
             answer = {500, {{"result", "fail"}, {"message", "internal error"}}};
         }
         status = answer.status;
@@ -537,7 +541,7 @@ void HttpServer::Impl::beginDrain() {
     for (auto& connection : connections) connection->drain();
 }
 
-HttpServer::HttpServer(GameApi& api, Options options, AccessLog* accessLog, ServerMetrics* metrics)
+HttpServer::HttpServer(GameApi& api, Options options, LogQueue* accessLog, ServerMetrics* metrics)
     : impl(std::make_unique<Impl>(api, std::move(options), accessLog, metrics)) {}
 
 HttpServer::~HttpServer() = default;

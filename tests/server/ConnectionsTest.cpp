@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <sys/wait.h>
 
 namespace updraft::server::test {
@@ -134,6 +135,37 @@ TEST_F(Connections, aSecondServerOnATakenPortRefusesToStart) {
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_NE(second.output.find("cannot listen"), std::string::npos) << second.output;
     EXPECT_LT(freshRequestSeconds(first.port), 1.0) << "the first still serves";
+}
+
+// A log collector that stops reading fills the pipe behind standard output and standard error;
+// requests that write log lines (every request's access line, a refused score's line) must still
+// be answered, readiness too, and SIGTERM must still end the server.
+TEST_F(Connections, aStalledLogReaderHoldsUpNoRequestAndNoShutdown) {
+    std::ofstream(folder / "signing.key") << "a-stalled-log-signing-key\n";
+    ServerProcess server(flags({"--signing-key-file", (folder / "signing.key").string(), "--score-limit", "1000"}),
+                         ServerProcess::Output::Stalled);
+    RawConnection connection(server.port);
+    for (int round = 0; round < 20; ++round) { // about 3,000 access lines: far past a pipe's 64 KiB
+        std::string batch;
+        for (int i = 0; i < 150; ++i) batch += configRequest;
+        ASSERT_TRUE(connection.send(batch));
+        std::string answers;
+        for (int i = 0; i < 600 && statusesOf(answers).size() < 150; ++i) answers += connection.receive(200ms);
+        ASSERT_EQ(statusesOf(answers).size(), 150u) << "round " << round;
+    }
+    std::string token = call(server.port, "/api/v1/anonymous", {}).body["data"]["token"];
+    for (int i = 0; i < 66; ++i) {
+        std::map<std::string, std::string> fields{
+            {"mode", "single"}, {"value", std::to_string(100000000 + i)}, {"time", timeNow()}};
+        fields["hash"] = signatureOf(fields, "a-stalled-log-signing-key");
+        EXPECT_EQ(call(server.port, "/api/v1/user/score", fields, token).status, 422) << i;
+    }
+    EXPECT_EQ(call(server.port, "/api/v1/user/config", {{"time", "1"}}).body["result"], "success");
+    RawConnection ready(server.port);
+    ready.send("GET /readyz HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(statusOf(ready.receive()), 200);
+    server.signal(SIGTERM);
+    EXPECT_NE(server.waitForExit(5s), -1) << "SIGTERM ends the server whatever its log reader does";
 }
 
 TEST_F(Connections, sigtermFinishesTheRequestInProgressClosesIdleOnesAndExits) {

@@ -26,12 +26,13 @@ std::string timeNow() {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
-ServerProcess::ServerProcess(std::vector<std::string> arguments) {
+ServerProcess::ServerProcess(std::vector<std::string> arguments, Output how) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (how == Output::Stalled) posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string binary = serverBinary();
     arguments.insert(arguments.begin(), binary);
@@ -55,6 +56,10 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments) {
     std::string text = line;
     if (text.find("listening on") == std::string::npos) throw std::runtime_error("unexpected first line: " + text);
     port = std::stoi(text.substr(text.rfind(':') + 1));
+    if (how == Output::Stalled) {
+        stalledOutput = output; // kept open, never read: the pipe fills
+        return;
+    }
     // The rest of standard output is the access log: read it so the pipe never fills.
     reader = std::thread([this, output] {
         char buffer[1024];
@@ -72,6 +77,7 @@ ServerProcess::~ServerProcess() {
         waitpid(pid, nullptr, 0);
     }
     if (reader.joinable()) reader.join();
+    if (stalledOutput) fclose(stalledOutput);
 }
 
 void ServerProcess::killHard() {

@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,7 +20,11 @@ std::string timeNow();
 // is collected; its standard error is kept for the test to read.
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> arguments);
+    // How its output is taken: read all along, or (Stalled) both its standard output and its
+    // standard error into one pipe that nobody reads after the "listening" line, as a stuck log
+    // collector would.
+    enum class Output { Read, Stalled };
+    explicit ServerProcess(std::vector<std::string> arguments, Output output = Output::Read);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -39,6 +44,7 @@ public:
 private:
     pid_t pid = -1;
     int outputFd = -1;
+    FILE* stalledOutput = nullptr;
     std::thread reader;
     std::mutex lock;
     std::vector<std::string> lines;
