@@ -48,6 +48,16 @@ std::string HttpRequest::header(std::string_view lowerCaseName) const {
     return {};
 }
 
+std::string HttpRequest::joinedHeader(std::string_view lowerCaseName) const {
+    std::string joined;
+    for (const auto& [name, value] : headers) {
+        if (name != lowerCaseName) continue;
+        if (!joined.empty()) joined += ", ";
+        joined += value;
+    }
+    return joined;
+}
+
 HttpRequestParser::State HttpRequestParser::fail(int errorStatus, std::string text) {
     status = errorStatus;
     message = std::move(text);

@@ -18,6 +18,9 @@ struct HttpRequest {
 
     // The value of a header that appears at most once; empty when absent.
     std::string header(std::string_view lowerCaseName) const;
+    // Every line of a list header, joined by commas in the order they came, as the standard
+    // reads several lines of one name (a proxy appends its own X-Forwarded-For line).
+    std::string joinedHeader(std::string_view lowerCaseName) const;
 };
 
 // Reads HTTP/1.x requests from a byte stream, strictly, so that no two readers of the same bytes

@@ -440,7 +440,7 @@ std::string HttpServer::Impl::clientAddress(const HttpRequest& request, const st
     if (!isTrustedProxy(peer)) return peer;
     // The rightmost address that no trusted proxy added is the client; anything left of it
     // was written by the client itself and proves nothing.
-    std::string forwarded = request.header("x-forwarded-for");
+    std::string forwarded = request.joinedHeader("x-forwarded-for");
     std::vector<std::string> hops;
     for (size_t start = 0; start <= forwarded.size();) {
         size_t comma = std::min(forwarded.find(',', start), forwarded.size());
