@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -137,6 +138,12 @@ int main(int argc, char** argv) {
     // Standard error must not wait on standard output (tied, every error line would flush it,
     // and a stalled reader of the access log would stall every error line with it).
     std::cerr.tie(nullptr);
+    // Each connection is a descriptor: take all the process may have (the soft limit is often
+    // far below the hard one).
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     std::string error;
     auto line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!line) {

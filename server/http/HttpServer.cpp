@@ -9,11 +9,15 @@
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <fcntl.h>
 #include <iostream>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace updraft::server {
@@ -103,6 +107,9 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
+// Descriptors kept free of connections: the store's files, the logs, database connections.
+constexpr size_t reservedDescriptors = 128;
+
 } // namespace
 
 // Connections, whatever their stream, as the server sees them.
@@ -117,7 +124,10 @@ public:
     Impl(GameApi& a, Options o, LogQueue* l, ServerMetrics* m)
         : api(a), options(std::move(o)), accessLog(l), metrics(m),
           writes(std::make_unique<asio::thread_pool>(std::max<size_t>(1, options.writeThreads))) {}
-    ~Impl() { shuttingDown = true; }
+    ~Impl() {
+        shuttingDown = true;
+        if (spareDescriptor >= 0) ::close(spareDescriptor);
+    }
 
     bool secure() const { return !options.certificateFile.empty() && !options.keyFile.empty(); }
     std::time_t now() const { return options.clock ? static_cast<std::time_t>(options.clock()) : std::time(nullptr); }
@@ -168,6 +178,11 @@ public:
     // The acceptor and the drain deadline share a strand: accepting, stopping and the last
     // connection's end touch them from different threads.
     tcp::acceptor acceptor{asio::make_strand(io)};
+    // Out of descriptors, accepting fails at once and would be tried again at once: instead the
+    // spare descriptor is given up to accept and close the waiting connection (its client hears
+    // at once instead of hanging), and accepting pauses a moment.
+    asio::steady_timer acceptPause{acceptor.get_executor()};
+    int spareDescriptor = -1;
     asio::steady_timer drainDeadline{acceptor.get_executor()};
 };
 
@@ -412,6 +427,20 @@ void HttpServer::Impl::startConnection(std::shared_ptr<Stream> stream, const std
 void HttpServer::Impl::accept() {
     acceptor.async_accept(asio::make_strand(io), [this](const boost::system::error_code& error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
+        if (error == asio::error::no_descriptors || error.value() == ENFILE) {
+            if (metrics) metrics->countRefusedConnection();
+            if (spareDescriptor >= 0) {
+                ::close(spareDescriptor);
+                int waiting = ::accept(acceptor.native_handle(), nullptr, nullptr);
+                if (waiting >= 0) ::close(waiting);
+                spareDescriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            }
+            acceptPause.expires_after(std::chrono::milliseconds(50));
+            acceptPause.async_wait([this](const boost::system::error_code& waited) {
+                if (!waited) accept();
+            });
+            return;
+        }
         if (!error) {
             boost::system::error_code ignored;
             auto endpoint = socket.remote_endpoint(ignored);
@@ -548,6 +577,21 @@ HttpServer::~HttpServer() = default;
 
 bool HttpServer::bind(std::string& error) {
     if (impl->secure() && !impl->loadTls(error)) return false;
+    // Each connection holds a descriptor: past the process's limit accepting fails, so the cap
+    // stays below it, with room for the store, the logs and the database connections.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        size_t room = files.rlim_cur > reservedDescriptors + 16 ? files.rlim_cur - reservedDescriptors : 16;
+        if (impl->options.maxConnections > room) {
+            impl->options.maxConnections = room;
+            std::string line = "updraft-server: at most " + std::to_string(room) +
+                               " connections at once: the process may open " + std::to_string(files.rlim_cur) +
+                               " files (ulimit -n)";
+            if (impl->options.log)
+                impl->options.log(line);
+            else
+                std::cerr << line << std::endl;
+        }
+    }
     boost::system::error_code code;
     auto address = asio::ip::make_address(impl->options.host, code);
     if (code) {
@@ -570,6 +614,7 @@ bool HttpServer::bind(std::string& error) {
         return false;
     }
     impl->boundPort = acceptor.local_endpoint().port();
+    impl->spareDescriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     return true;
 }
 

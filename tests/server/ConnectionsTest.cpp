@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 namespace updraft::server::test {
@@ -166,6 +167,25 @@ TEST_F(Connections, aStalledLogReaderHoldsUpNoRequestAndNoShutdown) {
     EXPECT_EQ(statusOf(ready.receive()), 200);
     server.signal(SIGTERM);
     EXPECT_NE(server.waitForExit(5s), -1) << "SIGTERM ends the server whatever its log reader does";
+}
+
+// Under a low open-file limit the connection cap comes from the limit: connections past it are
+// closed at once instead of failing to be accepted over and over (a busy loop that starved
+// every other client), and the server serves again as soon as idle ones leave.
+TEST_F(Connections, aLowOpenFileLimitCapsConnectionsBelowItWithoutSpinning) {
+    ServerProcess server(flags({"--max-connections-per-address", "2000"}), ServerProcess::Output::Read, 256);
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 400; ++i) idle.push_back(std::make_unique<RawConnection>(server.port));
+    std::this_thread::sleep_for(200ms);
+    double before = server.cpuSeconds();
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(server.cpuSeconds() - before, 0.3) << "the server spins on accepting";
+    RawConnection late(server.port);
+    EXPECT_TRUE(late.closedByPeer(1s)) << "a connection past the cap hears at once";
+    EXPECT_TRUE(server.running());
+    for (auto& connection : idle) connection->closedByPeer(4s); // the idle timeout lets them go
+    idle.clear();
+    EXPECT_LT(freshRequestSeconds(server.port), 1.0);
 }
 
 TEST_F(Connections, sigtermFinishesTheRequestInProgressClosesIdleOnesAndExits) {

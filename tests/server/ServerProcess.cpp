@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -26,7 +29,7 @@ std::string timeNow() {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
-ServerProcess::ServerProcess(std::vector<std::string> arguments, Output how) {
+ServerProcess::ServerProcess(std::vector<std::string> arguments, Output how, int openFileLimit) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
@@ -36,6 +39,11 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments, Output how) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string binary = serverBinary();
     arguments.insert(arguments.begin(), binary);
+    if (openFileLimit > 0) { // prlimit sets the limit, soft and hard, and runs the server under it
+        std::string limit = "--nofile=" + std::to_string(openFileLimit) + ":" + std::to_string(openFileLimit);
+        arguments.insert(arguments.begin(), {"/usr/bin/prlimit", limit, "--"});
+        binary = "/usr/bin/prlimit";
+    }
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -69,6 +77,18 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments, Output how) {
         }
         fclose(output);
     });
+}
+
+double ServerProcess::cpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is 3rd, utime 14th, stime 15th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 ServerProcess::~ServerProcess() {

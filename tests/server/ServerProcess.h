@@ -24,7 +24,8 @@ public:
     // standard error into one pipe that nobody reads after the "listening" line, as a stuck log
     // collector would.
     enum class Output { Read, Stalled };
-    explicit ServerProcess(std::vector<std::string> arguments, Output output = Output::Read);
+    // `openFileLimit`: the process's open-file limit, soft and hard (0: this process's own).
+    explicit ServerProcess(std::vector<std::string> arguments, Output output = Output::Read, int openFileLimit = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -38,6 +39,8 @@ public:
     int waitForExit(std::chrono::milliseconds limit);
     bool running();
     std::vector<std::string> outputLines();
+    // CPU seconds the process has used so far (user and system).
+    double cpuSeconds() const;
 
     int port = 0;
 
