@@ -3,8 +3,8 @@
 #include "server/api/AnalyticsReport.h"
 #include "server/api/FieldRules.h"
 #include "server/api/GameApi.h"
-#include "server/http/AccessLog.h"
 #include "server/http/HttpServer.h"
+#include "server/http/LogQueue.h"
 #include "server/http/ServerMetrics.h"
 #include "server/promo/PromoFiles.h"
 #include "server/store/MeasuredStore.h"
@@ -21,7 +21,9 @@
 #include <fstream>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace updraft::server;
 
@@ -133,6 +135,15 @@ int runAdminCommand(const CommandLine& line, Store& store, SqliteStore* sqlite) 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Standard error must not wait on standard output (tied, every error line would flush it,
+    // and a stalled reader of the access log would stall every error line with it).
+    std::cerr.tie(nullptr);
+    // Each connection is a descriptor: take all the process may have (the soft limit is often
+    // far below the hard one).
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     std::string error;
     auto line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!line) {
@@ -206,11 +217,17 @@ int main(int argc, char** argv) {
             return 1;
         }
 
+        // What the server reports while it serves goes through a queue of its own: a log reader
+        // that stalls (a full pipe) must never hold up a request, the signal handling or the exit.
+        LogQueue diagnostics(STDERR_FILENO);
+        auto report = [&diagnostics](const std::string& text) { diagnostics.write(text); };
+        apiOptions.log = report;
+        line->http.log = report;
         ServerMetrics metrics;
         MeasuredStore measured(store, metrics.storeSeconds);
         GameApi api(measured, apiOptions);
-        std::unique_ptr<AccessLog> accessLog;
-        if (line->accessLog) accessLog = std::make_unique<AccessLog>(stdout);
+        std::unique_ptr<LogQueue> accessLog;
+        if (line->accessLog) accessLog = std::make_unique<LogQueue>(STDOUT_FILENO);
         HttpServer server(api, line->http, accessLog.get(), &metrics);
         if (!server.bind(error)) {
             std::cerr << "updraft-server: " << error << std::endl;
@@ -224,14 +241,12 @@ int main(int argc, char** argv) {
                 if (stopping) return;
                 if (received == SIGHUP) {
                     std::string reloadError;
-                    if (server.reloadCertificate(reloadError))
-                        std::cerr << "updraft-server: certificate reloaded" << std::endl;
-                    else
-                        std::cerr << "updraft-server: " << reloadError << std::endl;
+                    report(server.reloadCertificate(reloadError) ? "updraft-server: certificate reloaded"
+                                                                 : "updraft-server: " + reloadError);
                     continue;
                 }
-                std::cerr << "updraft-server: stopping; requests in progress get " << line->http.drainSeconds << " s"
-                          << std::endl;
+                report("updraft-server: stopping; requests in progress get " + std::to_string(line->http.drainSeconds) +
+                       " s");
                 stopping = true;
                 server.stop();
                 return;

@@ -254,22 +254,23 @@ std::optional<IdentityKey> GameApi::proveIdentity(Call& call, std::optional<ApiR
             refusal = refuse(403, "an identity proof is required (\"identity_proof\")");
         return std::nullopt;
     }
+    // The proof is checked before the address's failures: a valid proof is never refused because
+    // others behind the same address (a carrier NAT, a proxy) sent bad ones. Only failures are
+    // limited, and a blocked address learns nothing more of why its proofs fail.
     std::string address = addressKey(call.request.remoteAddress);
-    if (failedByAddress.isBlocked(address, now())) {
-        refusal = refuse(429, "too many failed attempts; try again later");
-        return std::nullopt;
-    }
     std::string error = "the identity proof is too long";
     std::optional<VerifiedIdentity> verified;
     if (proof->second.size() <= maxProofLength)
         verified =
             options.verifiers->verify({call.field("platform"), call.field("platform_id"), proof->second, now()}, error);
-    if (!verified) {
-        failedByAddress.record(address, now());
-        refusal = refuse(403, error);
+    if (verified) return IdentityKey{verified->scheme, verified->pinnedKey};
+    if (failedByAddress.isBlocked(address, now())) {
+        refusal = refuse(429, "too many failed attempts; try again later");
         return std::nullopt;
     }
-    return IdentityKey{verified->scheme, verified->pinnedKey};
+    failedByAddress.record(address, now());
+    refusal = refuse(403, error);
+    return std::nullopt;
 }
 
 std::optional<ApiResponse> GameApi::checkSignature(Call& call) {

@@ -4,12 +4,6 @@
 #include <cstdio>
 
 namespace updraft::server {
-namespace {
-
-// Past this many tracked keys, windows that have ended are dropped.
-constexpr size_t pruneAbove = 10000;
-
-} // namespace
 
 bool RateLimiter::blockedLocked(const std::string& key, int64_t now) {
     auto it = windows.find(key);
@@ -41,10 +35,7 @@ void RateLimiter::record(const std::string& key, int64_t now) {
         return;
     }
     std::lock_guard guard(lock);
-    if (windows.size() > pruneAbove) forgetOldWindows(now);
-    Window& window = windows[key];
-    if (now - window.start >= windowSeconds) window = {now, 0};
-    ++window.count;
+    ++windowFor(key, now).count;
 }
 
 bool RateLimiter::take(const std::string& key, int64_t now) {
@@ -59,15 +50,28 @@ bool RateLimiter::take(const std::string& key, int64_t now) {
         ++refused;
         return false;
     }
-    if (windows.size() > pruneAbove) forgetOldWindows(now);
-    Window& window = windows[key];
-    if (now - window.start >= windowSeconds) window = {now, 0};
-    ++window.count;
+    ++windowFor(key, now).count;
     return true;
 }
 
+RateLimiter::Window& RateLimiter::windowFor(const std::string& key, int64_t now) {
+    forgetOldWindows(now);
+    Window& window = windows[key];
+    if (window.count == 0 || now - window.start >= windowSeconds) {
+        window = {now, 0};
+        opened.emplace_back(now, key);
+    }
+    return window;
+}
+
+// A key renewed since a queued window began has a newer entry further on; only the entry of its
+// current window removes it.
 void RateLimiter::forgetOldWindows(int64_t now) {
-    std::erase_if(windows, [&](const auto& entry) { return now - entry.second.start >= windowSeconds; });
+    while (!opened.empty() && now - opened.front().first >= windowSeconds) {
+        auto it = windows.find(opened.front().second);
+        if (it != windows.end() && it->second.start == opened.front().first) windows.erase(it);
+        opened.pop_front();
+    }
 }
 
 std::string addressKey(const std::string& address) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,12 @@ public:
     // Records one event if the key is not blocked; false (nothing recorded) when it is.
     bool take(const std::string& key, int64_t now);
 
+    // Keys whose window is still held (tests and benchmarks: ended ones are let go).
+    size_t trackedKeys() {
+        std::lock_guard guard(lock);
+        return windows.size();
+    }
+
     // How many times a blocked key was refused, for the metrics.
     uint64_t refusals() const { return refused.load(); }
 
@@ -37,11 +44,15 @@ private:
     bool blockedLocked(const std::string& key, int64_t now);
     int64_t windowStart(int64_t now) const { return windowSeconds > 0 ? now - now % windowSeconds : now; }
     void forgetOldWindows(int64_t now);
+    Window& windowFor(const std::string& key, int64_t now);
 
     int limit;
     int64_t windowSeconds;
     std::mutex lock;
     std::unordered_map<std::string, Window> windows;
+    // Every window opened, oldest first: ended ones are dropped from the front in amortised
+    // constant time, however many keys are live.
+    std::deque<std::pair<int64_t, std::string>> opened;
     std::atomic<uint64_t> refused{0};
     SharedCounters* shared = nullptr;
     std::string sharedScope;

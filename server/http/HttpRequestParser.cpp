@@ -48,6 +48,16 @@ std::string HttpRequest::header(std::string_view lowerCaseName) const {
     return {};
 }
 
+std::string HttpRequest::joinedHeader(std::string_view lowerCaseName) const {
+    std::string joined;
+    for (const auto& [name, value] : headers) {
+        if (name != lowerCaseName) continue;
+        if (!joined.empty()) joined += ", ";
+        joined += value;
+    }
+    return joined;
+}
+
 HttpRequestParser::State HttpRequestParser::fail(int errorStatus, std::string text) {
     status = errorStatus;
     message = std::move(text);
@@ -73,6 +83,7 @@ void HttpRequestParser::next() {
     phase = Phase::Head;
     expectContinue = false;
     trailerBytes = 0;
+    blankLines = 0;
 }
 
 HttpRequestParser::State HttpRequestParser::resume() {
@@ -91,8 +102,10 @@ HttpRequestParser::State HttpRequestParser::step() {
     std::string_view unread = std::string_view(buffer).substr(position);
     switch (phase) {
     case Phase::Head: {
-        // Blank lines between pipelined requests are tolerated, as the standard asks.
+        // Blank lines between pipelined requests are tolerated, as the standard asks, but only a
+        // few: a stream of nothing but blank lines would hold the connection past every timeout.
         while (unread.starts_with("\r\n")) {
+            if (++blankLines > maxBlankLines) return fail(400, "too many empty lines before a request");
             position += 2;
             unread.remove_prefix(2);
         }

@@ -18,6 +18,9 @@ struct HttpRequest {
 
     // The value of a header that appears at most once; empty when absent.
     std::string header(std::string_view lowerCaseName) const;
+    // Every line of a list header, joined by commas in the order they came, as the standard
+    // reads several lines of one name (a proxy appends its own X-Forwarded-For line).
+    std::string joinedHeader(std::string_view lowerCaseName) const;
 };
 
 // Reads HTTP/1.x requests from a byte stream, strictly, so that no two readers of the same bytes
@@ -60,7 +63,7 @@ public:
     bool expectsContinue() const { return expectContinue; }
     // Bytes received but not yet part of a finished request.
     size_t buffered() const { return buffer.size() - position; }
-    bool midRequest() const { return phase != Phase::Head || buffered() > 0; }
+    bool midRequest() const { return phase != Phase::Head || buffered() > 0 || blankLines > 0; }
 
     int errorStatus() const { return status; }
     const std::string& errorMessage() const { return message; }
@@ -74,7 +77,9 @@ private:
 
     Limits limits;
     std::string buffer;
-    size_t position = 0; // where unread bytes start
+    static constexpr size_t maxBlankLines = 8; // empty lines taken before a request line
+    size_t blankLines = 0;                     // since the last request
+    size_t position = 0;                       // where unread bytes start
     Phase phase = Phase::Head;
     HttpRequest current;
     size_t bodyRemaining = 0;

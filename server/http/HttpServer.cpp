@@ -3,16 +3,21 @@
 #include "server/api/RateLimiter.h"
 #include "server/http/HttpDate.h"
 #include "server/http/HttpRequestParser.h"
+#include "server/legal/LegalPages.h"
 
 #include <algorithm>
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <fcntl.h>
 #include <iostream>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace updraft::server {
@@ -102,6 +107,9 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
+// Descriptors kept free of connections: the store's files, the logs, database connections.
+constexpr size_t reservedDescriptors = 128;
+
 } // namespace
 
 // Connections, whatever their stream, as the server sees them.
@@ -113,10 +121,13 @@ public:
 
 class HttpServer::Impl {
 public:
-    Impl(GameApi& a, Options o, AccessLog* l, ServerMetrics* m)
+    Impl(GameApi& a, Options o, LogQueue* l, ServerMetrics* m)
         : api(a), options(std::move(o)), accessLog(l), metrics(m),
           writes(std::make_unique<asio::thread_pool>(std::max<size_t>(1, options.writeThreads))) {}
-    ~Impl() { shuttingDown = true; }
+    ~Impl() {
+        shuttingDown = true;
+        if (spareDescriptor >= 0) ::close(spareDescriptor);
+    }
 
     bool secure() const { return !options.certificateFile.empty() && !options.keyFile.empty(); }
     std::time_t now() const { return options.clock ? static_cast<std::time_t>(options.clock()) : std::time(nullptr); }
@@ -143,7 +154,7 @@ public:
 
     GameApi& api;
     Options options;
-    AccessLog* accessLog;
+    LogQueue* accessLog;
     ServerMetrics* metrics;
     std::atomic<bool> draining{false};
     std::atomic<bool> stopRequested{false};
@@ -167,6 +178,11 @@ public:
     // The acceptor and the drain deadline share a strand: accepting, stopping and the last
     // connection's end touch them from different threads.
     tcp::acceptor acceptor{asio::make_strand(io)};
+    // Out of descriptors, accepting fails at once and would be tried again at once: instead the
+    // spare descriptor is given up to accept and close the waiting connection (its client hears
+    // at once instead of hanging), and accepting pauses a moment.
+    asio::steady_timer acceptPause{acceptor.get_executor()};
+    int spareDescriptor = -1;
     asio::steady_timer drainDeadline{acceptor.get_executor()};
 };
 
@@ -411,6 +427,20 @@ void HttpServer::Impl::startConnection(std::shared_ptr<Stream> stream, const std
 void HttpServer::Impl::accept() {
     acceptor.async_accept(asio::make_strand(io), [this](const boost::system::error_code& error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
+        if (error == asio::error::no_descriptors || error.value() == ENFILE) {
+            if (metrics) metrics->countRefusedConnection();
+            if (spareDescriptor >= 0) {
+                ::close(spareDescriptor);
+                int waiting = ::accept(acceptor.native_handle(), nullptr, nullptr);
+                if (waiting >= 0) ::close(waiting);
+                spareDescriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            }
+            acceptPause.expires_after(std::chrono::milliseconds(50));
+            acceptPause.async_wait([this](const boost::system::error_code& waited) {
+                if (!waited) accept();
+            });
+            return;
+        }
         if (!error) {
             boost::system::error_code ignored;
             auto endpoint = socket.remote_endpoint(ignored);
@@ -439,7 +469,7 @@ std::string HttpServer::Impl::clientAddress(const HttpRequest& request, const st
     if (!isTrustedProxy(peer)) return peer;
     // The rightmost address that no trusted proxy added is the client; anything left of it
     // was written by the client itself and proves nothing.
-    std::string forwarded = request.header("x-forwarded-for");
+    std::string forwarded = request.joinedHeader("x-forwarded-for");
     std::vector<std::string> hops;
     for (size_t start = 0; start <= forwarded.size();) {
         size_t comma = std::min(forwarded.find(',', start), forwarded.size());
@@ -484,6 +514,8 @@ std::string HttpServer::Impl::answer(const HttpRequest& request, const std::stri
         status = served.status;
         bytes = fileResponse(served, keepAlive, now(), head);
         route = "/promo/"; // one metrics label for every file
+    } else if (auto page = legalPage(call.path); page && (request.method == "GET" || head)) {
+        bytes = response(200, "text/html; charset=utf-8", std::string(*page), keepAlive, now(), !head);
     } else if (options.webFiles && WebFiles::isWebPath(call.path)) {
         FileAnswer served = options.webFiles->answer(fileRequest());
         status = served.status;
@@ -499,7 +531,11 @@ std::string HttpServer::Impl::answer(const HttpRequest& request, const std::stri
         try {
             answer = api.handle(call);
         } catch (const std::exception& e) {
-            std::cerr << "request to " << call.path << " failed: " << e.what() << std::endl;
+            std::string line = "request to " + call.path + " failed: " + e.what();
+            if (options.log)
+                options.log(line);
+            else
+                std::cerr << line << std::endl;
             answer = {500, {{"result", "fail"}, {"message", "internal error"}}};
         }
         status = answer.status;
@@ -534,13 +570,28 @@ void HttpServer::Impl::beginDrain() {
     for (auto& connection : connections) connection->drain();
 }
 
-HttpServer::HttpServer(GameApi& api, Options options, AccessLog* accessLog, ServerMetrics* metrics)
+HttpServer::HttpServer(GameApi& api, Options options, LogQueue* accessLog, ServerMetrics* metrics)
     : impl(std::make_unique<Impl>(api, std::move(options), accessLog, metrics)) {}
 
 HttpServer::~HttpServer() = default;
 
 bool HttpServer::bind(std::string& error) {
     if (impl->secure() && !impl->loadTls(error)) return false;
+    // Each connection holds a descriptor: past the process's limit accepting fails, so the cap
+    // stays below it, with room for the store, the logs and the database connections.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        size_t room = files.rlim_cur > reservedDescriptors + 16 ? files.rlim_cur - reservedDescriptors : 16;
+        if (impl->options.maxConnections > room) {
+            impl->options.maxConnections = room;
+            std::string line = "updraft-server: at most " + std::to_string(room) +
+                               " connections at once: the process may open " + std::to_string(files.rlim_cur) +
+                               " files (ulimit -n)";
+            if (impl->options.log)
+                impl->options.log(line);
+            else
+                std::cerr << line << std::endl;
+        }
+    }
     boost::system::error_code code;
     auto address = asio::ip::make_address(impl->options.host, code);
     if (code) {
@@ -563,6 +614,7 @@ bool HttpServer::bind(std::string& error) {
         return false;
     }
     impl->boundPort = acceptor.local_endpoint().port();
+    impl->spareDescriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     return true;
 }
 

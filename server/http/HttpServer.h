@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/api/GameApi.h"
-#include "server/http/AccessLog.h"
+#include "server/http/LogQueue.h"
 #include "server/http/ServerMetrics.h"
 #include "server/promo/PromoFiles.h"
 #include "server/web/WebFiles.h"
@@ -47,6 +47,8 @@ public:
         // Peers whose X-Forwarded-For names the client (a load balancer in front).
         std::vector<std::string> trustedProxies;
         int backlog = 1024;
+        // Where a request that failed inside the server is reported; standard error when empty.
+        std::function<void(const std::string&)> log;
         // The Unix seconds the Date header reports: the clock GameApi checks signed times with.
         std::function<int64_t()> clock; // the system clock when empty
         // The promotion folder served under /promo/ (--promo-dir); none when null. Not owned.
@@ -55,7 +57,7 @@ public:
         const WebFiles* webFiles = nullptr;
     };
 
-    HttpServer(GameApi& api, Options options, AccessLog* accessLog = nullptr, ServerMetrics* metrics = nullptr);
+    HttpServer(GameApi& api, Options options, LogQueue* accessLog = nullptr, ServerMetrics* metrics = nullptr);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -171,6 +171,65 @@ CREATE TABLE analytics_events (
 );
 CREATE INDEX analytics_events_by_name ON analytics_events(service, event, id);
 )sql"},
+    // The score rule's slack is spent once: how far ahead of the pace an account's scores are is
+    // kept, a score may take it up to the slack, and unclimbed time pays it back.
+    {6, R"sql(
+CREATE TABLE score_pace (
+    account_id BIGINT PRIMARY KEY REFERENCES accounts(id),
+    ahead FLOAT8 NOT NULL
+);
+CREATE OR REPLACE FUNCTION submit_score(p_account BIGINT, p_mode TEXT, p_value BIGINT, p_signature TEXT, p_now BIGINT,
+                                        p_week BIGINT, p_points_per_second FLOAT8, p_slack BIGINT,
+                                        OUT outcome INTEGER, OUT allowed FLOAT8)
+LANGUAGE plpgsql AS $$
+DECLARE
+    created BIGINT;
+    previous BIGINT;
+    since BIGINT;
+    elapsed FLOAT8;
+    ahead_before FLOAT8;
+    score_id BIGINT;
+BEGIN
+    SELECT created_at INTO created FROM accounts WHERE id = p_account FOR UPDATE;
+    allowed := NULL;
+    IF p_points_per_second > 0 THEN
+        SELECT value, submitted_at INTO previous, since FROM scores WHERE account_id = p_account
+            ORDER BY id DESC LIMIT 1;
+        previous := coalesce(previous, 0);
+        since := coalesce(since, 0);
+        IF since = 0 THEN
+            since := coalesce(created, p_now);
+        END IF;
+        SELECT ahead INTO ahead_before FROM score_pace WHERE account_id = p_account;
+        ahead_before := coalesce(ahead_before, 0);
+        elapsed := greatest(0, p_now - since);
+        allowed := floor(previous + greatest(0, elapsed + p_slack - ahead_before) * p_points_per_second);
+        IF p_value > allowed THEN
+            outcome := 2;
+            RETURN;
+        END IF;
+    END IF;
+    INSERT INTO used_signatures(account_id, signature, seen_at) VALUES (p_account, p_signature, p_now)
+        ON CONFLICT DO NOTHING;
+    IF NOT FOUND THEN
+        outcome := 1;
+        RETURN;
+    END IF;
+    INSERT INTO scores(account_id, mode, value, submitted_at) VALUES (p_account, p_mode, p_value, p_now)
+        RETURNING id INTO score_id;
+    IF p_points_per_second > 0 THEN
+        INSERT INTO score_pace(account_id, ahead)
+            VALUES (p_account, greatest(0, ahead_before + (p_value - previous) / p_points_per_second - elapsed))
+            ON CONFLICT (account_id) DO UPDATE SET ahead = excluded.ahead;
+    END IF;
+    INSERT INTO best_scores(mode, period, account_id, value, reached)
+        SELECT p_mode, period, p_account, p_value, score_id FROM (SELECT DISTINCT unnest(ARRAY[0, p_week]) AS period) p
+        ON CONFLICT (mode, period, account_id) DO UPDATE SET value = excluded.value, reached = excluded.reached
+        WHERE excluded.value > best_scores.value;
+    outcome := 0;
+END
+$$;
+)sql"},
 };
 
 // Any constant of the application's own: servers starting together queue on it.
@@ -519,6 +578,7 @@ int PostgresStore::removeScores(int64_t accountId) {
     PostgresTransaction transaction(*c);
     int removed = c->run("DELETE FROM scores WHERE account_id = $1", {accountId}).affected();
     removed = std::max(removed, c->run("DELETE FROM best_scores WHERE account_id = $1", {accountId}).affected());
+    c->run("DELETE FROM score_pace WHERE account_id = $1", {accountId});
     transaction.commit();
     return removed;
 }

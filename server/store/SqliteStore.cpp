@@ -95,6 +95,10 @@ CREATE TABLE IF NOT EXISTS analytics_events (
     line TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS analytics_events_by_name ON analytics_events(service, event, id);
+CREATE TABLE IF NOT EXISTS score_pace (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id),
+    ahead_ms INTEGER NOT NULL
+);
 )sql";
 
 constexpr const char* accountColumns =
@@ -715,6 +719,7 @@ ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string& mode, 
     return write([&](SqliteConnection& c) {
         SqliteSavepoint change(c);
         ScoreWrite answer;
+        std::optional<int64_t> aheadAfterMs;
         if (rule.pointsPerSecond > 0) {
             int64_t previous = 0, since = 0;
             {
@@ -731,19 +736,31 @@ ScoreWrite SqliteStore::submitScore(int64_t accountId, const std::string& mode, 
                 row->bind(1, accountId);
                 since = row->step() ? row->integer(0) : now;
             }
-            double seconds = static_cast<double>(std::max<int64_t>(0, now - since) + rule.slackSeconds);
-            double allowed = static_cast<double>(previous) + seconds * rule.pointsPerSecond;
-            answer.allowed = allowed >= 9e18 ? INT64_MAX : static_cast<int64_t>(allowed);
-            if (value > answer.allowed) {
+            double ahead = 0;
+            {
+                auto row = c.query("SELECT ahead_ms FROM score_pace WHERE account_id = ?1");
+                row->bind(1, accountId);
+                if (row->step()) ahead = static_cast<double>(row->integer(0)) / 1000;
+            }
+            ScorePaceCheck check = checkScorePace(rule, previous, value, now - since, ahead);
+            answer.allowed = check.allowed;
+            if (!check.plausible) {
                 answer.outcome = SignedWrite::Implausible;
                 return answer;
             }
+            aheadAfterMs = static_cast<int64_t>(check.aheadAfter * 1000 + 0.5);
         }
         if (!rememberSignature(c, accountId, signature, now)) {
             answer.outcome = SignedWrite::Replayed;
             return answer;
         }
         int64_t reached = insertScore(c, accountId, mode, value, now);
+        if (aheadAfterMs)
+            c.query("INSERT INTO score_pace(account_id, ahead_ms) VALUES (?1, ?2) "
+                    "ON CONFLICT(account_id) DO UPDATE SET ahead_ms = excluded.ahead_ms")
+                ->bind(1, accountId)
+                .bind(2, *aheadAfterMs)
+                .run();
         for (int64_t period : {allTimePeriod, weekStart})
             if (raiseBest(c, mode, period, accountId, value, reached))
                 raisedBests.push_back({mode, period, accountId, value});
@@ -838,6 +855,7 @@ int SqliteStore::removeScores(int64_t accountId) {
         int removed = c.changes();
         c.query("DELETE FROM best_scores WHERE account_id = ?1")->bind(1, accountId).run();
         removed = std::max(removed, c.changes());
+        c.query("DELETE FROM score_pace WHERE account_id = ?1")->bind(1, accountId).run();
         change.commit();
         return removed;
     });

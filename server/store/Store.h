@@ -96,11 +96,34 @@ enum class SignedWrite { Stored, Replayed, Implausible };
 // How fast scores can grow: an account's score cannot exceed its previous submission (0 before
 // the first) plus what the fastest balloon climbs in the time since (since the account's
 // creation before the first), plus `slackSeconds` of climbing for requests that overtook
-// each other on the way.
+// each other on the way. The slack is spent once, not granted again at every submission: the
+// store keeps how far ahead of the pace the account's scores are (in seconds of climbing), a
+// score may take it up to the slack, and the time a later score leaves unclimbed pays it back.
 struct ScoreRule {
     double pointsPerSecond = 0; // 0: no limit
     int64_t slackSeconds = 0;
 };
+
+struct ScorePaceCheck {
+    bool plausible = true;
+    int64_t allowed = 0;   // the highest value the rule allows now
+    double aheadAfter = 0; // seconds ahead of the pace once the score is stored
+};
+
+// The rule for a score of `value` after `previous`, `elapsedSeconds` after it, with the account
+// `aheadSeconds` ahead of the pace so far.
+inline ScorePaceCheck checkScorePace(const ScoreRule& rule, int64_t previous, int64_t value, int64_t elapsedSeconds,
+                                     double aheadSeconds) {
+    double elapsed = static_cast<double>(elapsedSeconds > 0 ? elapsedSeconds : 0);
+    double room = elapsed + static_cast<double>(rule.slackSeconds) - aheadSeconds;
+    double allowed = static_cast<double>(previous) + (room > 0 ? room : 0) * rule.pointsPerSecond;
+    ScorePaceCheck check;
+    check.allowed = allowed >= 9e18 ? INT64_MAX : static_cast<int64_t>(allowed);
+    check.plausible = value <= check.allowed;
+    double after = aheadSeconds + static_cast<double>(value - previous) / rule.pointsPerSecond - elapsed;
+    check.aheadAfter = after > 0 ? after : 0;
+    return check;
+}
 
 struct ScoreWrite {
     SignedWrite outcome = SignedWrite::Stored;

@@ -106,7 +106,7 @@ WebFiles::WebFiles(const fs::path& folder) : root(canonicalFolder(folder, "web r
 
 bool WebFiles::isWebPath(std::string_view path) {
     return !(path == "/api" || path.starts_with("/api/") || PromoFiles::isPromoPath(path) || path == "/healthz" ||
-             path == "/readyz" || path == "/metrics");
+             path == "/readyz" || path == "/metrics" || path == "/privacy" || path == "/terms");
 }
 
 FileAnswer WebFiles::answer(const FileRequest& request) const {

@@ -34,8 +34,8 @@ public:
     // Serves `folder`; throws std::runtime_error when it is not a folder or holds no page.
     explicit WebFiles(const std::filesystem::path& folder);
 
-    // True for the paths a web root answers: all but /api/..., /promo/..., /healthz, /readyz
-    // and /metrics, which stay the server's own whatever the folder holds.
+    // True for the paths a web root answers: all but /api/..., /promo/..., /healthz, /readyz,
+    // /metrics, /privacy and /terms, which stay the server's own whatever the folder holds.
     static bool isWebPath(std::string_view path);
     FileAnswer answer(const FileRequest& request) const;
 

@@ -4,6 +4,19 @@
 
 namespace updraft {
 
+namespace {
+
+// The privacy policy and the terms are pages of the game's own backend unless the settings
+// name others.
+std::string pageOrBackends(std::string link, std::string_view page) {
+    if (!link.empty()) return link;
+    std::string base = Settings::instance().get("backend_url");
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + "/" + std::string(page);
+}
+
+} // namespace
+
 SDKIds SDKIds::fromAsset(const ContentNode& asset) {
     asset.allowOnly(
         {"attributionAppToken", "attributionAppInstall", "attributionAppLaunch", "attributionTutorialComplete"});
@@ -19,8 +32,8 @@ SDKIds SDKIds::fromAsset(const ContentNode& asset) {
     ids.youtube = settings.get("link_youtube");
     ids.moregames_ios = settings.get("link_moregames_ios");
     ids.moregames_android = settings.get("link_moregames_android");
-    ids.policy = settings.get("link_policy");
-    ids.terms = settings.get("link_terms");
+    ids.policy = pageOrBackends(settings.get("link_policy"), "privacy");
+    ids.terms = pageOrBackends(settings.get("link_terms"), "terms");
     return ids;
 }
 

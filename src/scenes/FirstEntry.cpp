@@ -11,6 +11,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "run/PlayerNoticeBanner.h"
 
 namespace updraft {
 
@@ -129,6 +130,7 @@ void buildFirstEntry(Scene&) {
     ui.registerPanel = &registerPanel(canvas, ui, manager);
     ui.setPrivacyPanel(true);
     ui.setRegisterPanel(false);
+    PlayerNoticeBanner::create(); // says so when the policy's or the terms' link cannot open
 }
 
 } // namespace updraft

@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
+#include "social/BoardStatus.h"
 #include "social/LeaderboardManager.h"
 #include "social/LeaderboardRows.h"
 
@@ -49,6 +50,9 @@ void buildLeaderboard(Scene&) {
         row->getComponent<RectTransform>()->setAnchoredPosition({0, -leaderboardRowHeight / 2});
         row->setActive(false);
     }
+
+    manager.status = &buildBoardStatus(root, 560);
+    manager.status->retry = [&manager] { manager.reload(); };
 
     Button& weekly = tagged(button(root, "WeeklyButton", {0.5f, 1}, {-205, -300}, {400, 110}, "WEEKLY", panelBlue),
                             "leaderboard.weekly");

@@ -1,5 +1,6 @@
 #include "LeaderBoardManager.h"
 
+#include "BoardStatus.h"
 #include "LeaderBoardRow.h"
 #include "MyRow.h"
 
@@ -40,10 +41,17 @@ void LeaderBoardManager::setLeaderboardWorld() {
 void LeaderBoardManager::load(bool weeklyBoard) {
     resetLeaderboard();
     showLoading(true);
+    if (status) status->showLoading();
+    // An answer that comes after the screen is gone (a scene switch) finds nobody to show it.
+    Ref<LeaderBoardManager> self(this);
     GameService::getScores(
         "single", weeklyBoard ? "weekly" : "total", "world", limit,
-        [this](const LeaderboardResponse& response) { success(response); },
-        [this](const std::string& message) { failure(message); });
+        [self](const LeaderboardResponse& response) {
+            if (self) self->success(response);
+        },
+        [self](const std::string& message) {
+            if (self) self->failure(message);
+        });
     highlight(weeklyBoard ? weekly : allTime);
     isWeekly = weeklyBoard;
 }
@@ -62,10 +70,21 @@ void LeaderBoardManager::resetLeaderboard() {
 
 void LeaderBoardManager::success(const LeaderboardResponse& response) {
     showLoading(false);
+    if (response.result != "success") {
+        failure(response.result);
+        return;
+    }
     if (response.data) setPlayers(response.data->users);
+    if (status) status->showRows(response.data && response.data->users ? response.data->users->size() : 0);
 }
 
-void LeaderBoardManager::failure(const std::string&) { showLoading(false); }
+// A board that cannot be loaded says so, with a way to try again: a blank list reads as a broken
+// screen.
+void LeaderBoardManager::failure(const std::string& message) {
+    showLoading(false);
+    logLine("leaderboard: the board could not be loaded: " + message);
+    if (status) status->showFailure();
+}
 
 void LeaderBoardManager::setPlayers(const std::optional<std::vector<LeaderboardUser>>& users) {
     if (!users || !content || !rowTemplate || !myRowTemplate) return;

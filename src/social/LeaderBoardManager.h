@@ -10,6 +10,7 @@
 
 namespace updraft {
 
+class BoardStatus;
 class Button;
 class LeaderBoardRow;
 class RectTransform;
@@ -31,6 +32,7 @@ public:
     RectTransform* scrollView = nullptr;
     Button* allTime = nullptr; // the two tab buttons
     Button* weekly = nullptr;
+    BoardStatus* status = nullptr; // "no connection" with RETRY, or "no scores yet", in place of rows
     // The menu's loading panel (UiManager's setLoadingPanel); none: no indicator.
     std::function<void(bool)> setLoadingPanel;
 
@@ -46,6 +48,9 @@ public:
     // Called by MyRow.
     void myRawVisible();
     void myRawInVisible();
+
+    // The status line's RETRY: loads the board shown again.
+    void reload() { load(isWeekly); }
 
     bool showsWeekly() const { return isWeekly; }
 

@@ -1,5 +1,6 @@
 #include "LeaderboardManager.h"
 
+#include "BoardStatus.h"
 #include "RowTemplate.h"
 
 #include "backend/GameService.h"
@@ -9,6 +10,7 @@
 #include "localisation/LanguageManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
+#include "platform/core/Log.h"
 #include "platform/core/Prefabs.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/RectTransform.h"
@@ -19,21 +21,32 @@
 
 namespace updraft {
 
+// Rows are placed in the canvas's units, which the canvas scales from the 1080-wide reference to
+// the screen: a distance divided by the screen's ratio as well would put rows on top of one
+// another on any screen narrower than 1080 pixels. The ratio is kept for what reads pixels.
 void LeaderboardManager::start() {
     ratio = 1080.0f / Input::screenSize().x;
-    rowDistance = rowDistance / ratio;
-    if (row) rowHeight = row->getComponent<RectTransform>()->rect().height * ratio;
+    if (row) rowHeight = row->getComponent<RectTransform>()->rect().height;
     setLeaderboardWeekly();
 }
 
 void LeaderboardManager::load(const char* type) {
+    shownType = type;
     resetLeaderboard();
+    if (status) status->showLoading();
     if (PopUpManager::Instance)
         PopUpManager::Instance->show(LanguageManager::text("popup.loadingShort", "Loading"), false, "YES", "NO",
                                      nullptr, nullptr);
+    // An answer that comes after the screen is gone (a scene switch) finds nobody to show it.
+    Ref<LeaderboardManager> self(this);
     GameService::getScores(
-        "single", type, "world", "25", [this](const LeaderboardResponse& response) { success(response); },
-        [this](const std::string& message) { failure(message); });
+        "single", type, "world", "25",
+        [self](const LeaderboardResponse& response) {
+            if (self) self->success(response);
+        },
+        [self](const std::string& message) {
+            if (self) self->failure(message);
+        });
 }
 
 void LeaderboardManager::resetLeaderboard() {
@@ -51,12 +64,19 @@ void LeaderboardManager::resetLeaderboard() {
 }
 
 void LeaderboardManager::success(const LeaderboardResponse& response) {
+    if (response.result != "success") {
+        failure(response.result);
+        return;
+    }
     if (PopUpManager::Instance) PopUpManager::Instance->hide();
     if (response.data) setPlayers(response.data->users);
+    if (status) status->showRows(response.data && response.data->users ? response.data->users->size() : 0);
 }
 
-void LeaderboardManager::failure(const std::string&) {
+void LeaderboardManager::failure(const std::string& message) {
     if (PopUpManager::Instance) PopUpManager::Instance->hide();
+    logLine("leaderboard: the board could not be loaded: " + message);
+    if (status) status->showFailure();
 }
 
 void LeaderboardManager::setPlayers(const std::optional<std::vector<LeaderboardUser>>& users) {
@@ -70,7 +90,7 @@ void LeaderboardManager::setPlayers(const std::optional<std::vector<LeaderboardU
         const Vec2 at = original.getComponent<RectTransform>()->anchoredPosition();
         placed->setAnchoredPosition({at.x, at.y - rowDistance * static_cast<float>(i)});
         clone.transform().setLocalRotation(0);
-        contentPanel->setSizeWithCurrentAnchors(1, contentPanel->rect().height + rowHeight * ratio);
+        contentPanel->setSizeWithCurrentAnchors(1, contentPanel->rect().height + rowHeight);
         clone.setActive(true);
         if (auto* info = clone.getComponent<RowTemplate>())
             info->setInfo(static_cast<int32_t>(i + 1), user.name, user.score);

@@ -8,6 +8,7 @@
 
 namespace updraft {
 
+class BoardStatus;
 class GameObject;
 class RectTransform;
 struct LeaderboardResponse;
@@ -20,24 +21,27 @@ public:
     RectTransform* contentPanel = nullptr; // the list's content, two levels below the scroll view
     GameObject* row = nullptr;             // template of another player's row
     GameObject* myRow = nullptr;           // template of the player's own row
-    float rowDistance = 140;               // scene: between rows, in pixels of a 1080-wide screen
+    float rowDistance = 140;               // scene: between rows, in canvas units
+    BoardStatus* status = nullptr;         // "no connection" with RETRY, or "no scores yet", in place of rows
 
     void start() override;
 
     void setLeaderboardWeekly() { load("weekly"); }
     void setLeaderboardWorld() { load("total"); }
+    // The status line's RETRY: loads the board shown again.
+    void reload() { load(shownType); }
 
     void success(const LeaderboardResponse& response);
     void failure(const std::string& message);
 
     float screenRatio() const { return ratio; }
-    float scaledRowDistance() const { return rowDistance; }
 
 private:
     void load(const char* type);
     void resetLeaderboard();
     void setPlayers(const std::optional<std::vector<LeaderboardUser>>& users);
 
+    const char* shownType = "weekly";
     float ratio = 1;
     float rowHeight = 0;
 };

@@ -1,5 +1,6 @@
 #include "LeaderboardRows.h"
 
+#include "BoardStatus.h"
 #include "LeaderBoardManager.h"
 #include "LeaderBoardRow.h"
 #include "MyRow.h"
@@ -81,6 +82,17 @@ Button& tab(Transform& parent, const char* name, float x, const char* text) {
 
 } // namespace
 
+BoardStatus& buildBoardStatus(Transform& parent, float y) {
+    auto& line = element("BoardStatus", parent, {0.5f, 1}, {0, -y}, {900, 420});
+    auto& status = line.addComponent<BoardStatus>();
+    status.message =
+        &label(element("Message", line.transform(), {0.5f, 1}, {0, 0}, {900, 220}), "", 56, softWhite, FontFace::Text);
+    status.retryButton =
+        &tagged(button(line.transform(), "RetryButton", {0.5f, 0}, {0, 20}, {460, 140}, "RETRY", warmOrange),
+                "leaderboard.retry");
+    return status;
+}
+
 void registerLeaderboardPrefabs() {
     Prefabs::registerPrefab("LeaderBoardRow", buildMenuRow);
     Prefabs::registerPrefab("RowTemplate", buildStandaloneRow);
@@ -146,6 +158,8 @@ LeaderBoardManager& buildLeaderBoardPanel(Transform& parent, Canvas& canvas) {
     pinnedRow.score = labels.score;
     pinned.setActive(false);
     manager.myRow = &pinnedRow;
+    manager.status = &buildBoardStatus(root, 520);
+    manager.status->retry = [&manager] { manager.reload(); };
     return manager;
 }
 

@@ -2,6 +2,7 @@
 
 namespace updraft {
 
+class BoardStatus;
 class Canvas;
 class LeaderBoardManager;
 class Transform;
@@ -13,6 +14,10 @@ void registerLeaderboardPrefabs();
 // Row height and gap, in canvas units.
 inline constexpr float leaderboardRowHeight = 120;
 inline constexpr float leaderboardRowSpacing = 14;
+
+// The status line of a board, centred `y` canvas units below the top of `parent`: a message and a
+// RETRY button, hidden until the board has nothing to show.
+BoardStatus& buildBoardStatus(Transform& parent, float y);
 
 // The menu's leaderboard panel, stretched over `parent`, its list scrolling under two tabs and
 // the pinned own row at its foot. It loads the weekly board when it first becomes active.

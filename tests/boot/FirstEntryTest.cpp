@@ -200,8 +200,10 @@ TEST_F(FirstEntryAgainstServer, theContinueButtonWorksOnlyWhileThePrivacyToggleI
     ui.openTerms();
     auto& links = Services::current().as<FakeLinkOpener>();
     ASSERT_EQ(links.opened.size(), 2u);
-    EXPECT_EQ(links.opened[0], Settings::instance().get("link_policy"));
-    EXPECT_EQ(links.opened[1], Settings::instance().get("link_terms"));
+    const std::string backend = Settings::instance().get("backend_url");
+    EXPECT_EQ(links.opened[0], backend.substr(0, backend.find_last_not_of('/') + 1) + "/privacy")
+        << "the backend's own page unless the settings name another";
+    EXPECT_EQ(links.opened[1], backend.substr(0, backend.find_last_not_of('/') + 1) + "/terms");
 }
 
 } // namespace

@@ -52,12 +52,15 @@ bool haproxyInstalled() { return std::system("command -v haproxy >/dev/null 2>&1
 // scripts/cluster runs it.
 class HAProxyProcess {
 public:
-    HAProxyProcess(const std::filesystem::path& folder, const std::vector<int>& serverPorts) : port(freePort()) {
+    // `serverOptions` goes at the end of each server line (a source address, for example).
+    HAProxyProcess(const std::filesystem::path& folder, const std::vector<int>& serverPorts,
+                   const std::string& serverOptions = {})
+        : port(freePort()) {
         std::filesystem::path config = folder / "haproxy.cfg";
         std::filesystem::copy_file(UPDRAFT_HAPROXY_CONFIG, config);
         std::ofstream out(config, std::ios::app);
         for (size_t i = 0; i < serverPorts.size(); ++i)
-            out << "    server updraft-" << i + 1 << " 127.0.0.1:" << serverPorts[i] << "\n";
+            out << "    server updraft-" << i + 1 << " 127.0.0.1:" << serverPorts[i] << " " << serverOptions << "\n";
         out.close();
         std::vector<std::string> environment = {"UPDRAFT_CLUSTER_HOST=127.0.0.1",
                                                 "UPDRAFT_CLUSTER_PORT=" + std::to_string(port)};
@@ -95,6 +98,36 @@ public:
 private:
     pid_t pid = -1;
 };
+
+// Behind the repository's HAProxy, the client's address is the one HAProxy appended: whatever a
+// client writes in X-Forwarded-For names nobody, for the sign-up limit and the failed-token limit
+// alike. HAProxy reaches the server from 127.0.0.2, the client comes from 127.0.0.1.
+TEST(BehindHAProxy, theClientsOwnForwardedForLinesNameNobody) {
+    if (!haproxyInstalled()) GTEST_SKIP() << "skipped: HAProxy is not installed (scripts/setup installs it)";
+    updraft::test::TempDir folder;
+    ServerProcess server({"--database", (folder / "server.sqlite").string(), "--port", "0", "--no-access-log",
+                          "--trusted-proxy", "127.0.0.2", "--signup-limit", "3", "--failed-auth-limit", "5"});
+    HAProxyProcess haproxy(folder.path(), {server.port}, "source 127.0.0.2");
+    httplib::Client client("127.0.0.1", haproxy.port);
+    int signedUp = 0;
+    for (int i = 0; i < 8; ++i) {
+        auto answer = client.Post("/api/v1/anonymous", {{"X-Forwarded-For", "198.51.100." + std::to_string(i)}}, "",
+                                  "application/x-www-form-urlencoded");
+        ASSERT_TRUE(answer);
+        signedUp += answer->status == 200;
+    }
+    EXPECT_EQ(signedUp, 3) << "one client, however many addresses it claims";
+    int refused = 0;
+    for (int i = 0; i < 12; ++i) {
+        auto answer = client.Post("/api/v1/user/profile",
+                                  {{"X-Forwarded-For", "198.51.100." + std::to_string(100 + i)},
+                                   {"Authorization", "Bearer " + std::string(64, 'a')}},
+                                  "", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(answer);
+        refused += answer->status == 429;
+    }
+    EXPECT_EQ(refused, 7) << "the bad tokens past the limit of 5 are refused";
+}
 
 // Players on `threads` kept-alive connections through HAProxy: each signs up, submits three
 // scores and reads its profile, over and over. Every request is recorded with when it ended,

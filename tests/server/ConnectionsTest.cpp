@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 namespace updraft::server::test {
@@ -47,6 +49,29 @@ TEST_F(Connections, slowHeaderClientsAreCutOffAndNeverStopOthers) {
         connection->send("X-Slow: 1\r\n"); // one more line, as a slow client would
         EXPECT_TRUE(connection->closedByPeer(3s)) << "the header timeout ends the request";
     }
+    EXPECT_TRUE(server.running());
+    EXPECT_LT(freshRequestSeconds(server.port), 1.0);
+}
+
+// Empty lines before a request are a request begun: they get the header timeout, and only a few
+// are taken, however slowly they come.
+TEST_F(Connections, aStreamOfEmptyLinesIsCutOffByTheHeaderTimeout) {
+    ServerProcess server(flags({}));
+    RawConnection blank(server.port);
+    auto started = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (int i = 0; i < 30 && !closed; ++i) {
+        blank.send("\r\n");
+        closed = blank.closedByPeer(250ms);
+    }
+    EXPECT_TRUE(closed) << "still open after 30 empty lines";
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 4.0)
+        << "the one-second header timeout, not the idle one renewed by each line";
+    RawConnection many(server.port);
+    std::string lines;
+    for (int i = 0; i < 20; ++i) lines += "\r\n";
+    many.send(lines);
+    EXPECT_EQ(statusOf(many.receive()), 400) << "twenty at once are refused outright";
     EXPECT_TRUE(server.running());
     EXPECT_LT(freshRequestSeconds(server.port), 1.0);
 }
@@ -111,6 +136,56 @@ TEST_F(Connections, aSecondServerOnATakenPortRefusesToStart) {
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_NE(second.output.find("cannot listen"), std::string::npos) << second.output;
     EXPECT_LT(freshRequestSeconds(first.port), 1.0) << "the first still serves";
+}
+
+// A log collector that stops reading fills the pipe behind standard output and standard error;
+// requests that write log lines (every request's access line, a refused score's line) must still
+// be answered, readiness too, and SIGTERM must still end the server.
+TEST_F(Connections, aStalledLogReaderHoldsUpNoRequestAndNoShutdown) {
+    std::ofstream(folder / "signing.key") << "a-stalled-log-signing-key\n";
+    ServerProcess server(flags({"--signing-key-file", (folder / "signing.key").string(), "--score-limit", "1000"}),
+                         ServerProcess::Output::Stalled);
+    RawConnection connection(server.port);
+    for (int round = 0; round < 20; ++round) { // about 3,000 access lines: far past a pipe's 64 KiB
+        std::string batch;
+        for (int i = 0; i < 150; ++i) batch += configRequest;
+        ASSERT_TRUE(connection.send(batch));
+        std::string answers;
+        for (int i = 0; i < 600 && statusesOf(answers).size() < 150; ++i) answers += connection.receive(200ms);
+        ASSERT_EQ(statusesOf(answers).size(), 150u) << "round " << round;
+    }
+    std::string token = call(server.port, "/api/v1/anonymous", {}).body["data"]["token"];
+    for (int i = 0; i < 66; ++i) {
+        std::map<std::string, std::string> fields{
+            {"mode", "single"}, {"value", std::to_string(100000000 + i)}, {"time", timeNow()}};
+        fields["hash"] = signatureOf(fields, "a-stalled-log-signing-key");
+        EXPECT_EQ(call(server.port, "/api/v1/user/score", fields, token).status, 422) << i;
+    }
+    EXPECT_EQ(call(server.port, "/api/v1/user/config", {{"time", "1"}}).body["result"], "success");
+    RawConnection ready(server.port);
+    ready.send("GET /readyz HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(statusOf(ready.receive()), 200);
+    server.signal(SIGTERM);
+    EXPECT_NE(server.waitForExit(5s), -1) << "SIGTERM ends the server whatever its log reader does";
+}
+
+// Under a low open-file limit the connection cap comes from the limit: connections past it are
+// closed at once instead of failing to be accepted over and over (a busy loop that starved
+// every other client), and the server serves again as soon as idle ones leave.
+TEST_F(Connections, aLowOpenFileLimitCapsConnectionsBelowItWithoutSpinning) {
+    ServerProcess server(flags({"--max-connections-per-address", "2000"}), ServerProcess::Output::Read, 256);
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 400; ++i) idle.push_back(std::make_unique<RawConnection>(server.port));
+    std::this_thread::sleep_for(200ms);
+    double before = server.cpuSeconds();
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(server.cpuSeconds() - before, 0.3) << "the server spins on accepting";
+    RawConnection late(server.port);
+    EXPECT_TRUE(late.closedByPeer(1s)) << "a connection past the cap hears at once";
+    EXPECT_TRUE(server.running());
+    for (auto& connection : idle) connection->closedByPeer(4s); // the idle timeout lets them go
+    idle.clear();
+    EXPECT_LT(freshRequestSeconds(server.port), 1.0);
 }
 
 TEST_F(Connections, sigtermFinishesTheRequestInProgressClosesIdleOnesAndExits) {

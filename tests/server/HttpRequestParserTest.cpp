@@ -52,6 +52,7 @@ TEST(HttpRequestParser, refusesEveryAmbiguousOrOversizedForm) {
         {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1;ext=1\r\n", 400, "a chunk extension"},
         {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1\r\naXY", 400, "a chunk without CRLF"},
         {"GET /" + std::string(1100, 'a') + " HTTP/1.1\r\n", 431, "a head over the limit, even unfinished"},
+        {"\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n", 400, "more than eight empty lines before a request"},
     };
     for (const auto& c : cases) {
         HttpRequestParser p = parser();
@@ -62,10 +63,11 @@ TEST(HttpRequestParser, refusesEveryAmbiguousOrOversizedForm) {
 
 TEST(HttpRequestParser, pipelinedRequestsComeOutWholeAndInOrder) {
     std::string bytes =
-        "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
-        "POST /b HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nde\r\n1\r\nf\r\n0\r\n\r\n"
+        "\r\nPOST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
+        "\r\n\r\nPOST /b HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nde\r\n1\r\nf\r\n0\r\n\r\n"
         "GET /c?q=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
-    // Fed at once and fed a byte at a time, the requests are the same.
+    // Fed at once and fed a byte at a time, the requests are the same; the few empty lines before
+    // and between them are passed over.
     for (bool byteByByte : {false, true}) {
         HttpRequestParser p = parser();
         std::vector<std::pair<std::string, std::string>> seen;

@@ -47,6 +47,39 @@ TEST(Limits, firstSignInsOfNewIdentitiesAreNotFailures) {
     }
 }
 
+// Bad proofs are limited per address, but a valid proof from the same address is always taken:
+// neither the victim's sign-in nor a new player's first one may be refused for others' failures.
+TEST(Limits, badProofsFromAnAddressNeverLockOutAValidOne) {
+    ServerFixture server({}, {.failedAuthLimit = 5});
+    TestIdentityKey victim;
+    std::string victimToken = server.login();
+    ASSERT_EQ(server
+                  .post("/api/v1/user/associateAccount",
+                        {{"platform", "google"},
+                         {"platform_id", "g-victim"},
+                         {"name", "Victim"},
+                         {"replace", "from_local"},
+                         {"identity_proof", victim.proof("google", "g-victim", server.clock)}},
+                        victimToken)
+                  .body["result"],
+              "success");
+    auto retrieve = [&](const std::string& id, const std::string& proof) {
+        return server.post("/api/v1/retrieveAccount",
+                           {{"platform", "google"}, {"platform_id", id}, {"identity_proof", proof}});
+    };
+    int refusedAsBlocked = 0;
+    for (int i = 0; i < 31; ++i) refusedAsBlocked += retrieve("g-victim", "not-a-proof").status == 429;
+    EXPECT_GT(refusedAsBlocked, 20) << "the bad proofs are stopped";
+    Answer victimsOwn = retrieve("g-victim", victim.proof("google", "g-victim", server.clock));
+    EXPECT_EQ(victimsOwn.status, 200);
+    EXPECT_EQ(victimsOwn.body["result"], "success") << "the victim signs in from the same address";
+    TestIdentityKey newcomer;
+    Answer first = retrieve("g-newcomer", newcomer.proof("google", "g-newcomer", server.clock));
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.body["result"], "not_found") << "a new player's first sign-in goes on to the first entry";
+    EXPECT_EQ(retrieve("g-victim", "not-a-proof").status, 429) << "while the bad ones stay stopped";
+}
+
 TEST(Limits, badSignaturesCountAgainstTheirAccountOnly) {
     ServerFixture server({}, {.failedAuthLimit = 3});
     std::string forger = server.login(), honest = server.login();
@@ -111,12 +144,25 @@ TEST_F(PlausibleScores, aScoreIsBoundedByTheTimeSinceThePreviousOne) {
     EXPECT_EQ(score(server, player, 1001).status, 422);
     EXPECT_EQ(score(server, player, 1000).status, 200);
     server.clock += 30;
-    EXPECT_EQ(score(server, player, 5001).status, 422) << "1000 + 40 s of climbing at most";
+    EXPECT_EQ(score(server, player, 4001).status, 422) << "1000 + 30 s of climbing: the first score took the slack";
     // A revived run carries its score on: the restored score, then more on top of it.
     EXPECT_EQ(score(server, player, 1000).status, 200);
     server.clock += 20;
     EXPECT_EQ(score(server, player, 3900).status, 200);
     EXPECT_EQ(boardScores(server, player), (std::vector<std::string>{"3900"}));
+}
+
+// Submitting every few seconds the most the rule allows must not add the slack each time: over a
+// minute of such submissions the score stays within a minute of climbing plus the slack once.
+TEST_F(PlausibleScores, aChainOfSubmissionsCannotSpendTheSlackAgain) {
+    int64_t best = 0;
+    for (int i = 0; i < 12; ++i) {
+        int64_t claim = best + 15 * 100; // 5 s of climbing and the 10 s of slack again
+        if (score(server, player, claim).status == 200) best = claim;
+        server.clock += 5;
+    }
+    EXPECT_LE(best, (55 + 10) * 100) << "the last claim came 55 s in; the slack counts once (each time: 18,000)";
+    EXPECT_GE(best, 55 * 100) << "a player climbing at the pace is never held back";
 }
 
 } // namespace

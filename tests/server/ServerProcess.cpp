@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -26,15 +29,21 @@ std::string timeNow() {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
-ServerProcess::ServerProcess(std::vector<std::string> arguments) {
+ServerProcess::ServerProcess(std::vector<std::string> arguments, Output how, int openFileLimit) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (how == Output::Stalled) posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string binary = serverBinary();
     arguments.insert(arguments.begin(), binary);
+    if (openFileLimit > 0) { // prlimit sets the limit, soft and hard, and runs the server under it
+        std::string limit = "--nofile=" + std::to_string(openFileLimit) + ":" + std::to_string(openFileLimit);
+        arguments.insert(arguments.begin(), {"/usr/bin/prlimit", limit, "--"});
+        binary = "/usr/bin/prlimit";
+    }
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -55,6 +64,10 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments) {
     std::string text = line;
     if (text.find("listening on") == std::string::npos) throw std::runtime_error("unexpected first line: " + text);
     port = std::stoi(text.substr(text.rfind(':') + 1));
+    if (how == Output::Stalled) {
+        stalledOutput = output; // kept open, never read: the pipe fills
+        return;
+    }
     // The rest of standard output is the access log: read it so the pipe never fills.
     reader = std::thread([this, output] {
         char buffer[1024];
@@ -66,12 +79,25 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments) {
     });
 }
 
+double ServerProcess::cpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is 3rd, utime 14th, stime 15th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 ServerProcess::~ServerProcess() {
     if (pid > 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
     if (reader.joinable()) reader.join();
+    if (stalledOutput) fclose(stalledOutput);
 }
 
 void ServerProcess::killHard() {

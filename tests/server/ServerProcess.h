@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,7 +20,12 @@ std::string timeNow();
 // is collected; its standard error is kept for the test to read.
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> arguments);
+    // How its output is taken: read all along, or (Stalled) both its standard output and its
+    // standard error into one pipe that nobody reads after the "listening" line, as a stuck log
+    // collector would.
+    enum class Output { Read, Stalled };
+    // `openFileLimit`: the process's open-file limit, soft and hard (0: this process's own).
+    explicit ServerProcess(std::vector<std::string> arguments, Output output = Output::Read, int openFileLimit = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -33,12 +39,15 @@ public:
     int waitForExit(std::chrono::milliseconds limit);
     bool running();
     std::vector<std::string> outputLines();
+    // CPU seconds the process has used so far (user and system).
+    double cpuSeconds() const;
 
     int port = 0;
 
 private:
     pid_t pid = -1;
     int outputFd = -1;
+    FILE* stalledOutput = nullptr;
     std::thread reader;
     std::mutex lock;
     std::vector<std::string> lines;

@@ -203,6 +203,30 @@ TEST_P(StoreTest, aSignatureIsTakenOnceAndARefusedWriteChangesNothing) {
     EXPECT_EQ(store->progress(otherAccount), "{}");
 }
 
+// The rule's slack covers requests that overtook each other once; it is not granted afresh at
+// every submission, and time left unclimbed pays it back.
+TEST_P(StoreTest, theScoreRulesSlackIsSpentOnceAndPaidBackByTime) {
+    int64_t id = newAccount("pace", 1000);
+    int64_t week = 1766361600;
+    ScoreRule rule{.pointsPerSecond = 10, .slackSeconds = 60};
+    auto submit = [&](int64_t value, int64_t now, const std::string& signature) {
+        return store->submitScore(id, "single", value, week, signature, now, rule);
+    };
+    // 10 s after the account was made, 10 s of climbing and the 60 s of slack.
+    EXPECT_EQ(submit(701, 1010, "s1").outcome, SignedWrite::Implausible);
+    EXPECT_EQ(submit(700, 1010, "s1").outcome, SignedWrite::Stored);
+    // 5 s later only those 5 s more: the slack is spent.
+    ScoreWrite next = submit(800, 1015, "s2");
+    EXPECT_EQ(next.outcome, SignedWrite::Implausible);
+    EXPECT_EQ(next.allowed, 750);
+    EXPECT_EQ(submit(750, 1015, "s3").outcome, SignedWrite::Stored);
+    // A lower score climbs less than the time allows: the rest pays the slack back.
+    EXPECT_EQ(submit(100, 1115, "s4").outcome, SignedWrite::Stored);
+    ScoreWrite after = submit(100 + 10 * 70 + 1, 1125, "s5");
+    EXPECT_EQ(after.allowed, 100 + 10 * 70) << "10 s and the whole slack again";
+    EXPECT_EQ(after.outcome, SignedWrite::Implausible);
+}
+
 TEST_P(StoreTest, anAnalyticsBatchIsStoredOnceWhateverStoreReceivesItAgain) {
     int64_t id = newAccount("a");
     AnalyticsBatch batch{.accountId = id, .device = "d1", .batch = 7, .records = {}, .now = 10};

@@ -265,6 +265,30 @@ TEST_F(WebBuild, theServersOwnPathsAreUnaffected) {
     EXPECT_NE(metrics->get_header_value("Content-Type").find("text/plain"), std::string::npos);
 }
 
+// The game opens the privacy policy and the terms from its backend: pages of the server's own,
+// whatever the web root holds, with or without one.
+TEST_F(WebBuild, thePrivacyPolicyAndTheTermsAreTheServersOwnPages) {
+    write(web() / "privacy", "plain privacy");
+    ServerFixture plain;
+    httplib::Client withoutWebRoot("127.0.0.1", plain.port());
+    for (const auto& [path, title] :
+         {std::pair{"/privacy", "privacy policy"}, std::pair{"/terms", "terms of service"}}) {
+        httplib::Result answers[] = {get(path), withoutWebRoot.Get(path)};
+        for (const httplib::Result& answer : answers) {
+            ASSERT_TRUE(answer) << path;
+            EXPECT_EQ(answer->status, 200) << path;
+            EXPECT_EQ(answer->get_header_value("Content-Type"), "text/html; charset=utf-8") << path;
+            EXPECT_NE(answer->body.find(std::string("<title>Updraft: ") + title + "</title>"), std::string::npos)
+                << path;
+        }
+        auto head = client().Head(path);
+        ASSERT_TRUE(head);
+        EXPECT_EQ(head->status, 200);
+        EXPECT_TRUE(head->body.empty());
+    }
+    EXPECT_EQ(client().Post("/privacy", "", "text/plain")->status, 404) << "only read";
+}
+
 TEST(WebFiles, aServerWithoutAWebRootServesNoPageAndAWrongFolderIsRefused) {
     ServerFixture plain;
     httplib::Client client("127.0.0.1", plain.port());

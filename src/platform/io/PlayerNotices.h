@@ -8,10 +8,11 @@
 
 namespace updraft {
 
-// What a notice tells the player about their data.
+// What a notice tells the player: about their data, or an action that failed.
 enum class NoticeKind {
     Restored, // something damaged was replaced by an earlier good copy
     Lost,     // something could not be recovered and starts again from its default
+    Failed,   // something the player asked for (opening a link) could not be done
 };
 
 struct PlayerNotice {

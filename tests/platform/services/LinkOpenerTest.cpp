@@ -1,6 +1,7 @@
 #include "StubProgram.h"
 
 #include "platform/core/Settings.h"
+#include "platform/io/PlayerNotices.h"
 #include "platform/services/DesktopLinkOpener.h"
 #include "platform/services/DesktopReviewPrompt.h"
 #include "platform/services/ProcessLauncher.h"
@@ -38,29 +39,38 @@ TEST_F(DesktopLinks, onlyHttpAndHttpsLinksReachTheOpener) {
     struct Case {
         const char* url;
         bool opens;
+        const char* notice; // the player notice's tag, for a link that does not open
         const char* reason;
     };
     const Case cases[] = {
-        {"https://updraft.example/policy", true, "a web page"},
-        {"http://127.0.0.1:8787/terms?lang=fr&x=%20", true, "plain http, a port, a query"},
-        {"file:///etc/passwd", false, "a local file"},
-        {"javascript:alert(1)", false, "a script"},
-        {"--help", false, "an option of the opener"},
-        {"https://", false, "no host"},
-        {"https:///path", false, "no host before the path"},
-        {"https://a.example/x y", false, "a space would read as two arguments elsewhere"},
-        {"https://a.example/\n--x", false, "a control character"},
-        {"HTTPS://a.example", false, "schemes are written in lower case"},
-        {"", false, "nothing"},
+        {"https://updraft.example/policy", true, "", "a web page"},
+        {"http://127.0.0.1:8787/terms?lang=fr&x=%20", true, "", "plain http, a port, a query"},
+        {"file:///etc/passwd", false, "notice.linkFailed", "a local file"},
+        {"javascript:alert(1)", false, "notice.linkFailed", "a script"},
+        {"--help", false, "notice.linkFailed", "an option of the opener"},
+        {"https://", false, "notice.linkFailed", "no host"},
+        {"https:///path", false, "notice.linkFailed", "no host before the path"},
+        {"https://a.example/x y", false, "notice.linkFailed", "a space would read as two arguments elsewhere"},
+        {"https://a.example/\n--x", false, "notice.linkFailed", "a control character"},
+        {"HTTPS://a.example", false, "notice.linkFailed", "schemes are written in lower case"},
+        {"", false, "notice.linkMissing", "no link set: the operator has not filled the setting"},
     };
     LogCapture log;
     std::vector<std::vector<std::string>> expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         log.clear();
+        PlayerNotices::clear();
         EXPECT_EQ(opener.openLink(c.url), c.opens);
-        EXPECT_EQ(log.contains("refused to open"), !c.opens) << "a refusal is logged";
-        if (c.opens) expected.push_back({c.url});
+        EXPECT_EQ(log.contains("refused to open") || log.contains("no link is set"), !c.opens) << "a refusal is logged";
+        std::vector<PlayerNotice> notices = PlayerNotices::takeAll();
+        if (c.opens) {
+            expected.push_back({c.url});
+            EXPECT_TRUE(notices.empty());
+        } else {
+            ASSERT_EQ(notices.size(), 1u) << "the player is told on screen";
+            EXPECT_EQ(notices[0].tag, c.notice);
+        }
     }
     launcher.waitAll();
     // The openers run side by side, so they may finish in either order.
@@ -68,6 +78,25 @@ TEST_F(DesktopLinks, onlyHttpAndHttpsLinksReachTheOpener) {
     std::sort(calls.begin(), calls.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(calls, expected) << "each link is the opener's one argument, as it is";
+}
+
+TEST(DesktopLinkOpener, anOpenerThatFailsTellsThePlayer) {
+    TempDir bin;
+    StubProgram failing(bin.path(), "xdg-open", 4);
+    ScopedEnv path("PATH", bin.path().string());
+    ProcessLauncher launcher;
+    DesktopLinkOpener opener{launcher};
+    PlayerNotices::clear();
+    EXPECT_TRUE(opener.openLink("https://updraft.example/policy")) << "handed to the desktop";
+    launcher.waitAll();
+    std::vector<PlayerNotice> notices = PlayerNotices::takeAll();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].tag, "notice.linkFailed");
+    EXPECT_EQ(notices[0].kind, NoticeKind::Failed);
+
+    ScopedEnv noOpener("PATH", (bin.path() / "empty").string());
+    EXPECT_FALSE(opener.openLink("https://updraft.example/policy")) << "no xdg-open at all";
+    EXPECT_EQ(PlayerNotices::takeAll().size(), 1u);
 }
 
 TEST_F(DesktopLinks, reviewPromptOpensTheStorePageOfTheSettings) {
