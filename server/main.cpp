@@ -41,9 +41,13 @@ bool readSigningKey(const CommandLine& line, std::string& key, std::string& erro
     }
     const char* fromEnvironment = std::getenv("UPDRAFT_SERVER_SIGNING_KEY");
     key = fromEnvironment && *fromEnvironment ? fromEnvironment : localSigningKey;
-    // A public server with the key every copy of the game ships with would take any signature.
-    if (secure && key == localSigningKey) {
-        error = "an HTTPS server needs its own signing key (--signing-key-file or UPDRAFT_SERVER_SIGNING_KEY); "
+    // A public server with the key every copy of the game ships with would take any signature,
+    // over HTTPS or over plain HTTP on an address other than loopback alike.
+    const std::string& host = line.http.host;
+    bool loopback = host.starts_with("127.") || host == "::1" || host == "localhost";
+    if ((secure || !loopback) && key == localSigningKey) {
+        error = std::string(secure ? "an HTTPS server" : "a server on " + host + " (not loopback)") +
+                " needs its own signing key (--signing-key-file or UPDRAFT_SERVER_SIGNING_KEY); "
                 "the local default is public";
         return false;
     }

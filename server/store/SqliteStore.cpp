@@ -151,8 +151,17 @@ SqliteStore::SqliteStore(Options opts) : options(std::move(opts)) {
         throw std::runtime_error(options.file.string() +
                                  " is an empty file, not a store (a lost or truncated database?); start with "
                                  "--create-store to make a new store in it");
+    // The file holds every player's progress and token digests: its owner alone reads it (SQLite
+    // gives its log and shared-memory files the same permissions).
+    if (int made = ::open(options.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); made >= 0)
+        ::close(made);
+    else
+        std::filesystem::permissions(options.file,
+                                     std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+                                     std::filesystem::perm_options::remove, error);
     writer = openConnection(false);
     checkIntegrity();
+    refuseForeignFile();
     createSchema();
     writerThread = std::thread([this] { writeBatches(); });
     answerThread = std::thread([this] { answerWrites(); });
@@ -417,6 +426,19 @@ std::unique_ptr<SqliteConnection> SqliteStore::openConnection(bool readOnly) con
         connection->exec("PRAGMA query_only=1");
     }
     return connection;
+}
+
+// A file that already holds tables but none of ours is another program's database, given by
+// mistake: adopting it would add our tables beside its own and serve an empty store.
+void SqliteStore::refuseForeignFile() {
+    bool hasTables = writer->query("SELECT 1 FROM sqlite_master WHERE type = 'table' LIMIT 1")->step();
+    if (!hasTables) return;
+    bool ours = writer->query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'meta'")->step() &&
+                writer->query("SELECT 1 FROM meta WHERE key = 'schema_version'")->step();
+    if (!ours)
+        throw std::runtime_error(options.file.string() +
+                                 " is not an updraft-server store (it holds another program's tables); give "
+                                 "--database a file of its own");
 }
 
 void SqliteStore::createSchema() {

@@ -149,6 +149,7 @@ private:
 
     std::unique_ptr<SqliteConnection> openConnection(bool readOnly) const;
     void checkIntegrity();
+    void refuseForeignFile();
     void createSchema();
     enum class KeyCheck { Matches, Unpinned, Refused };
     KeyCheck checkKey(SqliteConnection& c, const std::string& platform, const std::string& platformId,

@@ -4,6 +4,7 @@
 
 #include "server/CommandLine.h"
 #include "server/store/MeasuredStore.h"
+#include "server/store/SqliteDatabase.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -121,12 +122,58 @@ TEST_F(StoreFaults, anOnlineBackupHoldsWhatWasAnsweredAndServesOnItsOwn) {
     EXPECT_EQ(bestScore(restored.port, token), "654");
 }
 
-TEST(StoreStart, anHttpsServerWithTheGamesPublicSigningKeyRefusesToStart) {
+// The key every copy of the game ships with is public: a server that others can reach (over
+// HTTPS, or plain HTTP on an address other than loopback) refuses to start with it.
+TEST(StoreStart, aServerOthersCanReachWithTheGamesPublicSigningKeyRefusesToStart) {
     updraft::test::TempDir folder;
-    Finished refused = runServer({"--database", (folder / "s.sqlite").string(), "--port", "0", "--cert",
-                                  (folder / "c.pem").string(), "--key", (folder / "k.pem").string()});
-    EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_NE(refused.output.find("signing key"), std::string::npos) << refused.output;
+    const std::string database = (folder / "s.sqlite").string();
+    const std::vector<std::string> reachable[] = {
+        {"--database", database, "--port", "0", "--cert", (folder / "c.pem").string(), "--key",
+         (folder / "k.pem").string()},
+        {"--database", database, "--port", "0", "--host", "0.0.0.0"},
+        {"--database", database, "--port", "0", "--host", "::"},
+    };
+    for (const auto& arguments : reachable) {
+        Finished refused = runServer(arguments);
+        EXPECT_EQ(refused.exitCode, 2) << arguments[5];
+        EXPECT_NE(refused.output.find("needs its own signing key"), std::string::npos) << refused.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(database)) << "refused before any store is made";
+    std::ofstream(folder / "key") << "a-deployment-key-0043\n";
+    ServerProcess ownKey(
+        {"--database", database, "--port", "0", "--host", "0.0.0.0", "--signing-key-file", (folder / "key").string()});
+    EXPECT_GT(ownKey.port, 0) << "with a key of its own it starts";
+}
+
+// The store's file holds every player's progress and tokens' digests: only its owner reads it.
+TEST(StoreStart, theDatabaseFileIsMadeReadableByItsOwnerOnly) {
+    updraft::test::TempDir folder;
+    ServerProcess server({"--database", (folder / "server.sqlite").string(), "--port", "0"});
+    call(server.port, "/api/v1/anonymous", {});
+    for (const char* name : {"server.sqlite", "server.sqlite-wal"}) {
+        if (!std::filesystem::exists(folder / name)) continue;
+        auto permissions = std::filesystem::status(folder / name).permissions();
+        EXPECT_EQ(permissions & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name;
+    }
+}
+
+// A SQLite file of something else given by mistake is refused, not adopted as an empty store.
+TEST(StoreStart, aDatabaseFileOfAnotherProgramIsRefused) {
+    updraft::test::TempDir folder;
+    const auto foreign = folder / "other.sqlite";
+    {
+        SqliteConnection other(foreign, false);
+        other.exec(
+            "CREATE TABLE invoices (id INTEGER PRIMARY KEY, total INTEGER); INSERT INTO invoices VALUES (1, 5);");
+    }
+    Finished refused = runServer({"--database", foreign.string(), "--port", "0"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.output.find("is not an updraft-server store"), std::string::npos) << refused.output;
+    SqliteConnection after(foreign, true);
+    EXPECT_FALSE(after.query("SELECT name FROM sqlite_master WHERE name = 'accounts'")->step())
+        << "nothing of ours was written into it";
 }
 
 } // namespace
