@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Settings.h"
 #include "platform/render/Animator.h"
 #include "platform/services/FakeReviewPrompt.h"
 #include "platform/ui/Button.h"
@@ -99,6 +100,12 @@ TEST_F(MainMenu, cancellingAPopUpShowsTheBannerOnlyOnTheMainTab) {
 }
 
 TEST_F(MainMenu, socialLinksMatchTheirNamesExactly) {
+    // The links are the operator's settings (empty until filled).
+    Settings& settings = Settings::instance();
+    settings.set("link_facebook", "https://social.example/updraft");
+    settings.set("link_twitter", "https://news.example/updraft");
+    settings.set("link_youtube", "https://videos.example/updraft");
+    SDKIds::reload();
     const SDKIds& ids = *SDKIds::Instance();
     struct Case {
         const char* clicked;
@@ -126,6 +133,8 @@ TEST_F(MainMenu, socialLinksMatchTheirNamesExactly) {
             EXPECT_EQ(analytics().eventsNamed(c.event).size(), 1u) << c.clicked;
         }
     }
+    settings.reset();
+    SDKIds::reload();
 }
 
 TEST_F(MainMenu, legalLinksAndTheReviewPrompt) {
