@@ -194,6 +194,48 @@ TEST(RunEndReport, theChartEscapesWhatDevicesSent) {
     EXPECT_TRUE(svg.starts_with("<svg ")) << svg;
 }
 
+// True when `text` is UTF-8 that XML 1.0 takes: whole sequences only, no surrogates, no U+FFFE or
+// U+FFFF, no control characters but tab and line ends.
+bool isXmlText(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        int more = lead < 0x80 ? 0 : lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+        if (more < 0 || i + static_cast<size_t>(more) >= text.size() + (more == 0 ? 1 : 0)) return false;
+        uint32_t c = more == 0 ? lead : lead & (0x3F >> more);
+        for (int k = 1; k <= more; ++k) {
+            auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if ((more == 2 && c < 0x800) || (more == 3 && (c < 0x10000 || c > 0x10FFFF))) return false;
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE ||
+            c == 0xFFFF)
+            return false;
+        i += static_cast<size_t>(more) + 1;
+    }
+    return true;
+}
+
+// Devices send any text: a label cut inside a character, a non-character, bytes that are not
+// UTF-8 at all must still leave a chart any XML reader takes.
+TEST(RunEndReport, theChartIsWellFormedWhateverTextDevicesSent) {
+    const std::string obstacles[] = {
+        std::string(25, 'a') + "\xC3\xA9\xC3\xA9", // the 26-character cut falls inside an e-acute
+        "Plane\\uFFFF",                            // U+FFFF, as JSON writes it
+        "Bad\xFF\xFE bytes",                       // not UTF-8
+        "\\u0007bell\\u001b",                      // control characters
+        std::string(60, 'z') + "\xF0\x9F\x8E\x88", // a long name ending in an emoji
+    };
+    std::vector<std::string> lines;
+    for (const auto& obstacle : obstacles)
+        lines.push_back(R"({"time":"t","service":"engine","event":"gameOver","values":{"level":"0","obstacle":")" +
+                        obstacle + R"(","score":"40","pressTime":"1","pattern":"2","GameTime":"20"}})");
+    RunEndReport report = buildRunEndReport(lines);
+    EXPECT_GE(report.runs, 3) << "the readable ones are counted";
+    EXPECT_TRUE(isXmlText(runEndReportSvg(report)));
+    EXPECT_TRUE(isXmlText(runEndReportText(report)));
+}
+
 TEST(ServerProcess, theReportReadsTheStoreAndDrawsItsChart) {
     updraft::test::TempDir folder;
     std::filesystem::path database = folder / "server.sqlite";
