@@ -192,10 +192,16 @@ HttpRequestParser::State HttpRequestParser::step() {
             phase = Phase::Done;
             return State::Complete;
         }
-        // Trailer fields are read for their form and then ignored.
+        // Trailer fields are read for their form and then ignored; they are held to the rules of
+        // the head's lines (a lone CR or LF, a NUL or another control character is refused), so
+        // that no reader in front can see a different end of the request.
         size_t colon = line.find(':');
         if (colon == std::string_view::npos || !isToken(line.substr(0, colon)))
             return fail(400, "a malformed trailer field");
+        for (char c : line.substr(colon + 1)) {
+            auto byte = static_cast<unsigned char>(c);
+            if ((byte < 0x20 && c != '\t') || byte == 0x7F) return fail(400, "a malformed trailer field");
+        }
         return State::NeedMore;
     }
     case Phase::Done: return State::Complete;

@@ -53,6 +53,13 @@ TEST(HttpRequestParser, refusesEveryAmbiguousOrOversizedForm) {
         {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1\r\naXY", 400, "a chunk without CRLF"},
         {"GET /" + std::string(1100, 'a') + " HTTP/1.1\r\n", 431, "a head over the limit, even unfinished"},
         {"\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n", 400, "more than eight empty lines before a request"},
+        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\nX-T: a\nb\r\n\r\n", 400,
+         "a bare LF in a trailer"},
+        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\nX-T: a" + std::string(1, '\0') +
+             "b\r\n\r\n",
+         400, "a NUL in a trailer"},
+        {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\nX-T: a\rb\r\n\r\n", 400,
+         "a bare CR in a trailer"},
     };
     for (const auto& c : cases) {
         HttpRequestParser p = parser();
