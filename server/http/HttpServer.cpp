@@ -107,6 +107,19 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
+// When the context's certificate expired, as OpenSSL prints the date; empty while it is valid.
+std::string expiredOn(SSL_CTX* context) {
+    X509* certificate = SSL_CTX_get0_certificate(context);
+    if (!certificate || X509_cmp_current_time(X509_get0_notAfter(certificate)) > 0) return {};
+    BIO* text = BIO_new(BIO_s_mem());
+    ASN1_TIME_print(text, X509_get0_notAfter(certificate));
+    char* bytes = nullptr;
+    long size = BIO_get_mem_data(text, &bytes);
+    std::string date(bytes, static_cast<size_t>(size));
+    BIO_free(text);
+    return date;
+}
+
 // Descriptors kept free of connections: the store's files, the logs, database connections.
 constexpr size_t reservedDescriptors = 128;
 
@@ -139,7 +152,10 @@ public:
         std::lock_guard guard(tlsLock);
         return tls;
     }
-    bool loadTls(std::string& error);
+    // Loads the certificate and key; an expired certificate is refused when `refuseExpired`
+    // (a reload), else loaded with a warning.
+    bool loadTls(std::string& error, bool refuseExpired = false);
+    void report(const std::string& line) const;
     void accept();
     template <class Stream>
     void startConnection(std::shared_ptr<Stream> stream, const std::string& peer);
@@ -370,7 +386,7 @@ private:
 
 } // namespace
 
-bool HttpServer::Impl::loadTls(std::string& error) {
+bool HttpServer::Impl::loadTls(std::string& error, bool refuseExpired) {
     try {
         auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
         context->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
@@ -378,6 +394,16 @@ bool HttpServer::Impl::loadTls(std::string& error) {
                              asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
         context->use_certificate_chain_file(options.certificateFile);
         context->use_private_key_file(options.keyFile, asio::ssl::context::pem);
+        // Browsers refuse an expired certificate: a start goes on (the operator sees why players
+        // cannot connect), a reload keeps the pair that works.
+        if (std::string expiry = expiredOn(context->native_handle()); !expiry.empty()) {
+            std::string line = "the certificate " + options.certificateFile + " expired on " + expiry;
+            if (refuseExpired) {
+                error = line + "; the certificate that loaded last is kept";
+                return false;
+            }
+            report("updraft-server: warning: " + line + " (renew it and send SIGHUP)");
+        }
         std::lock_guard guard(tlsLock);
         tls = std::move(context);
         return true;
@@ -385,6 +411,13 @@ bool HttpServer::Impl::loadTls(std::string& error) {
         error = "cannot load the certificate or its key: " + std::string(e.what());
         return false;
     }
+}
+
+void HttpServer::Impl::report(const std::string& line) const {
+    if (options.log)
+        options.log(line);
+    else
+        std::cerr << line << std::endl;
 }
 
 bool HttpServer::Impl::admit(const std::string& peer) {
@@ -531,11 +564,7 @@ std::string HttpServer::Impl::answer(const HttpRequest& request, const std::stri
         try {
             answer = api.handle(call);
         } catch (const std::exception& e) {
-            std::string line = "request to " + call.path + " failed: " + e.what();
-            if (options.log)
-                options.log(line);
-            else
-                std::cerr << line << std::endl;
+            report("request to " + call.path + " failed: " + e.what());
             answer = {500, {{"result", "fail"}, {"message", "internal error"}}};
         }
         status = answer.status;
@@ -586,10 +615,7 @@ bool HttpServer::bind(std::string& error) {
             std::string line = "updraft-server: at most " + std::to_string(room) +
                                " connections at once: the process may open " + std::to_string(files.rlim_cur) +
                                " files (ulimit -n)";
-            if (impl->options.log)
-                impl->options.log(line);
-            else
-                std::cerr << line << std::endl;
+            impl->report(line);
         }
     }
     boost::system::error_code code;
@@ -641,7 +667,7 @@ bool HttpServer::reloadCertificate(std::string& error) {
         error = "the server does not serve HTTPS";
         return false;
     }
-    return impl->loadTls(error);
+    return impl->loadTls(error, true);
 }
 
 } // namespace updraft::server

@@ -16,14 +16,16 @@
 namespace updraft::server::test {
 namespace {
 
-// A self-signed certificate whose common name is `name`, and its key, as PEM files.
-void writeCertificate(const std::string& name, const std::string& certificateFile, const std::string& keyFile) {
+// A self-signed certificate whose common name is `name`, and its key, as PEM files; valid for an
+// hour from a minute ago, or (`expired`) until an hour ago.
+void writeCertificate(const std::string& name, const std::string& certificateFile, const std::string& keyFile,
+                      bool expired = false) {
     EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
     X509* certificate = X509_new();
     X509_set_version(certificate, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), expired ? -7200 : -60);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), expired ? -3600 : 3600);
     X509_set_pubkey(certificate, key);
     X509_NAME* subject = X509_get_subject_name(certificate);
     X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(name.c_str()), -1,
@@ -84,6 +86,44 @@ TEST(CertificateReload, sighupServesTheRenewedCertificateAndABrokenOneKeepsTheOl
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(server.running());
     EXPECT_EQ(servedName(server.port), "renewed") << "the pair that loaded last stays";
+}
+
+// An expired certificate is named at start (the server still starts: the operator must see why
+// browsers refuse it) and refused on reload, where the working one stays.
+TEST(CertificateReload, anExpiredCertificateIsNamedAtStartAndRefusedOnReload) {
+    updraft::test::TempDir folder;
+    std::string certificate = (folder / "cert.pem").string(), key = (folder / "key.pem").string();
+    std::ofstream((folder / "signing.key").string()) << "a-deployment-signing-key-0042\n";
+    const std::vector<std::string> flags = {"--database",
+                                            (folder / "server.sqlite").string(),
+                                            "--port",
+                                            "0",
+                                            "--cert",
+                                            certificate,
+                                            "--key",
+                                            key,
+                                            "--signing-key-file",
+                                            (folder / "signing.key").string(),
+                                            "--no-access-log"};
+    writeCertificate("stale", certificate, key, true);
+    {
+        ServerProcess stale(flags, ServerProcess::Output::WithErrors);
+        std::string said;
+        for (const auto& line : stale.outputLines()) said += line;
+        EXPECT_NE(said.find("warning: the certificate " + certificate + " expired on"), std::string::npos) << said;
+    }
+    writeCertificate("current", certificate, key);
+    ServerProcess server(flags, ServerProcess::Output::WithErrors);
+    writeCertificate("expired", certificate, key, true);
+    server.signal(SIGHUP);
+    std::string said;
+    for (int i = 0; i < 40 && said.find("is kept") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        said.clear();
+        for (const auto& line : server.outputLines()) said += line;
+    }
+    EXPECT_NE(said.find("expired on"), std::string::npos) << said;
+    EXPECT_EQ(servedName(server.port), "current") << "the working certificate stays";
 }
 
 } // namespace

@@ -35,7 +35,7 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments, Output how, int
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    if (how == Output::Stalled) posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    if (how != Output::Read) posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string binary = serverBinary();
     arguments.insert(arguments.begin(), binary);
@@ -54,15 +54,21 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments, Output how, int
     outputFd = out[0];
     FILE* output = fdopen(outputFd, "r");
     char line[512] = {};
-    if (!fgets(line, sizeof line, output)) {
-        fclose(output);
-        outputFd = -1;
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-        throw std::runtime_error("the server printed nothing (it refused to start)");
+    std::string text;
+    while (true) {
+        if (!fgets(line, sizeof line, output)) {
+            fclose(output);
+            outputFd = -1;
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+            throw std::runtime_error("the server printed nothing (it refused to start)");
+        }
+        text = line;
+        if (text.find("listening on") != std::string::npos) break;
+        // With its standard error, what the server says before it listens is kept too.
+        if (how != Output::WithErrors) throw std::runtime_error("unexpected first line: " + text);
+        lines.push_back(text);
     }
-    std::string text = line;
-    if (text.find("listening on") == std::string::npos) throw std::runtime_error("unexpected first line: " + text);
     port = std::stoi(text.substr(text.rfind(':') + 1));
     if (how == Output::Stalled) {
         stalledOutput = output; // kept open, never read: the pipe fills

@@ -20,10 +20,10 @@ std::string timeNow();
 // is collected; its standard error is kept for the test to read.
 class ServerProcess {
 public:
-    // How its output is taken: read all along, or (Stalled) both its standard output and its
-    // standard error into one pipe that nobody reads after the "listening" line, as a stuck log
-    // collector would.
-    enum class Output { Read, Stalled };
+    // How its output is taken: read all along (WithErrors: its standard error too, into the
+    // same lines), or (Stalled) both into one pipe that nobody reads after the "listening"
+    // line, as a stuck log collector would.
+    enum class Output { Read, WithErrors, Stalled };
     // `openFileLimit`: the process's open-file limit, soft and hard (0: this process's own).
     explicit ServerProcess(std::vector<std::string> arguments, Output output = Output::Read, int openFileLimit = 0);
     ~ServerProcess();
