@@ -219,12 +219,12 @@ std::string readStep(std::string_view lineText, uint64_t previousFrame, bool aft
             if (name == keyName) step.key = key;
         }
         if (step.key == Key::Other) return "expected a key (" + names + ")" + got(name);
-    } else if (action == "quit") {
-        step.action = ScriptStep::Action::Quit;
+    } else if (action == "quit" || action == "print") {
+        step.action = action == "quit" ? ScriptStep::Action::Quit : ScriptStep::Action::Print;
     } else if (action == "wait" || action == "tap") {
         if (std::string problem = readWait(action, words, step); !problem.empty()) return problem;
     } else {
-        return "expected an action (press, move, release, space, text, key, quit, wait or tap)" + got(action);
+        return "expected an action (press, move, release, space, text, key, print, quit, wait or tap)" + got(action);
     }
     if (!words.atEnd()) return "expected the end of the line" + got(words.remainder());
     return {};
@@ -314,6 +314,7 @@ void scheduleInputScript(const std::vector<ScriptStep>& steps, InputScript& scri
             script.eventAtFrame(frame, key);
             break;
         }
+        case ScriptStep::Action::Print:
         case ScriptStep::Action::Quit:
         case ScriptStep::Action::WaitScene:
         case ScriptStep::Action::WaitObject:

@@ -21,7 +21,9 @@ namespace updraft {
 //   FRAME space down|up    the space bar, the desktop's one touch, where the pointer is
 //   FRAME text "TEXT"      typed text for the focused input field (JSON string escapes)
 //   FRAME key NAME         return, backspace, delete, escape, left, right, home, end or tab
-//   FRAME quit             the game ends there, as a closed window ends it
+//   FRAME print            "screen scene NAME; texts …" on standard output: what the screen shows
+//   FRAME quit             the game ends there, as a closed window ends it, once the requests it
+//                          has sent are answered (30 s at most)
 //   [FRAME] wait scene NAME [timeout SECONDS]        until that scene is the active one
 //   [FRAME] wait object "NAME" [timeout SECONDS]     until an object of that name is active
 //   [FRAME] wait text "TEXT" [timeout SECONDS]       until a visible text contains TEXT
@@ -46,7 +48,9 @@ struct ScriptStep {
         SpaceUp,
         Text,
         Key,
+        Print,
         Quit,
+        // the steps that wait for the screen: these last
         WaitScene,
         WaitObject,
         WaitText,

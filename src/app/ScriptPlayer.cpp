@@ -5,9 +5,11 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/net/HttpClient.h"
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <utility>
 
@@ -46,8 +48,11 @@ void ScriptPlayer::queueFrom(uint64_t from) {
     std::vector<ScriptStep> timed;
     for (; next < steps.size() && !steps[next].waits(); ++next) {
         const ScriptStep& step = steps[next];
+        uint64_t frame = from + std::max<uint64_t>(step.frame, 1);
         if (step.action == ScriptStep::Action::Quit) {
-            if (quitFrame == 0) quitFrame = from + std::max<uint64_t>(step.frame, 1);
+            if (quitFrame == 0) quitFrame = frame;
+        } else if (step.action == ScriptStep::Action::Print) {
+            printFrames.push_back(frame);
         } else {
             timed.push_back(step);
         }
@@ -119,7 +124,21 @@ void ScriptPlayer::fail(const std::string& why) {
 
 void ScriptPlayer::render() {
     uint64_t frame = Time::frameCount();
-    if (quitFrame != 0 && frame >= quitFrame) Engine::current().requestQuit();
+    for (; !printFrames.empty() && printFrames.front() <= frame; printFrames.erase(printFrames.begin())) {
+        std::printf("screen %s\n", screen::describe().c_str());
+        std::fflush(stdout);
+    }
+    if (quitFrame != 0 && frame >= quitFrame) {
+        // What the game has sent is answered first, as a phone stays on while the player
+        // looks at the screen; the script's quit is not the game's.
+        if (quitHeldSince < 0) quitHeldSince = clock();
+        size_t unanswered = HttpClient::inFlightInAll();
+        if (unanswered == 0 || clock() - quitHeldSince >= ScriptStep::defaultTimeoutSeconds) {
+            if (unanswered > 0)
+                logLine("--script: quit with " + std::to_string(unanswered) + " requests still unanswered");
+            Engine::current().requestQuit();
+        }
+    }
     if (!waiting || frame < waitFrom) return;
     const ScriptStep& step = steps[next];
     if (!waitStarted) {

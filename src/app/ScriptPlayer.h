@@ -50,8 +50,10 @@ private:
     Clock clock;
     double waitStartedAt = 0;
     double waitStartedGameSeconds = 0;
-    uint64_t anchor = 0;    // the frame the last wait was met in (0: the start)
-    uint64_t quitFrame = 0; // 0: no quit queued
+    uint64_t anchor = 0;               // the frame the last wait was met in (0: the start)
+    std::vector<uint64_t> printFrames; // in frame order
+    uint64_t quitFrame = 0;            // 0: no quit queued
+    double quitHeldSince = -1;         // the real time the quit waits for the game's answers from
     // A tap waits until its control has stood still for a few frames (a panel may slide in).
     Vec2 tapCentre;
     int tapStillFrames = 0;

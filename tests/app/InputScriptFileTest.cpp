@@ -102,6 +102,7 @@ TEST(InputScriptFile, readsWaitsTapsAndQuits) {
         {"+10 tap \"object\" timeout 4", 10, Action::Tap, "object", 4, false, "a label that reads \"object\""},
         {"tap object \"StartButton\"", 1, Action::TapObject, "StartButton", 30, false, "a control by its object"},
         {"7 quit", 7, Action::Quit, "", 30, false, "the end of the run"},
+        {"+2 print", 2, Action::Print, "", 30, false, "what the screen shows, printed"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps = parsed(c.line);
@@ -112,7 +113,7 @@ TEST(InputScriptFile, readsWaitsTapsAndQuits) {
         EXPECT_EQ(step.text, c.text) << c.why;
         EXPECT_DOUBLE_EQ(step.timeoutSeconds, c.timeout) << c.why;
         EXPECT_EQ(step.absent, c.absent) << c.why;
-        EXPECT_EQ(step.waits(), c.action != Action::Quit) << c.why;
+        EXPECT_EQ(step.waits(), c.action != Action::Quit && c.action != Action::Print) << c.why;
     }
 }
 
@@ -167,11 +168,12 @@ TEST(InputScriptFile, badLinesNameTheLineAndWhatWasExpected) {
         {"10 release\n5 release", "run.script:2: expected a frame from 10 up (steps go in frame order), got \"5\"",
          "a step before the previous one"},
         {"10 prss 1 2",
-         "run.script:1: expected an action (press, move, release, space, text, key, quit, wait or tap), got "
+         "run.script:1: expected an action (press, move, release, space, text, key, print, quit, wait or tap), got "
          "\"prss\"",
          "a misspelt action"},
         {"10",
-         "run.script:1: expected an action (press, move, release, space, text, key, quit, wait or tap), got the end "
+         "run.script:1: expected an action (press, move, release, space, text, key, print, quit, wait or tap), got the "
+         "end "
          "of the line",
          "a frame alone"},
         {"10 press", "run.script:1: expected the point's x (a number), got the end of the line", "no point"},
