@@ -85,6 +85,122 @@ TEST_F(PlayerFlow, aVideoRevivesTheRunAndItGoesOn) {
     EXPECT_FALSE(eventsOf(phone, "events", "ad_reward_granted").empty());
 }
 
+// A purchase in the store: the balance drops by the price in the store, on the menu once the
+// store is closed, and the next run's gem counter starts from nothing.
+TEST_F(PlayerFlow, aPurchasesBalanceShowsOnEveryScreen) {
+    GTEST_SKIP() << "waits for the fix of the menu's stale balance after a purchase";
+    Device phone = joined("store-phone", "Sam Buy");
+    phone.setGems(150);
+    Finished bought = play(phone, R"(wait scene Game3
+wait text "Hold to rise, let go to sink"
+tap object "ShopButton"
+wait text "STORE"
+tap "100"
+wait text "Unlock this look?"
+tap "BUY"
+wait no text "Unlock this look?"
++30 print
+tap "X"
+wait no text "STORE"
++30 print
+tap object "StartButton"
++30 print
++1 quit
+)");
+    ASSERT_EQ(bought.status, 0) << bought.output;
+    EXPECT_EQ(phone.gems(), 50);
+    std::vector<std::string> screens = screensOf(bought.output);
+    ASSERT_EQ(screens.size(), 3u) << bought.output;
+    EXPECT_NE(screens[0].find("\"STORE\", \"50\""), std::string::npos) << "the store's balance: " << screens[0];
+    EXPECT_NE(screens[1].find("\"UPDRAFT\", \"50\""), std::string::npos) << "the menu's balance: " << screens[1];
+    EXPECT_EQ(screens[2].find("\"50\""), std::string::npos) << "the run counts its own gems from 0: " << screens[2];
+}
+
+// PROFILE, CHANGE NAME, the name field cleared and `name` typed, SAVE.
+std::string renameScript(const std::string& name) {
+    std::string script = "wait scene Game3\n"
+                         "tap \"PROFILE\"\n"
+                         "tap \"CHANGE NAME\"\n"
+                         "wait text \"NEW NAME\"\n"
+                         "tap object \"NameField\"\n"
+                         "+2 key end\n";
+    for (int i = 0; i < 24; ++i) script += "+1 key backspace\n";
+    return script + "+1 text " + json(name).dump() + "\ntap \"SAVE\"\n";
+}
+
+// The one rename, accepted: the profile shows the new name, the server holds it, and the
+// rename is spent (its button is gone).
+TEST_F(PlayerFlow, aRenameTheServerAcceptsShowsOnTheProfile) {
+    Device phone = joined("rename-phone", "Ray Old");
+    std::string token = phone.preference("playerToken");
+    ASSERT_FALSE(token.empty());
+    Finished renamed = play(phone, renameScript("Ray New") + "wait no text \"NEW NAME\"\n"
+                                                             "wait text \"Ray New\"\n"
+                                                             "+30 print\n"
+                                                             "+1 quit\n");
+    ASSERT_EQ(renamed.status, 0) << renamed.output;
+    EXPECT_EQ(post("/api/v1/user/profile", {}, token)["data"]["name"], "Ray New");
+    EXPECT_EQ(phone.preference("name"), "Ray New");
+    std::vector<std::string> screens = screensOf(renamed.output);
+    ASSERT_EQ(screens.size(), 1u) << renamed.output;
+    EXPECT_EQ(screens[0].find("CHANGE NAME"), std::string::npos) << "the one rename is spent: " << screens[0];
+}
+
+// A rename the server refuses (the account's one rename was spent elsewhere): the device keeps
+// the name the server has, and says so.
+TEST_F(PlayerFlow, aRenameTheServerRefusesLeavesTheServersName) {
+    GTEST_SKIP() << "waits for the fix of the rename flows (the device keeps a name the server refused)";
+    Device phone = joined("refused-phone", "Rob Old");
+    std::string token = phone.preference("playerToken");
+    ASSERT_FALSE(token.empty());
+    ASSERT_EQ(post("/api/v1/user/name", {{"name", "Rob Elsewhere"}}, token)["result"], "success");
+    Finished renamed = play(phone, renameScript("Rob New") + "+120 print\n+1 quit\n");
+    ASSERT_EQ(renamed.status, 0) << renamed.output;
+    EXPECT_EQ(post("/api/v1/user/profile", {}, token)["data"]["name"], "Rob Elsewhere");
+    EXPECT_EQ(phone.preference("name"), "Rob Elsewhere") << "the device's name is the server's";
+    std::vector<std::string> screens = screensOf(renamed.output);
+    ASSERT_EQ(screens.size(), 1u) << renamed.output;
+    EXPECT_EQ(screens[0].find("\"Rob New\""), std::string::npos) << "the refused name is not shown: " << screens[0];
+}
+
+// A rename offline: the retry prompt says so, back closes it, and the device keeps the name the
+// server has; the rename is still there to try once the server is back.
+TEST_F(PlayerFlow, aRenameOfflineLeavesTheNameAndBackClosesThePrompt) {
+    GTEST_SKIP() << "waits for the fix of the rename flows (offline, the prompt traps the player)";
+    if (!server) GTEST_SKIP() << "skipped: the backend given in UPDRAFT_E2E_BACKEND_PORT is not this test's to stop";
+    Device phone = joined("offline-rename-phone", "Oli Old");
+    std::string token = phone.preference("playerToken");
+    server->stop();
+    Finished renamed = play(phone, renameScript("Oli New") + "wait text \"RETRY\"\n"
+                                                             "+1 key escape\n"
+                                                             "wait no text \"RETRY\"\n"
+                                                             "+30 print\n"
+                                                             "+1 quit\n");
+    server = std::make_unique<ServerProgram>(folder->path() / "server.sqlite", port);
+    ASSERT_EQ(renamed.status, 0) << renamed.output;
+    EXPECT_EQ(phone.preference("name"), "Oli Old");
+    EXPECT_EQ(post("/api/v1/user/profile", {}, token)["data"]["name"], "Oli Old");
+    std::vector<std::string> screens = screensOf(renamed.output);
+    ASSERT_EQ(screens.size(), 1u) << renamed.output;
+    EXPECT_NE(screens[0].find("CHANGE NAME"), std::string::npos) << "the rename is still to come: " << screens[0];
+}
+
+// The ranks tab offline says so on the screen, with a retry.
+TEST_F(PlayerFlow, theRanksTabOfflineSaysSoAndOffersARetry) {
+    GTEST_SKIP() << "waits for the fix of the offline ranks tab";
+    if (!server) GTEST_SKIP() << "skipped: the backend given in UPDRAFT_E2E_BACKEND_PORT is not this test's to stop";
+    Device phone = joined("offline-ranks-phone", "Ona Off");
+    server->stop();
+    Finished ranks = play(phone, R"(wait scene Game3
+tap "RANKS"
+wait text "LEADERBOARD"
+tap "RETRY" timeout 60
++1 quit
+)");
+    server = std::make_unique<ServerProgram>(folder->path() / "server.sqlite", port);
+    EXPECT_EQ(ranks.status, 0) << ranks.output;
+}
+
 // Escape (the phone's back) on the main tab asks before leaving; STAY keeps the game.
 TEST_F(PlayerFlow, theExitPromptsStayKeepsTheGame) {
     Device phone = joined("exit-phone", "Eve Stay");
