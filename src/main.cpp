@@ -106,11 +106,12 @@ int main(int argc, char** argv) {
 
     if (line->seed) Random::seed(*line->seed);
     GameManager::firstLevel = line->firstLevel;
-    ScriptPlayer player(std::move(script), line->scriptFile, line->app.frames);
+    // Static: in the browser the frames go on after main has returned, and the engine keeps it.
+    static ScriptPlayer player(std::move(script), line->scriptFile, line->app.frames);
     App app(line->app);
-    app.beforeFirstScene = [&line, &player] {
+    app.beforeFirstScene = [&line] {
         if (line->printScenes) Engine::current().ownedSystem<ScenePrinter>();
-        player.start();
+        if (!player.empty()) player.start();
         if (line->autoplay) AutoPlayer::ensure("AutoPlayer").runsWanted = line->autoplayRuns;
     };
     int status = app.run();

@@ -25,6 +25,7 @@ public:
 
     // Joins the running engine and queues the steps before the first wait.
     void start();
+    bool empty() const { return steps.empty(); }
     void render() override;
     int renderOrder() const override { return 1000; } // after the frame is drawn: what the player saw
 
