@@ -31,6 +31,7 @@ namespace updraft {
 //   [FRAME] tap "LABEL" [timeout SECONDS]            a press and release at the centre of the
 //                                                    control labelled LABEL, once it shows
 //   [FRAME] tap object "NAME" [timeout SECONDS]      the same for the control on object NAME
+//                                                    ("Parent/NAME" for one of several)
 //
 // FRAME is the frame the step acts in, counted from 1 (the first frame), or +N: N frames after
 // the previous step. Steps go in frame order. A wait or a tap starts looking at its frame (+0

@@ -124,6 +124,20 @@ bool isLabelled(const Selectable& control, std::string_view label) {
     return false;
 }
 
+// Is this object `path`: its name, or "Parent/Name" (as many parents as given)?
+bool isNamed(const Transform& object, std::string_view path) {
+    const Transform* node = &object;
+    while (node) {
+        size_t slash = path.rfind('/');
+        std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (node->gameObject().name() != name) return false;
+        if (slash == std::string_view::npos) return true;
+        path = path.substr(0, slash);
+        node = node->parent();
+    }
+    return false;
+}
+
 } // namespace
 
 LabelledControl findLabelledControl(std::string_view label) {
@@ -131,7 +145,7 @@ LabelledControl findLabelledControl(std::string_view label) {
 }
 
 LabelledControl findNamedControl(std::string_view objectName) {
-    return findControl([objectName](const Selectable& control) { return control.gameObject().name() == objectName; });
+    return findControl([objectName](const Selectable& control) { return isNamed(control.transform(), objectName); });
 }
 
 std::string describe() {

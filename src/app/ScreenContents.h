@@ -29,7 +29,8 @@ struct LabelledControl {
     std::string problem;
 };
 LabelledControl findLabelledControl(std::string_view label);
-// The same for the control on an active object of that name (a button that is only a picture).
+// The same for the control on an active object of that name (a button that is only a picture),
+// or of that path of names ("Music/Switch": the Switch whose parent is Music).
 LabelledControl findNamedControl(std::string_view objectName);
 
 // One line for a message: "scene Game3; texts \"BEST\", \"12\"".

@@ -82,10 +82,23 @@ TEST(ScriptPlayer, aTapWaitsForItsControlAndPressesItsCentre) {
 }
 
 TEST(ScriptPlayer, aTapByObjectNameFindsAPictureButton) {
-    Screen s;
-    s.play->gameObject().getComponentInChildren<Text>()->setText("");
-    s.run("tap object \"PlayButton\"");
-    ASSERT_TRUE(s.h.stepUntil([&] { return s.clicks == 1; }, 20));
+    struct Case {
+        const char* script;
+        bool tapped;
+        const char* why;
+    } cases[] = {
+        {"tap object \"PlayButton\"", true, "by its name"},
+        {"tap object \"Canvas/PlayButton\"", true, "by its parent's name and its own"},
+        {"tap object \"Other/PlayButton\"", false, "a parent of another name"},
+        {"tap object \"Play\"", false, "a part of its name"},
+    };
+    for (const Case& c : cases) {
+        Screen s;
+        s.play->gameObject().getComponentInChildren<Text>()->setText("");
+        s.run(c.script);
+        s.h.step(20);
+        EXPECT_EQ(s.clicks, c.tapped ? 1 : 0) << c.why;
+    }
 }
 
 TEST(ScriptPlayer, theStepsAfterAWaitCountFromTheFrameItIsMet) {
