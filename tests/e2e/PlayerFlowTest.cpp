@@ -13,8 +13,8 @@ class PlayerFlow : public GameFlow {
 protected:
     // A player who has joined (first entry and tutorial done, the day's wheel collected), so
     // that the next launch opens the game scene on its menu.
-    Device joined(const std::string& folderName, const std::string& name) {
-        Device phone = device(folderName, "e2e-" + folderName);
+    Device joined(const std::string& folderName, const std::string& name, bool signedIn = true) {
+        Device phone = device(folderName, signedIn ? "e2e-" + folderName : "");
         Finished first = play(phone, firstEntryScript(name) + collectTheWheel + "+1 quit\n");
         EXPECT_EQ(first.status, 0) << first.output;
         return phone;
@@ -199,6 +199,69 @@ tap "RETRY" timeout 60
 )");
     server = std::make_unique<ServerProgram>(folder->path() / "server.sqlite", port);
     EXPECT_EQ(ranks.status, 0) << ranks.output;
+}
+
+// A player with progress on this device (777 gems, signed out) signs in with a game-services
+// account whose progress on the server is another (64 gems): the game asks which to keep.
+struct TwoProgresses {
+    Device phone;
+    std::string serverName;
+};
+
+class AccountQuestion : public PlayerFlow {
+protected:
+    TwoProgresses twoProgresses(const std::string& tag) {
+        Device other = joined(tag + "-other", "Kai Server");
+        other.setGems(64);
+        // The launch backs the 64 gems up on the server.
+        EXPECT_EQ(play(other, "wait scene Game3\n+1 quit\n").status, 0);
+        Device phone = joined(tag + "-phone", "Kai Local", false);
+        phone.setGems(777);
+        // The account's key goes with it, as a phone's account goes with its owner.
+        std::filesystem::copy_file(other.folder / "identity.json", phone.folder / "identity.json");
+        phone.identity = other.identity;
+        return {phone, "Kai Server"};
+    }
+    static constexpr const char* theQuestion = "You have another progress on the server";
+};
+
+TEST_F(AccountQuestion, useServerTakesTheServersProgress) {
+    TwoProgresses two = twoProgresses("server-answer");
+    Finished answered = play(two.phone, std::string("wait scene Game3\nwait text \"") + theQuestion +
+                                            "\" timeout 60\n"
+                                            "tap \"Use Server\"\n"
+                                            "wait no text \"" +
+                                            theQuestion + "\"\n+1 quit\n");
+    ASSERT_EQ(answered.status, 0) << answered.output;
+    EXPECT_EQ(two.phone.gems(), 64);
+    EXPECT_EQ(two.phone.preference("name"), two.serverName);
+}
+
+TEST_F(AccountQuestion, useLocalKeepsThisDevicesProgress) {
+    TwoProgresses two = twoProgresses("local-answer");
+    Finished answered = play(two.phone, std::string("wait scene Game3\nwait text \"") + theQuestion +
+                                            "\" timeout 60\n"
+                                            "tap \"Use Local\"\n"
+                                            "wait no text \"" +
+                                            theQuestion + "\"\n+1 quit\n");
+    ASSERT_EQ(answered.status, 0) << answered.output;
+    EXPECT_EQ(two.phone.gems(), 777);
+    EXPECT_EQ(two.phone.preference("name"), "Kai Local");
+}
+
+// Left unanswered, the question is no answer: a relaunch soon after, with no input, keeps the
+// device's progress.
+TEST_F(AccountQuestion, leftUnansweredAcrossARelaunchTheProgressStays) {
+    GTEST_SKIP() << "waits for the fix of the account question (a relaunch answers it as Use Server)";
+    TwoProgresses two = twoProgresses("no-answer");
+    Finished asked =
+        play(two.phone, std::string("wait scene Game3\nwait text \"") + theQuestion + "\" timeout 60\n+1 quit\n");
+    ASSERT_EQ(asked.status, 0) << asked.output;
+    // Ten seconds on the menu: the launch's own association has been tried and answered.
+    Finished relaunched = play(two.phone, "wait scene Game3\n+600 quit\n");
+    ASSERT_EQ(relaunched.status, 0) << relaunched.output;
+    EXPECT_EQ(two.phone.gems(), 777) << "the device's progress was replaced without the player's say";
+    EXPECT_EQ(two.phone.preference("name"), "Kai Local");
 }
 
 // Escape (the phone's back) on the main tab asks before leaving; STAY keeps the game.
