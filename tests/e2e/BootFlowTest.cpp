@@ -156,7 +156,7 @@ TEST_F(BootFlow, aFreshInstallFetchesThePromotionAndTheMenusBannerOpensTheGamesP
     // the page. The run goes on past frame 540, the picture's.
     constexpr const char* tapBanner = R"(wait scene Game3
 wait object "SingleGame"
-tap object "Card"
+tap object "SingleGame/Card"
 +600 quit
 )";
     std::filesystem::path picture = phone.folder.string() + "-banner.png";
