@@ -7,6 +7,7 @@
 #include "platform/core/Time.h"
 #include "platform/net/HttpClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -44,7 +45,6 @@ void ScriptPlayer::start() {
 }
 
 void ScriptPlayer::queueFrom(uint64_t from) {
-    anchor = from;
     std::vector<ScriptStep> timed;
     for (; next < steps.size() && !steps[next].waits(); ++next) {
         const ScriptStep& step = steps[next];

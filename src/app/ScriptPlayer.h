@@ -34,8 +34,9 @@ public:
     const std::string& failure() const { return failed; }
 
 private:
-    // Queues the steps from `next` up to the next wait, counted from `anchor`.
-    void queueFrom(uint64_t anchor);
+    // Queues the steps from `next` up to the next wait, counted from frame `from` (the frame
+    // the last wait was met in; 0 at the start).
+    void queueFrom(uint64_t from);
     // Is the open wait met in this frame? (A tap also queues its press and release.)
     bool waitMet(uint64_t frame);
     std::string waitedFor(const ScriptStep& step) const;
@@ -51,7 +52,6 @@ private:
     Clock clock;
     double waitStartedAt = 0;
     double waitStartedGameSeconds = 0;
-    uint64_t anchor = 0;               // the frame the last wait was met in (0: the start)
     std::vector<uint64_t> printFrames; // in frame order
     uint64_t quitFrame = 0;            // 0: no quit queued
     double quitHeldSince = -1;         // the real time the quit waits for the game's answers from
