@@ -88,7 +88,6 @@ TEST_F(PlayerFlow, aVideoRevivesTheRunAndItGoesOn) {
 // A purchase in the store: the balance drops by the price in the store, on the menu once the
 // store is closed, and the next run's gem counter starts from nothing.
 TEST_F(PlayerFlow, aPurchasesBalanceShowsOnEveryScreen) {
-    GTEST_SKIP() << "waits for the fix of the menu's stale balance after a purchase";
     Device phone = joined("store-phone", "Sam Buy");
     phone.setGems(150);
     Finished bought = play(phone, R"(wait scene Game3
@@ -187,14 +186,14 @@ TEST_F(PlayerFlow, aRenameOfflineLeavesTheNameAndBackClosesThePrompt) {
 
 // The ranks tab offline says so on the screen, with a retry.
 TEST_F(PlayerFlow, theRanksTabOfflineSaysSoAndOffersARetry) {
-    GTEST_SKIP() << "waits for the fix of the offline ranks tab";
     if (!server) GTEST_SKIP() << "skipped: the backend given in UPDRAFT_E2E_BACKEND_PORT is not this test's to stop";
     Device phone = joined("offline-ranks-phone", "Ona Off");
     server->stop();
     Finished ranks = play(phone, R"(wait scene Game3
 tap "RANKS"
 wait text "LEADERBOARD"
-tap "RETRY" timeout 60
+wait text "No connection" timeout 60
+tap "RETRY"
 +1 quit
 )");
     server = std::make_unique<ServerProgram>(folder->path() / "server.sqlite", port);
@@ -285,7 +284,6 @@ wait no text "LEAVING?"
 // The same with the cross-promotion banner on the menu: the prompt is above it, and STAY is
 // STAY (it opens no promoted game's page).
 TEST_F(PlayerFlow, theExitPromptIsAboveThePromotionBanner) {
-    GTEST_SKIP() << "waits for the fix of the exit prompt under the cross-promotion banner";
     Device phone = device("exit-banner-phone", "e2e-exit-banner");
     TempDir bin;
     StubProgram opener(bin.path(), "xdg-open");
