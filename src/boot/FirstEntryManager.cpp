@@ -112,7 +112,8 @@ void FirstEntryManager::saveName() {
     if (!inputName || inputName->text().empty() || !ready) return;
     if (refuseName(inputName->text())) return;
     Preferences& prefs = Preferences::device();
-    prefs.setString(SocialAuth::nameKey, inputName->text());
+    // Kept as the server keeps it (in NFC), so that the device shows the server's name.
+    prefs.setString(SocialAuth::nameKey, PlayerName::normal(inputName->text()));
     hidePopUp();
     showLoading();
     sendName();
@@ -120,7 +121,7 @@ void FirstEntryManager::saveName() {
 }
 
 void FirstEntryManager::sendName() {
-    GameService::setPlayerName(inputName ? inputName->text() : std::string(),
+    GameService::setPlayerName(inputName ? PlayerName::normal(inputName->text()) : std::string(),
                                bound(&FirstEntryManager::changeNameSuccess),
                                bound(&FirstEntryManager::changeNameFailure));
 }
