@@ -91,6 +91,20 @@ char32_t simpleCaseFold(char32_t c) {
     return it != std::end(caseFoldings) && it->point == c ? it->folded : c;
 }
 
+std::string_view scriptOf(char32_t c) {
+    const ValuedRange* range = findRange(scripts, c);
+    return range ? scriptTags[range->value] : std::string_view();
+}
+
+bool isRightToLeft(std::string_view script) {
+    for (std::string_view rtl :
+         {"Adlm", "Arab", "Armi", "Avst", "Chrs", "Elym", "Hatr", "Hebr", "Khar", "Lydi", "Mand",
+          "Mani", "Mend", "Merc", "Mero", "Narb", "Nbat", "Nkoo", "Orkh", "Ougr", "Palm", "Phli",
+          "Phlp", "Phnx", "Prti", "Rohg", "Samr", "Sarb", "Sogd", "Sogo", "Syrc", "Thaa", "Yezi"})
+        if (script == rtl) return true;
+    return false;
+}
+
 std::u32string nfc(std::u32string_view text) {
     std::u32string decomposed;
     decomposed.reserve(text.size());

@@ -23,6 +23,11 @@ CharClass classOf(char32_t c);
 bool isPictographic(char32_t c); // Extended_Pictographic: emoji a joiner may join
 int combiningClass(char32_t c);
 char32_t simpleCaseFold(char32_t c);
+// The character's script as an ISO 15924 tag ("Latn", "Arab"); empty for characters of every
+// script (blanks, digits, punctuation, combining marks).
+std::string_view scriptOf(char32_t c);
+// True for the scripts written right to left.
+bool isRightToLeft(std::string_view script);
 
 // The text in Normalization Form C (canonical decomposition, canonical order, composition).
 std::u32string nfc(std::u32string_view text);

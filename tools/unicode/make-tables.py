@@ -9,7 +9,8 @@ the C++ side searches by halving:
   - primary composites (pairs that NFC composes back),
   - the general-category classes the rule refuses or counts (ranges),
   - Extended_Pictographic (the emoji a zero width joiner may join),
-  - simple case folding (for comparing names).
+  - simple case folding (for comparing names),
+  - scripts (ranges, as ISO 15924 tags), so that text shapers are told what they shape.
 
 Run it again after a unicode-data upgrade:  tools/unicode/make-tables.py [UCD folder]
 """
@@ -77,6 +78,15 @@ for fields in lines("emoji/emoji-data.txt"):
     if fields[1] == "Extended_Pictographic":
         a, b = code_range(fields[0])
         pictographic.update(range(a, b + 1))
+short_script = {}
+for fields in lines("PropertyValueAliases.txt"):
+    if fields[0] == "sc":
+        short_script[fields[2]] = fields[1]
+script = {}
+for fields in lines("Scripts.txt"):
+    a, b = code_range(fields[0])
+    for c in range(a, b + 1):
+        script[c] = short_script[fields[1]]
 folding = {}
 for fields in lines("CaseFolding.txt"):
     if fields[1] in ("C", "S"):
@@ -162,6 +172,16 @@ with open(out_path, "w", encoding="utf-8") as f:
     for a, b, cp in pairs:
         f.write("    {0x%X, 0x%X, 0x%X},\n" % (a, b, cp))
     f.write("};\n\n")
+
+    # Common and Inherited characters take the script of the text around them: left out.
+    tags = sorted({t for t in script.values() if t not in ("Zyyy", "Zinh")})
+    f.write("inline constexpr const char* scriptTags[] = {\n")
+    for i in range(0, len(tags), 10):
+        f.write("    " + " ".join('"%s",' % t for t in tags[i:i + 10]) + "\n")
+    f.write("};\n\n")
+    index = {t: i for i, t in enumerate(tags)}
+    emit_ranges(f, "scripts", ranges(lambda c: script.get(c, "Zyyy") not in ("Zyyy", "Zinh"),
+                                     lambda c: index[script[c]]), True)
 
     f.write("inline constexpr Folding caseFoldings[] = {\n")
     for cp in sorted(folding):

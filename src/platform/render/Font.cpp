@@ -248,7 +248,33 @@ std::filesystem::path Font::fileOf(FontFace face) {
 struct Font::Run {
     const Font* font;
     std::string text;
+    std::string script; // of its first character that has one; empty when none has
 };
+
+namespace {
+
+// A run is shaped as its script is written (Arabic joined and right to left, Indic reordered);
+// the shared face is put back to the library's default afterwards.
+class Shaping {
+public:
+    Shaping(TTF_Font* font, const std::string& script) : font(script.empty() ? nullptr : font) {
+        if (!this->font) return;
+        TTF_SetFontScriptName(this->font, script.c_str());
+        TTF_SetFontDirection(this->font, unicode::isRightToLeft(script) ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    }
+    ~Shaping() {
+        if (!font) return;
+        TTF_SetFontScriptName(font, "Zzzz");
+        TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
+    }
+    Shaping(const Shaping&) = delete;
+    Shaping& operator=(const Shaping&) = delete;
+
+private:
+    TTF_Font* font;
+};
+
+} // namespace
 
 Font& Font::get(FontFace face, int sizePixels) {
     static std::map<std::pair<FontFace, int>, std::unique_ptr<Font>> fonts;
@@ -313,7 +339,10 @@ std::vector<Font::Run> Font::runsOf(std::string_view utf8) const {
         std::optional<unicode::Decoded> one = unicode::decodeAt(utf8, i);
         size_t length = one ? one->length : 1;
         const Font* drawer = current;
-        if (one && !joinsPrevious(one->point)) {
+        // A blank between words of a fallback face stays in its run: a right-to-left name keeps its words in order.
+        const bool blankInRun =
+            one && DisplayName::isBlank(one->point) && current != this && current->providesGlyph(one->point);
+        if (one && !joinsPrevious(one->point) && !blankInRun) {
             char32_t next = 0;
             if (auto after = unicode::decodeAt(utf8, i + length)) next = after->point;
             bool emoji = wantsEmoji(one->point, next);
@@ -326,8 +355,9 @@ std::vector<Font::Run> Font::runsOf(std::string_view utf8) const {
                 drawer = this;
             }
         }
-        if (runs.empty() || drawer != runs.back().font) runs.push_back({drawer, {}});
+        if (runs.empty() || drawer != runs.back().font) runs.push_back({drawer, {}, {}});
         runs.back().text.append(utf8.substr(i, length));
+        if (one && runs.back().script.empty() && drawer != this) runs.back().script = unicode::scriptOf(one->point);
         current = drawer;
         i += length;
     }
@@ -336,6 +366,7 @@ std::vector<Font::Run> Font::runsOf(std::string_view utf8) const {
 
 Vec2 Font::measureRun(const Run& run) const {
     int w = 0, h = 0;
+    Shaping shaping(run.font->font, run.script);
     if (TTF_SizeUTF8(run.font->font, run.text.c_str(), &w, &h) != 0) return {0, 0};
     if (!run.font->colour) return {static_cast<float>(w), static_cast<float>(h)};
     float scale = static_cast<float>(size) / 109.0f;
@@ -349,8 +380,11 @@ Vec2 Font::measure(std::string_view utf8) const {
     return {width, static_cast<float>(lineHeight())};
 }
 
-SDL_Surface* Font::renderOwn(const std::string& text, int outlinePixels) const {
-    if (outlinePixels <= 0) return TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+SDL_Surface* Font::renderOwn(const std::string& text, int outlinePixels, const std::string& script) const {
+    if (outlinePixels <= 0) {
+        Shaping shaping(font, script);
+        return TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    }
     if (!outlineFont) {
         outlineFont = TTF_OpenFont(file.string().c_str(), size);
         if (!outlineFont) return nullptr;
@@ -359,6 +393,7 @@ SDL_Surface* Font::renderOwn(const std::string& text, int outlinePixels) const {
         TTF_SetFontOutline(outlineFont, outlinePixels);
         outlineFontWidth = outlinePixels;
     }
+    Shaping shaping(outlineFont, script);
     return TTF_RenderUTF8_Blended(outlineFont, text.c_str(), SDL_Color{255, 255, 255, 255});
 }
 
@@ -368,7 +403,7 @@ Font::Line Font::renderLine(std::string_view utf8, int outlinePixels) const {
     outlinePixels = std::max(0, outlinePixels);
     std::vector<Run> runs = runsOf(utf8);
     if (runs.size() == 1 && runs[0].font == this) {
-        line.glyphs = renderOwn(runs[0].text, outlinePixels);
+        line.glyphs = renderOwn(runs[0].text, outlinePixels, {});
         return line;
     }
     // Every face's baseline on this face's own. A face that reaches higher or lower than this
@@ -403,7 +438,7 @@ Font::Line Font::renderLine(std::string_view utf8, int outlinePixels) const {
                 SDL_FreeSurface(fitted);
                 SDL_FreeSurface(picture);
             }
-        } else if (SDL_Surface* piece = run.font->renderOwn(run.text, outlinePixels)) {
+        } else if (SDL_Surface* piece = run.font->renderOwn(run.text, outlinePixels, run.script)) {
             merge(line.glyphs, piece, static_cast<int>(x), top);
             SDL_FreeSurface(piece);
         }

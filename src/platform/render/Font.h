@@ -84,7 +84,7 @@ private:
     std::vector<Run> runsOf(std::string_view utf8) const;
     // A run's size in this font's pixels (colour emoji scaled to the line).
     Vec2 measureRun(const Run& run) const;
-    SDL_Surface* renderOwn(const std::string& text, int outlinePixels) const;
+    SDL_Surface* renderOwn(const std::string& text, int outlinePixels, const std::string& script) const;
 
     FontFace fontFace;
     std::filesystem::path file;
