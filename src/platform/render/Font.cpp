@@ -373,8 +373,25 @@ Vec2 Font::measureRun(const Run& run) const {
     return {std::round(static_cast<float>(w) * scale), std::round(static_cast<float>(h) * scale)};
 }
 
+bool Font::drawsAll(std::string_view utf8) const {
+    for (size_t i = 0; i < utf8.size();) {
+        std::optional<unicode::Decoded> one = unicode::decodeAt(utf8, i);
+        if (!one) return false;
+        char32_t next = 0;
+        if (auto after = unicode::decodeAt(utf8, i + one->length)) next = after->point;
+        if (!providesGlyph(one->point) || wantsEmoji(one->point, next)) return false;
+        i += one->length;
+    }
+    return true;
+}
+
 Vec2 Font::measure(std::string_view utf8) const {
     if (utf8.empty()) return {0, static_cast<float>(lineHeight())};
+    if (drawsAll(utf8)) {
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(font, std::string(utf8).c_str(), &w, &h) != 0) return {0, static_cast<float>(lineHeight())};
+        return {static_cast<float>(w), static_cast<float>(lineHeight())};
+    }
     float width = 0;
     for (const Run& run : runsOf(utf8)) width += measureRun(run).x;
     return {width, static_cast<float>(lineHeight())};
@@ -401,11 +418,11 @@ Font::Line Font::renderLine(std::string_view utf8, int outlinePixels) const {
     Line line;
     if (utf8.empty()) return line;
     outlinePixels = std::max(0, outlinePixels);
-    std::vector<Run> runs = runsOf(utf8);
-    if (runs.size() == 1 && runs[0].font == this) {
-        line.glyphs = renderOwn(runs[0].text, outlinePixels, {});
+    if (drawsAll(utf8)) {
+        line.glyphs = renderOwn(std::string(utf8), outlinePixels, {});
         return line;
     }
+    std::vector<Run> runs = runsOf(utf8);
     // Every face's baseline on this face's own. A face that reaches higher or lower than this
     // one (emoji, CJK) widens the line by the same on both sides, so that a line drawn centred
     // keeps its baseline.

@@ -80,6 +80,8 @@ private:
     struct Run;
     Font(FontFace face, std::filesystem::path file, int sizePixels, TTF_Font* font, bool colour);
     static Font& fallback(size_t index, int sizePixels, bool bold);
+    // True when this face draws the whole line itself (the common case, measured and drawn as one).
+    bool drawsAll(std::string_view utf8) const;
     // The line cut where the face that draws it changes.
     std::vector<Run> runsOf(std::string_view utf8) const;
     // A run's size in this font's pixels (colour emoji scaled to the line).
