@@ -65,4 +65,14 @@ TEST_F(NameGlyphs, fallbackFacesOpenOnlyWhenACharacterNeedsThem) {
     EXPECT_GT(Font::openedFallbacks(), before);
 }
 
+TEST_F(NameGlyphs, aRunOfAnotherFaceTakesOnlyItsOwnCharacters) {
+    Font& font = Font::get(FontFace::Text, 60);
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    EXPECT_EQ(font.measure(family).x, font.measure("\xF0\x9F\x8E\x88").x) << "a joined emoji sequence is one picture";
+    EXPECT_EQ(font.measure(family + " family").x, font.measure(family).x + font.measure(" family").x)
+        << "the blank after an emoji is the text's own";
+    const std::string arabic = "\xD9\x86\xD8\xA7\xD8\xB5\xD8\xB1 \xD8\xB9\xD9\x84\xD9\x8A";
+    EXPECT_GT(font.measure(arabic).x, 0);
+}
+
 } // namespace

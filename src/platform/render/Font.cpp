@@ -340,8 +340,8 @@ std::vector<Font::Run> Font::runsOf(std::string_view utf8) const {
         size_t length = one ? one->length : 1;
         const Font* drawer = current;
         // A blank between words of a fallback face stays in its run: a right-to-left name keeps its words in order.
-        const bool blankInRun =
-            one && DisplayName::isBlank(one->point) && current != this && current->providesGlyph(one->point);
+        const bool blankInRun = one && DisplayName::isBlank(one->point) && current != this && !current->colour &&
+                                current->providesGlyph(one->point);
         if (one && !joinsPrevious(one->point) && !blankInRun) {
             char32_t next = 0;
             if (auto after = unicode::decodeAt(utf8, i + length)) next = after->point;
