@@ -350,7 +350,12 @@ std::vector<Font::Run> Font::runsOf(std::string_view utf8) const {
                 drawer = this;
             } else if (size_t index = fallbackIndexFor(one->point, emoji); index != noFallback) {
                 // The game's own faces are all bold but the plain one: fallbacks match that weight.
-                drawer = &fallback(index, size, fontFace != FontFace::Plain);
+                // A face that cannot be opened leaves the character to this one (its blank box).
+                try {
+                    drawer = &fallback(index, size, fontFace != FontFace::Plain);
+                } catch (const std::exception&) {
+                    drawer = this;
+                }
             } else {
                 drawer = this;
             }
