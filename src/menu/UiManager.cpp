@@ -4,6 +4,7 @@
 
 #include "analytics/AnalyticsManager.h"
 #include "boot/ApplicationUtil.h"
+#include "boot/PopUpManager.h"
 #include "boot/SDKIds.h"
 #include "localisation/LanguageManager.h"
 #include "platform/core/Engine.h"
@@ -77,6 +78,8 @@ void UiManager::start() {
 
 void UiManager::update() {
     if (!Input::keyDown(Key::Escape)) return;
+    // A pop-up prompt over the menu answers back itself.
+    if (PopUpManager::Instance && PopUpManager::Instance->takesBack()) return;
     GameManager* controller = game();
     if (controller && controller->playing) return;
     // The wheel pays its prize through its own controls; back does not skip it.
