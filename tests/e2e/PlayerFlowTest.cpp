@@ -148,7 +148,6 @@ TEST_F(PlayerFlow, aRenameTheServerAcceptsShowsOnTheProfile) {
 // A rename the server refuses (the account's one rename was spent elsewhere): the device keeps
 // the name the server has, and says so.
 TEST_F(PlayerFlow, aRenameTheServerRefusesLeavesTheServersName) {
-    GTEST_SKIP() << "waits for the fix of the rename flows (the device keeps a name the server refused)";
     Device phone = joined("refused-phone", "Rob Old");
     std::string token = phone.preference("playerToken");
     ASSERT_FALSE(token.empty());
@@ -165,7 +164,6 @@ TEST_F(PlayerFlow, aRenameTheServerRefusesLeavesTheServersName) {
 // A rename offline: the retry prompt says so, back closes it, and the device keeps the name the
 // server has; the rename is still there to try once the server is back.
 TEST_F(PlayerFlow, aRenameOfflineLeavesTheNameAndBackClosesThePrompt) {
-    GTEST_SKIP() << "waits for the fix of the rename flows (offline, the prompt traps the player)";
     if (!server) GTEST_SKIP() << "skipped: the backend given in UPDRAFT_E2E_BACKEND_PORT is not this test's to stop";
     Device phone = joined("offline-rename-phone", "Oli Old");
     std::string token = phone.preference("playerToken");
@@ -181,7 +179,8 @@ TEST_F(PlayerFlow, aRenameOfflineLeavesTheNameAndBackClosesThePrompt) {
     EXPECT_EQ(post("/api/v1/user/profile", {}, token)["data"]["name"], "Oli Old");
     std::vector<std::string> screens = screensOf(renamed.output);
     ASSERT_EQ(screens.size(), 1u) << renamed.output;
-    EXPECT_NE(screens[0].find("CHANGE NAME"), std::string::npos) << "the rename is still to come: " << screens[0];
+    EXPECT_NE(screens[0].find("\"Oli Old\""), std::string::npos) << "the field holds the server's name: " << screens[0];
+    EXPECT_NE(screens[0].find("\"SAVE\""), std::string::npos) << "the rename is still to come: " << screens[0];
 }
 
 // The ranks tab offline says so on the screen, with a retry.
