@@ -1,10 +1,9 @@
 #include "Leaderboard.h"
 
-#include "backend/ServerComponent.h"
 #include "interface/UiBuild.h"
+#include "menu/ScreenNavigation.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefabs.h"
-#include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -26,7 +25,7 @@ void buildLeaderboard(Scene&) {
     auto& scroll = GameObject::create("ScrollView", &root);
     auto& scrollRect = scroll.addComponent<RectTransform>();
     scrollRect.setAnchors({0, 0}, {1, 1});
-    scrollRect.setOffsetMin({50, 260});
+    scrollRect.setOffsetMin({50, screenBarHeight + 30});
     scrollRect.setOffsetMax({-50, -420});
     auto& viewport = stretched("Viewport", scroll.transform());
     viewport.addComponent<RectMask>();
@@ -56,12 +55,8 @@ void buildLeaderboard(Scene&) {
     Button& allTime = tagged(button(root, "AllTimeButton", {0.5f, 1}, {205, -300}, {400, 110}, "ALL TIME", panelBlue),
                              "leaderboard.allTime");
     allTime.onClick.addListener([&manager] { manager.setLeaderboardWorld(); });
-    Button& back =
-        tagged(button(root, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", warmOrange), "common.back");
-    back.onClick.addListener([] {
-        ServerComponent::Instance().stopAll();
-        SceneManager::loadScene("Game3");
-    });
+    // The way back to the game, and on to the profile, is the screen's tab bar.
+    buildScreenNavigation(root, ScreenTab::Ranks);
 }
 
 } // namespace updraft
