@@ -42,9 +42,9 @@ void buildChangeName(Scene&) {
     manager.inputName = &buildRenameCard(canvas, save);
     save->getComponent<Button>()->onClick.addListener([&manager] { manager.saveName(); });
     // Back to the profile this screen was opened from, above the tabs that lead elsewhere.
-    Button& back = tagged(button(canvas, "BackButton", {0.5f, 0}, {0, screenBarHeight + 60}, {520, 140}, "BACK",
-                                 Color{1, 1, 1, 0.15f}),
-                          "common.back");
+    Button& back = tagged(
+        button(canvas, "BackButton", {0.5f, 0}, {0, screenBarHeight + 60}, {520, 140}, "BACK", Color{1, 1, 1, 0.15f}),
+        "common.back");
     back.onClick.addListener([&manager] { manager.goToProfile(); });
     buildScreenNavigation(canvas, ScreenTab::Profile);
 }
