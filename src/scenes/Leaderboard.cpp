@@ -93,7 +93,7 @@ void buildListRail(Transform& root, GameObject& list, ScrollRect& scroller) {
 void buildLeaderboard(Scene&) {
     Transform& root = navyScreen();
     GameObject& canvasObject = root.gameObject();
-    tagged(label(element("Title", root, {0.5f, 1}, {0, -120}, {1000, 140}), "LEADERBOARD", 108, Color::white(),
+    tagged(label(element("Title", root, {0.5f, 1}, {0, -150}, {1000, 140}), "LEADERBOARD", 108, Color::white(),
                  FontFace::TitleHeavy),
            "leaderboard.title");
 
@@ -101,7 +101,7 @@ void buildLeaderboard(Scene&) {
     auto& scrollRect = scroll.addComponent<RectTransform>();
     scrollRect.setAnchors({0, 0}, {1, 1});
     scrollRect.setOffsetMin({50, screenBarHeight + 60});
-    scrollRect.setOffsetMax({-100, -450});
+    scrollRect.setOffsetMax({-100, -510});
     // The rows clip a little inside the list's card, which reaches as far past the list's edges
     // as the rows' clipping edge lies inside them.
     auto& card = stretched("Card", scroll.transform());
@@ -133,10 +133,10 @@ void buildLeaderboard(Scene&) {
         row->setActive(false);
     }
 
-    Button& weekly = tagged(button(root, "WeeklyButton", {0.5f, 1}, {-205, -300}, {400, 110}, "WEEKLY", panelBlue),
+    Button& weekly = tagged(button(root, "WeeklyButton", {0.5f, 1}, {-205, -320}, {400, 110}, "WEEKLY", panelBlue),
                             "leaderboard.weekly");
     weekly.onClick.addListener([&manager] { manager.setLeaderboardWeekly(); });
-    Button& allTime = tagged(button(root, "AllTimeButton", {0.5f, 1}, {205, -300}, {400, 110}, "ALL TIME", panelBlue),
+    Button& allTime = tagged(button(root, "AllTimeButton", {0.5f, 1}, {205, -320}, {400, 110}, "ALL TIME", panelBlue),
                              "leaderboard.allTime");
     allTime.onClick.addListener([&manager] { manager.setLeaderboardWorld(); });
     // The way back to the game, and on to the profile, is the screen's tab bar.
