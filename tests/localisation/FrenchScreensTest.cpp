@@ -1,5 +1,4 @@
 #include "ads/AdNetworkManager.h"
-#include "boot/PopUpManager.h"
 #include "boot/VeloraGame.h"
 #include "localisation/LanguagePack.h"
 #include "menu/UiManager.h"
@@ -22,6 +21,7 @@
 #include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 #include "support/OffscreenDisplay.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +73,11 @@ struct Device {
         h.input().tap(h.frame(), (corners[0] + corners[2]) * 0.5f);
         h.step(3);
     }
-    // Until no waiting pop-up is up (a board or an account asked of a backend that is not there).
+    // Until no waiting pop-up or loading panel is up (a board or an account asked of a backend
+    // that is not there).
     void settle() {
         h.step(2);
-        h.stepUntil([] { return !PopUpManager::Instance || !PopUpManager::Instance->isShowing(); }, 240);
+        h.stepUntil(test::nothingWaits, 240);
     }
     void loadAndSettle(const char* scene) {
         h.loadScene(scene);

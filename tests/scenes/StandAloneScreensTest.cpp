@@ -1,4 +1,3 @@
-#include "boot/PopUpManager.h"
 #include "boot/VeloraGame.h"
 #include "menu/MenuManager.h"
 #include "platform/audio/AudioListener.h"
@@ -15,6 +14,7 @@
 #include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 #include "support/OffscreenDisplay.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +51,12 @@ struct StandAloneScreens : ::testing::Test {
         h.step(3);
         settle();
     }
-    // A screen that asks the backend shows its waiting pop-up until the answer; there is no
-    // backend here, so the answer is a quick failure.
+    // A screen that asks the backend shows its waiting pop-up (the menu's ranks tab its loading
+    // panel) until the answer, as the player sees; there is no backend here, so the answer is a
+    // quick failure.
     void settle() {
         h.step(2); // the screen starts, and asks
-        ASSERT_TRUE(h.stepUntil([] { return !PopUpManager::Instance || !PopUpManager::Instance->isShowing(); }, 600));
+        ASSERT_TRUE(h.stepUntil(test::nothingWaits, 600));
     }
     // The sound button's speaker as drawn now, and the manager's two pictures.
     bool speakerShowsOn() {
