@@ -3,9 +3,12 @@
 #include "interface/UiBuild.h"
 #include "menu/HyperLinkHandler.h"
 #include "menu/MenuExit.h"
+#include "menu/MenuManager.h"
 #include "menu/PlayButtomAnim.h"
+#include "menu/ScreenNavigation.h"
 #include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/io/Preferences.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
@@ -120,6 +123,15 @@ Toggle& switchRow(Transform& parent, const char* name, float y, const char* text
     toggle.targetGraphic = &trackImage;
     toggle.graphic = &on;
     return toggle;
+}
+
+// A round button at the top-left corner of a tab's panel that opens the tab's stand-alone screen.
+void openScreenButton(GameObject& panel, const char* name, std::function<void()> action) {
+    auto& object = element(name, panel.transform(), {0, 1}, {28, -24}, {110, 110});
+    Image& face = picture(object, "art/menu/expand.png");
+    auto& open = object.addComponent<Button>();
+    open.targetGraphic = &face;
+    open.onClick.addListener(std::move(action));
 }
 
 struct Tab {
@@ -265,6 +277,10 @@ MenuScreen buildMenuScreen(GameManager& game) {
     Button& settings =
         roundButton(main.transform(), "SettingsButton", {0.5f, 0}, {-320, 396}, 180, "art/menu/settings_button.png");
     settings.onClick.addListener([&menu] { menu.onSettingsButtonClick(); });
+    // The sound button at the top left, and the way to the stand-alone screens.
+    MenuManager& screens = GameObject::create("MenuManager").addComponent<MenuManager>();
+    // Level with the balance pill at the top right.
+    GameObject& sound = buildSoundButton(main.transform(), screens, -52);
     main.setActive(false);
     menu.mainMenuPanel = &main;
     auto rectOf = [](GameObject& object) { return object.getComponent<RectTransform>(); };
@@ -272,6 +288,7 @@ MenuScreen buildMenuScreen(GameManager& game) {
     exit.leaving.push_back({rectOf(title), {0, 700}});
     exit.leaving.push_back({rectOf(settings.gameObject()), {-520, 0}});
     exit.leaving.push_back({rectOf(shop.gameObject()), {520, 0}});
+    exit.leaving.push_back({rectOf(sound), {-300, 0}});
     built.exit = &exit;
 
     menu.profilePanel = &tabPanel(root, "ProfilePanel", topBarHeight);
@@ -283,6 +300,9 @@ MenuScreen buildMenuScreen(GameManager& game) {
     leaderboard.setLoadingPanel = [](bool shown) {
         if (UiManager::Instance) UiManager::Instance->setLoadingPanel(shown);
     };
+    // Each tab opens its screen of its own from its top-left corner.
+    openScreenButton(*menu.profilePanel, "OpenProfileScreen", [&screens] { screens.profile(); });
+    openScreenButton(*menu.leaderBoardPanel, "OpenLeaderboardScreen", [&screens] { screens.leaderboard(); });
 
     // The balance, shown with the main-menu and profile tabs.
     auto& common = stretched("ComenPanel", root);
@@ -330,6 +350,10 @@ MenuScreen buildMenuScreen(GameManager& game) {
     auto& cover = dimmed(root, "CoverPanel");
     menu.coverPanel = &cover;
     buildSettings(root, menu);
+    // The settings' music switch and the sound button show one setting: each follows the other.
+    menu.musicToggle->onValueChanged.addListener([&screens](bool) { screens.changeSoundIcon(); });
+    sound.getComponent<Button>()->onClick.addListener(
+        [&menu] { menu.musicToggle->setIsOnWithoutNotify(Preferences::device().getInt("music") != 0); });
 
     // The profile's one rename, in the menu's change-name panel.
     auto& rename = dimmed(root, "ChangeNamePanel");

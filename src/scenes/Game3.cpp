@@ -18,6 +18,7 @@
 #include "menu/MenuExit.h"
 #include "menu/MenuScreen.h"
 #include "menu/PlayButtomAnim.h"
+#include "menu/SetOrderLayer.h"
 #include "menu/UiManager.h"
 #include "notifications/LocalNotificationManager.h"
 #include "platform/core/GameObject.h"
@@ -340,7 +341,8 @@ GameObject& makeArmedPrompt(Balloon& balloon) {
         auto& chevron = GameObject::create(names[i], &prompt.transform());
         chevron.transform().setLocalPosition({0, 1.5f + 0.42f * static_cast<float>(i), 0});
         chevron.transform().setLocalScale({1.4f, 1.4f, 1});
-        chevron.addComponent<SpriteRenderer>(arrow).setSortingOrder(promptSortingOrder);
+        chevron.addComponent<SpriteRenderer>(arrow);
+        chevron.addComponent<SetOrderLayer>().sortingOder = promptSortingOrder;
     }
     auto& hold = GameObject::create("Hold", &prompt.transform());
     hold.transform().setLocalPosition({0, -1.25f, 0});
@@ -348,7 +350,8 @@ GameObject& makeArmedPrompt(Balloon& balloon) {
     text.setLineHeight(0.62f);
     text.setColor(Color::white());
     text.setOutline(0.07f, navy);
-    text.setSortingOrder(promptSortingOrder);
+    // Above the balloon and every obstacle that passes it.
+    hold.addComponent<SetOrderLayer>().sortingOder = promptSortingOrder;
 
     auto& animator = prompt.addComponent<Animator>();
     AnimationClip beckon;

@@ -65,4 +65,21 @@ TEST_F(MenuFlow, everyTabThenMuteAndTheNextLaunchStartsMuted) {
     EXPECT_NE(log().find("music off"), std::string::npos) << "the second launch starts muted";
 }
 
+TEST_F(MenuFlow, fromTheProfileTabToItsScreenMuteThereThenRanksAndBackToTheGame) {
+    std::ofstream(dir / "screens.script") << "# the profile tab, then its screen of its own from the corner\n"
+                                             "20 press 405 115\n+2 release\n"
+                                             "+20 press 83 1641\n+2 release\n"
+                                             "# the sound button there, then RANKS in its tab bar\n"
+                                             "+30 press 86 1838\n+2 release\n"
+                                             "+20 press 675 123\n+2 release\n"
+                                             "# PLAY leads back to the game\n"
+                                             "+60 press 135 123\n+2 release\n";
+    ASSERT_EQ(game("--frames 5"), 0) << readText(dir / "out.txt");
+    ASSERT_EQ(game("--realtime --frames 220 --script screens.script"), 0) << readText(dir / "out.txt");
+    std::string out = readText(dir / "out.txt");
+    EXPECT_NE(out.find("scene Game3\nscene Profile\nscene Leaderboard\nscene Game3\n"), std::string::npos) << out;
+    std::string prefs = readText(data() / "preferences.json");
+    EXPECT_TRUE(std::regex_search(prefs, std::regex(R"("music":\s*\{\s*"int":\s*0\s*\})"))) << prefs;
+}
+
 } // namespace
