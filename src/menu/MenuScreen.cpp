@@ -140,6 +140,9 @@ Tab tab(Transform& bar, const char* name, float anchorX, const char* art, const 
     object.addComponent<Image>().color = Color{0, 0, 0, 0};
     made.button = &object.addComponent<Button>();
     made.button->targetGraphic = made.image;
+    // The active tab's button takes no press, yet it is the one chosen, not one out of use:
+    // it keeps its own colours.
+    made.button->disabledColor = Color::white();
     return made;
 }
 
