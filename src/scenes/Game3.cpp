@@ -11,6 +11,7 @@
 #include "course/NearMissDetector.h"
 #include "course/NearMissFlourish.h"
 #include "course/PartsManager.h"
+#include "interface/FitWidthToText.h"
 #include "interface/ShowAnimation.h"
 #include "interface/UiBuild.h"
 #include "localisation/LanguageManager.h"
@@ -77,6 +78,10 @@ constexpr Vec2 balloonBodyCentre{0, 0.3f};
 constexpr const char* lookObject = "Look";
 constexpr const char* defaultSkinObject = "Skin_Default";
 constexpr int trailSortingOrder = 15;
+// The best-score pill: its narrowest width and its crown's place at the left end (canvas units).
+constexpr float bestPillMinWidth = 480;
+constexpr float bestCrownInset = 30;
+constexpr float bestCrownSize = 66;
 
 GameObject& makeCamera() {
     auto& object = GameObject::create("Main Camera");
@@ -343,7 +348,7 @@ GameObject& makeArmedPrompt(Balloon& balloon) {
         chevron.addComponent<SpriteRenderer>(arrow).setSortingOrder(promptSortingOrder);
     }
     auto& hold = GameObject::create("Hold", &prompt.transform());
-    hold.transform().setLocalPosition({0, -1.25f, 0});
+    hold.transform().setLocalPosition({0, -1.5f, 0}); // clear of the basket as the word breathes and the balloon sways
     auto& text = hold.addComponent<WorldText>(LanguageManager::text("hud.hold", "HOLD"), FontFace::TitleHeavy);
     text.setLineHeight(0.62f);
     text.setColor(Color::white());
@@ -414,12 +419,22 @@ CanvasScript& makeHud(GameManager& game) {
     hud.coinsMultiplierText =
         &overSky(label(multiplier, "", 48, gemCyan, FontFace::TitleHeavy, TextAnchor::MiddleRight));
 
-    auto& best = element("Best", root, {0.5f, 1}, {0, -290}, {480, 120});
+    // The pill is drawn at one and a half times its art, its round ends kept as the number widens it.
+    auto& best = element("Best", root, {0.5f, 1}, {0, -290}, {bestPillMinWidth, 120});
     auto& bestBadge = best.addComponent<Image>();
-    bestBadge.sprite = Sprite::load("art/ui/best_badge.png");
+    bestBadge.sprite = Sprite::load("art/ui/best_badge.png", artPixelsPerUnit / 1.5f);
+    bestBadge.sprite.border = {80, 0, 80, 0};
     bestBadge.raycastTarget = false;
-    // Badge and text on one object: hiding the text hides its badge too.
+    // Badge, crown and text on one object: hiding the text hides its badge too.
+    auto& crown = element("Crown", best.transform(), {0, 0.5f}, {bestCrownInset, 2}, {bestCrownSize, bestCrownSize});
+    picture(crown, "art/ui/best_crown.png");
     hud.highScoreText = &label(best, "BEST : 0", 56, Color::white(), FontFace::Title);
+    hud.highScoreText->wrap = false;
+    // The text stands centred with the crown's room on either side, so the crown never meets it.
+    auto& bestFit = best.addComponent<FitWidthToText>();
+    bestFit.text = hud.highScoreText;
+    bestFit.padding = bestCrownInset + bestCrownSize + 18;
+    bestFit.minWidth = bestPillMinWidth;
 
     // Above the menu's tab bar.
     auto& menu = element("Menu", root, {0.5f, 0}, {0, 244}, {900, 76});
