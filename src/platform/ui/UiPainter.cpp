@@ -24,7 +24,12 @@ std::optional<SDL_FRect> uprightRect(const UiPainter::Quad& q, float screenHeigh
     bool upright = std::abs(q[0].x - q[1].x) < eps && std::abs(q[2].x - q[3].x) < eps &&
                    std::abs(q[0].y - q[3].y) < eps && std::abs(q[1].y - q[2].y) < eps;
     if (!upright || q[3].x <= q[0].x || q[1].y <= q[0].y) return std::nullopt;
-    return SDL_FRect{q[0].x, screenHeight - q[1].y, q[3].x - q[0].x, q[1].y - q[0].y};
+    // SDL's software renderer cuts a copy's place and its size to whole pixels apart, so two
+    // pieces that meet (a nine-sliced pill, tiles) could leave a column of pixels between them:
+    // each edge goes to its nearest whole pixel instead, where the next piece's edge goes too.
+    float left = std::round(q[0].x), right = std::round(q[3].x);
+    float top = std::round(screenHeight - q[1].y), bottom = std::round(screenHeight - q[0].y);
+    return SDL_FRect{left, top, right - left, bottom - top};
 }
 
 // The pixels of a texture that `uv` (fractions, origin at the lower left) covers.
