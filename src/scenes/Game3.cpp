@@ -433,7 +433,7 @@ CanvasScript& makeHud(GameManager& game) {
     // The text stands centred with the crown's room on either side, so the crown never meets it.
     auto& bestFit = best.addComponent<FitWidthToText>();
     bestFit.text = hud.highScoreText;
-    bestFit.padding = bestCrownInset + bestCrownSize + 18;
+    bestFit.padding = bestCrownInset + bestCrownSize + 30;
     bestFit.minWidth = bestPillMinWidth;
 
     // Above the menu's tab bar.

@@ -49,6 +49,10 @@ std::string describe(Rect r) {
 bool overlap(Rect a, Rect b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
+// A rectangle grown by `by` pixels on every side: what keeps clear of it keeps that much room.
+Rect grown(Rect r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+// Room kept between a pill and a text beside it, in pixels: more than an outline's width.
+constexpr float clearance = 8;
 bool contains(Rect outer, Rect inner) {
     return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f &&
            inner.x + inner.width <= outer.x + outer.width + 0.5f &&
@@ -112,26 +116,30 @@ TEST_F(ScreenLayout, theMenusPillsKeepClearOfTheirTextsAndOfTheScoreOnEveryScree
             h.step(2);
             std::string at = std::string(screen.name) + ", best " + std::to_string(static_cast<int>(best));
 
-            Text& bestText = *game.canvas->highScoreText;
-            ASSERT_NE(bestText.text().find(std::to_string(static_cast<int>(best))), std::string::npos) << at;
-            Transform* crown = bestText.transform().find("Crown");
-            ASSERT_NE(crown, nullptr) << at;
-            Rect crownRect = rectOf(crown->gameObject()), bestInk = inkOf(bestText);
-            Rect pill = rectOf(bestText.gameObject());
-            EXPECT_FALSE(overlap(crownRect, bestInk)) << at << ": the crown " << describe(crownRect) << " touches \""
-                                                      << bestText.text() << "\" " << describe(bestInk);
-            EXPECT_TRUE(contains(pill, bestInk) && contains(pill, crownRect))
-                << at << ": the best-score pill " << describe(pill) << " holds its crown and text";
-
             Transform* balance = game.GUICanvas->transform().find("ComenPanel")->find("Balance");
             ASSERT_NE(balance, nullptr);
             Rect balanceRect = rectOf(balance->gameObject()), scoreInk = inkOf(*game.canvas->scoreText);
             Rect balanceInk = inkOf(*UiManager::Instance->coinsText);
-            EXPECT_FALSE(overlap(balanceRect, scoreInk))
+            EXPECT_FALSE(overlap(balanceRect, grown(scoreInk, clearance)))
                 << at << ": the balance pill " << describe(balanceRect) << " touches the score " << describe(scoreInk);
             EXPECT_TRUE(contains(balanceRect, balanceInk))
                 << at << ": the balance " << describe(balanceInk) << " fits its pill " << describe(balanceRect);
             EXPECT_LE(balanceRect.x + balanceRect.width, display.display().pixelSize().x) << at;
+
+            Text& bestText = *game.canvas->highScoreText;
+            ASSERT_NE(bestText.text().find(std::to_string(static_cast<int>(best))), std::string::npos) << at;
+            Transform* crown = bestText.transform().find("Crown");
+            if (!crown) {
+                ADD_FAILURE() << at << ": the best-score pill has no crown of its own";
+                continue;
+            }
+            Rect crownRect = rectOf(crown->gameObject()), bestInk = inkOf(bestText);
+            Rect pill = rectOf(bestText.gameObject());
+            EXPECT_FALSE(overlap(crownRect, grown(bestInk, clearance)))
+                << at << ": the crown " << describe(crownRect) << " touches \"" << bestText.text() << "\" "
+                << describe(bestInk);
+            EXPECT_TRUE(contains(pill, bestInk) && contains(pill, crownRect))
+                << at << ": the best-score pill " << describe(pill) << " holds its crown and text";
         }
 }
 
