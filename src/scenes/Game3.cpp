@@ -10,7 +10,10 @@
 #include "course/CourseBuilder.h"
 #include "course/NearMissDetector.h"
 #include "course/NearMissFlourish.h"
+#include "course/Part.h"
 #include "course/PartsManager.h"
+#include "course/SectionLook.h"
+#include "course/SkyCover.h"
 #include "interface/FitWidthToText.h"
 #include "interface/ShowAnimation.h"
 #include "interface/UiBuild.h"
@@ -561,6 +564,10 @@ void buildGame3(Scene&) {
     float viewWidth = cameraObject.getComponent<Camera>()->viewBounds().width;
     course.sectionWidth = std::max(course.sectionWidth, viewWidth + 0.8f);
     CourseObjects built = buildCourse(course);
+    auto& sky = cameraObject.addComponent<SkyCover>();
+    sky.margin = course.sectionWidth - viewWidth;
+    for (Part* part : built.sections)
+        if (part) sky.sections.push_back(part->gameObject().getComponent<SectionLook>());
     game.partsManager = built.partsManager;
     game.colorPalette = built.colorPalette;
     game.initCanvas = &initCanvas;
