@@ -85,6 +85,8 @@ constexpr int trailSortingOrder = 15;
 constexpr float bestPillMinWidth = 480;
 constexpr float bestCrownInset = 30;
 constexpr float bestCrownSize = 66;
+// Canvas units either side of the score kept for the gem counter and its multiplier.
+constexpr float scoreSideRoom = 300;
 
 GameObject& makeCamera() {
     auto& object = GameObject::create("Main Camera");
@@ -397,8 +399,17 @@ CanvasScript& makeHud(GameManager& game) {
     auto& hud = canvasObject.addComponent<CanvasScript>();
     Transform& root = canvasObject.transform();
 
+    // Between the corners, whatever the canvas's width: a long score shrinks rather than run
+    // into the gem counter at the top right (the narrower canvas of a tall screen).
     auto& score = element("Score", root, {0.5f, 1}, {0, -90}, {700, 190});
+    auto* scoreRect = score.getComponent<RectTransform>();
+    scoreRect->setAnchors({0, 1}, {1, 1});
+    scoreRect->setOffsetMin({scoreSideRoom, -90 - 190});
+    scoreRect->setOffsetMax({-scoreSideRoom, -90});
     hud.scoreText = &overSky(label(score, "0", 170, Color::white(), FontFace::TitleHeavy));
+    hud.scoreText->wrap = false;
+    hud.scoreText->bestFit = true;
+    hud.scoreText->minSize = 100;
 
     auto& gemIcon = element("GemIcon", root, {1, 1}, {-50, -75}, {80, 80});
     auto& gemPicture = gemIcon.addComponent<Image>();

@@ -244,3 +244,37 @@ TEST_F(ScreenLayout, theStoreScenesShowTheStoreAloneOverTheMenu) {
             << screen.name << ": the menu's layer, its balance pill with it, stays over the store";
     }
 }
+
+// In a run, a long score at the top centre keeps clear of the run's gem counter, its gem and the
+// gem multiplier at the top right, on every screen.
+TEST_F(ScreenLayout, aLongScoreKeepsClearOfTheRunsGemCounter) {
+    for (const Screen& screen : screens) {
+        EngineHarness h;
+        OffscreenDisplay display{screen.width, screen.height};
+        openMenu(h, 10);
+        GameManager& game = *GameManager::Instance;
+        game.playButton();
+        h.step(5);
+        h.input().tap(h.frame() + 1, {display.display().pixelSize().x / 2, 300});
+        h.step(5);
+        CanvasScript& hud = *game.canvas;
+        hud.setScore(99999);
+        hud.setGems(999);
+        hud.setCoinsMultiplier(2.5f);
+        h.step(2);
+        ASSERT_TRUE(hud.scoreText->gameObject().activeInHierarchy()) << screen.name;
+        Rect score = grown(inkOf(*hud.scoreText), clearance);
+        Transform& root = hud.transform();
+        for (const char* name : {"Gems", "GemIcon", "Multiplier"}) {
+            GameObject& other = root.find(name)->gameObject();
+            Text* text = other.getComponent<Text>();
+            Rect drawn = text ? inkOf(*text) : rectOf(other);
+            if (text && text->alignment == TextAnchor::MiddleRight) { // a right-aligned label's ink
+                Rect r = rectOf(other);
+                drawn.x = r.x + r.width - drawn.width;
+            }
+            EXPECT_FALSE(overlap(score, drawn))
+                << screen.name << ": the score " << describe(score) << " touches " << name << " " << describe(drawn);
+        }
+    }
+}
