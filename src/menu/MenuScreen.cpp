@@ -1,5 +1,6 @@
 #include "MenuScreen.h"
 
+#include "interface/FitWidthToText.h"
 #include "interface/UiBuild.h"
 #include "menu/HyperLinkHandler.h"
 #include "menu/MenuExit.h"
@@ -38,6 +39,7 @@ using namespace ui;
 constexpr int menuSortingOrder = 11;
 constexpr float tabBarHeight = 230;
 constexpr float topBarHeight = 200;
+constexpr float balanceMinWidth = 270;
 constexpr Color switchOff = Color::fromHex(0xC5CEE0);
 constexpr Color dim{0, 0.055f, 0.247f, 0.62f};
 constexpr Color panelGround = Color::fromHex(0x0B1E55);
@@ -155,6 +157,9 @@ Tab tab(Transform& bar, const char* name, float anchorX, const char* art, const 
     object.addComponent<Image>().color = Color{0, 0, 0, 0};
     made.button = &object.addComponent<Button>();
     made.button->targetGraphic = made.image;
+    // The active tab's button takes no press, yet it is the one chosen, not one out of use:
+    // it keeps its own colours.
+    made.button->disabledColor = Color::white();
     return made;
 }
 
@@ -165,6 +170,16 @@ GameObject& tabPanel(Transform& root, const char* name, float topInset) {
     panel.getComponent<RectTransform>()->setOffsetMin({0, tabBarHeight});
     panel.getComponent<RectTransform>()->setOffsetMax({0, -topInset});
     roundedPanel(panel, panelGround, 0);
+    if (topInset > 0) {
+        // The ground goes on up to the top of the screen, behind the balance: the run's score
+        // there is hidden whole rather than cut by the panel's edge.
+        auto& top = element("TopGround", panel.transform(), {0.5f, 1}, {0, topInset}, {0, topInset});
+        auto* topRect = top.getComponent<RectTransform>();
+        topRect->setAnchors({0, 1}, {1, 1});
+        topRect->setOffsetMin({0, 0});
+        topRect->setOffsetMax({0, topInset});
+        roundedPanel(top, panelGround, 0);
+    }
     panel.setActive(false);
     return panel;
 }
@@ -306,9 +321,17 @@ MenuScreen buildMenuScreen(GameManager& game) {
 
     // The balance, shown with the main-menu and profile tabs.
     auto& common = stretched("ComenPanel", root);
-    auto& balance = element("Balance", common.transform(), {1, 1}, {-28, -52}, {400, 116});
+    auto& balance = element("Balance", common.transform(), {1, 1}, {-28, -52}, {balanceMinWidth, 116});
     roundedPanel(balance, navy, 58).raycastTarget = false;
     menu.coinsText = &label(stretched("Text", balance.transform(), 14), "", 62, Color::white(), FontFace::TitleHeavy);
+    menu.coinsText->wrap = false;
+    // As wide as the balance needs from the right edge, so that it keeps clear of the score at
+    // the top centre on the narrower canvases of taller screens; never narrower than the run's
+    // gem counter it covers.
+    auto& balanceFit = balance.addComponent<FitWidthToText>();
+    balanceFit.text = menu.coinsText;
+    balanceFit.padding = 14 + 36;
+    balanceFit.minWidth = balanceMinWidth;
     exit.leaving.push_back({rectOf(balance), {0, 300}});
     menu.setCoinText(0);
     menu.comenPanel = &common;
