@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/InputScriptFile.h"
 #include "app/ScenePrinter.h"
+#include "app/ScriptPlayer.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
@@ -13,6 +14,7 @@
 #include "run/GameManager.h"
 #include "scenes/Scenes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -95,18 +97,27 @@ int main(int argc, char** argv) {
     }
     if (int status = holdDataFolder(*line); status != 0) return status;
     logDebug("data folder: " + DataFolder::path().string());
-    if (!script.empty() && line->app.frames >= 1 && script.back().frame > static_cast<uint64_t>(line->app.frames))
+    bool scriptWaits = std::any_of(script.begin(), script.end(), [](const ScriptStep& step) { return step.waits(); });
+    if (!script.empty() && !scriptWaits && line->app.frames >= 1 &&
+        script.back().frame > static_cast<uint64_t>(line->app.frames))
         logWarning("--script: line " + std::to_string(script.back().line) + " acts in frame " +
                    std::to_string(script.back().frame) + ", after the last frame (" + std::to_string(line->app.frames) +
                    ")");
 
     if (line->seed) Random::seed(*line->seed);
     GameManager::firstLevel = line->firstLevel;
+    // Static: in the browser the frames go on after main has returned, and the engine keeps it.
+    static ScriptPlayer player(std::move(script), line->scriptFile, line->app.frames);
     App app(line->app);
-    app.beforeFirstScene = [&line, &script] {
+    app.beforeFirstScene = [&line] {
         if (line->printScenes) Engine::current().ownedSystem<ScenePrinter>();
-        scheduleInputScript(script, Engine::current().inputScript(), Input::screenSize());
+        if (!player.empty()) player.start();
         if (line->autoplay) AutoPlayer::ensure("AutoPlayer").runsWanted = line->autoplayRuns;
     };
-    return app.run();
+    int status = app.run();
+    if (!player.failure().empty()) {
+        std::fprintf(stderr, "updraft: --script: %s\n", player.failure().c_str());
+        return failed;
+    }
+    return status;
 }

@@ -8,14 +8,12 @@
 namespace updraft::server {
 
 // The shapes of the fields the game sends. Each check answers with an empty text when the
-// value is acceptable and otherwise with the reason, which is shown to the client.
+// value is acceptable and otherwise with the reason, which is shown to the client. Display
+// names follow DisplayName (unicode/), the rule the game's name fields share.
 
-constexpr size_t maxNameCharacters = 24;
 constexpr size_t maxProgressBytes = 128 * 1024;
 constexpr int maxProgressDepth = 16;
 
-// A display name: valid UTF-8, 1 to 24 characters, no control characters, not only blanks.
-std::string checkName(std::string_view name);
 // A decimal number of digits only (no sign, no blanks), at most `maxValue`.
 std::optional<int64_t> parseDigits(std::string_view text, int64_t maxValue);
 // Lower-case letters, digits and "_", 1 to `maxLength` characters (modes, platforms, keys).

@@ -1,5 +1,7 @@
 #include "GameApi.h"
 
+#include "unicode/DisplayName.h"
+
 #include "server/api/Crypto.h"
 #include "server/api/FieldRules.h"
 #include "server/api/Names.h"
@@ -331,8 +333,11 @@ ApiResponse GameApi::associateAccount(Call& call) {
     const std::string& replace = call.field("replace");
     if (!isWord(association.platform, 16)) return refuse(400, "bad \"platform\"");
     if (!isPrintableId(association.platformId, maxPlatformIdLength)) return refuse(400, "bad \"platform_id\"");
-    if (!association.name.empty())
-        if (std::string fault = checkName(association.name); !fault.empty()) return refuse(400, fault);
+    if (!association.name.empty()) {
+        DisplayName::Checked name = DisplayName::check(association.name);
+        if (!name.fault.empty()) return refuse(400, name.fault);
+        association.name = name.name;
+    }
     if (replace == "from_backend")
         association.replace = Replace::FromBackend;
     else if (replace == "from_local")
@@ -357,9 +362,9 @@ ApiResponse GameApi::associateAccount(Call& call) {
 }
 
 ApiResponse GameApi::setName(Call& call) {
-    const std::string& name = call.field("name");
-    if (std::string fault = checkName(name); !fault.empty()) return refuse(400, fault);
-    RenameResult result = store.rename(call.account.id, name);
+    DisplayName::Checked name = DisplayName::check(call.field("name"));
+    if (!name.fault.empty()) return refuse(400, name.fault);
+    RenameResult result = store.rename(call.account.id, name.name);
     if (result.outcome == RenameOutcome::AlreadyRenamed) return refuse(409, "this account has used its one rename");
     return success({{"data", userJson(result.account)}});
 }

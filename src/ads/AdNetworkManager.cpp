@@ -1,6 +1,7 @@
 #include "AdNetworkManager.h"
 
 #include "analytics/AnalyticsManager.h"
+#include "localisation/LanguageManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
 #include "platform/services/Services.h"
@@ -36,8 +37,15 @@ AdNetworkManager& AdNetworkManager::instance() {
 
 AdService& AdNetworkManager::service() { return Services::current().ads(); }
 
+void AdNetworkManager::giveTexts(AdService& ads) {
+    // The scene's language at the moment an ad goes on screen (the menu may have changed it).
+    ads.setTextSource(
+        [](std::string_view tag, std::string_view english) { return LanguageManager::text(tag, english); });
+}
+
 void AdNetworkManager::awake() {
     if (!claimInstance()) return;
+    giveTexts(service());
     watchedRewardVideo = false;
     isReady = false;
 }

@@ -49,6 +49,9 @@ public:
     void OnRewardVideoValidated(const AdReward& videoReward);
     void OnAdClosed(const std::string& type);
 
+    // Gives an ad service the game's texts for its own screens, in the scene's language.
+    static void giveTexts(AdService& ads);
+
 private:
     void onConfigurationLoaded() override;
     void onConfigurationFailed(const std::string& error) override;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -49,6 +50,16 @@ public:
         skipSpaces();
         return rest.empty();
     }
+    // The next word, or a whole text in double quotes (backslash escapes kept, for JSON).
+    std::string_view nextWordOrQuoted() {
+        skipSpaces();
+        if (!rest.starts_with('"')) return next();
+        size_t end = 1;
+        while (end < rest.size() && rest[end] != '"') end += rest[end] == '\\' ? 2 : 1;
+        std::string_view word = rest.substr(0, std::min(end + 1, rest.size()));
+        rest.remove_prefix(word.size());
+        return word;
+    }
 
 private:
     void skipSpaces() {
@@ -87,25 +98,93 @@ std::optional<float> coordinate(std::string_view text) {
     return value;
 }
 
-// Reads one line into `step`; returns "" or what was expected.
-std::string readStep(std::string_view lineText, uint64_t previousFrame, ScriptStep& step) {
-    auto got = [](std::string_view word) {
-        return word.empty() ? std::string(", got the end of the line") : ", got \"" + std::string(word) + "\"";
-    };
+std::string got(std::string_view word) {
+    return word.empty() ? std::string(", got the end of the line") : ", got \"" + std::string(word) + "\"";
+}
+
+// A JSON string of at least one character; "" with `problem` set otherwise.
+std::string quotedText(std::string_view quoted, const char* what, std::string& problem) {
+    nlohmann::json value = nlohmann::json::parse(quoted, nullptr, false);
+    if (!quoted.starts_with('"') || value.is_discarded() || !value.is_string()) {
+        problem = std::string("expected ") + what + " in double quotes" + got(quoted);
+        return {};
+    }
+    std::string text = value.get<std::string>();
+    if (text.empty()) problem = std::string("expected ") + what + " of at least one character" + got(quoted);
+    return text;
+}
+
+// What a wait or a tap looks for, then its timeout if given; returns "" or what was expected.
+std::string readWait(std::string_view action, LineReader& words, ScriptStep& step) {
+    std::string problem;
+    if (action == "tap") {
+        std::string_view what = words.nextWordOrQuoted();
+        step.action = what == "object" ? ScriptStep::Action::TapObject : ScriptStep::Action::Tap;
+        if (what == "object")
+            step.text = quotedText(words.nextWordOrQuoted(), "an object's name", problem);
+        else
+            step.text = quotedText(what, "a control's label (or object and its name)", problem);
+    } else {
+        std::string_view kind = words.next();
+        if (kind == "no") {
+            step.absent = true;
+            kind = words.next();
+            if (kind != "object" && kind != "text")
+                return "expected what to wait to be gone (object or text) after wait no" + got(kind);
+        }
+        if (kind == "scene") {
+            step.action = ScriptStep::Action::WaitScene;
+            std::string_view name = words.next();
+            if (name.empty() || name == "timeout") return "expected a scene's name after wait scene" + got(name);
+            step.text = std::string(name);
+        } else if (kind == "object") {
+            step.action = ScriptStep::Action::WaitObject;
+            step.text = quotedText(words.nextWordOrQuoted(), "an object's name", problem);
+        } else if (kind == "text") {
+            step.action = ScriptStep::Action::WaitText;
+            step.text = quotedText(words.nextWordOrQuoted(), "a text", problem);
+        } else {
+            return "expected what to wait for (scene, object, text or no)" + got(kind);
+        }
+    }
+    if (!problem.empty()) return problem;
+    if (words.atEnd()) return {};
+    std::string_view keyword = words.next();
+    if (keyword != "timeout") return "expected \"timeout\" or the end of the line" + got(keyword);
+    std::string_view secondsWord = words.next();
+    auto seconds = coordinate(secondsWord);
+    if (!seconds || *seconds <= 0) return "expected the timeout in seconds (a number above 0)" + got(secondsWord);
+    step.timeoutSeconds = *seconds;
+    return {};
+}
+
+// Reads one line into `step`; returns "" or what was expected. `afterWait`: a wait or a tap
+// came before, so the frame is counted from the frame it is met in and can only be +N.
+std::string readStep(std::string_view lineText, uint64_t previousFrame, bool afterWait, ScriptStep& step) {
     LineReader words(lineText);
     std::string_view frameWord = words.next();
-    bool relative = frameWord.starts_with('+');
-    auto frame = wholeNumber(relative ? frameWord.substr(1) : frameWord);
-    if (!frame || (!relative && *frame == 0))
-        return "expected a frame (a whole number from 1 up, or +N for N frames after the previous step)" +
-               got(frameWord);
-    step.frame = relative ? previousFrame + *frame : *frame;
-    if (step.frame == 0) step.frame = 1;
-    if (step.frame < previousFrame)
-        return "expected a frame from " + std::to_string(previousFrame) + " up (steps go in frame order)" +
-               got(frameWord);
+    std::string_view action;
+    if (frameWord == "wait" || frameWord == "tap") {
+        // A wait may leave its frame out: it starts looking at once (+0).
+        std::swap(action, frameWord);
+        step.frame = std::max<uint64_t>(previousFrame, 1);
+    } else {
+        bool relative = frameWord.starts_with('+');
+        auto frame = wholeNumber(relative ? frameWord.substr(1) : frameWord);
+        if (!frame || (!relative && *frame == 0))
+            return "expected a frame (a whole number from 1 up, or +N for N frames after the previous step)" +
+                   got(frameWord);
+        if (afterWait && !relative)
+            return "expected +N after a wait or a tap (the frame it is met in is known only as the game runs)" +
+                   got(frameWord);
+        step.frame = relative ? previousFrame + *frame : *frame;
+        if (step.frame == 0) step.frame = 1;
+        if (step.frame < previousFrame)
+            return "expected a frame from " + std::to_string(previousFrame) + " up (steps go in frame order)" +
+                   got(frameWord);
+        action = words.next();
+    }
 
-    std::string_view action = words.next();
     if (action == "press" || action == "move") {
         step.action = action == "press" ? ScriptStep::Action::Press : ScriptStep::Action::Move;
         std::string_view xWord = words.next();
@@ -128,12 +207,9 @@ std::string readStep(std::string_view lineText, uint64_t previousFrame, ScriptSt
         step.action = edge == "down" ? ScriptStep::Action::SpaceDown : ScriptStep::Action::SpaceUp;
     } else if (action == "text") {
         step.action = ScriptStep::Action::Text;
-        std::string_view quoted = words.remainder();
-        nlohmann::json value = nlohmann::json::parse(quoted, nullptr, false);
-        if (!quoted.starts_with('"') || value.is_discarded() || !value.is_string())
-            return "expected a text in double quotes" + got(quoted);
-        step.text = value.get<std::string>();
-        if (step.text.empty()) return "expected a text of at least one character" + got(quoted);
+        std::string problem;
+        step.text = quotedText(words.remainder(), "a text", problem);
+        if (!problem.empty()) return problem;
     } else if (action == "key") {
         step.action = ScriptStep::Action::Key;
         std::string_view name = words.next();
@@ -143,8 +219,12 @@ std::string readStep(std::string_view lineText, uint64_t previousFrame, ScriptSt
             if (name == keyName) step.key = key;
         }
         if (step.key == Key::Other) return "expected a key (" + names + ")" + got(name);
+    } else if (action == "quit" || action == "print") {
+        step.action = action == "quit" ? ScriptStep::Action::Quit : ScriptStep::Action::Print;
+    } else if (action == "wait" || action == "tap") {
+        if (std::string problem = readWait(action, words, step); !problem.empty()) return problem;
     } else {
-        return "expected an action (press, move, release, space, text or key)" + got(action);
+        return "expected an action (press, move, release, space, text, key, print, quit, wait or tap)" + got(action);
     }
     if (!words.atEnd()) return "expected the end of the line" + got(words.remainder());
     return {};
@@ -156,6 +236,7 @@ std::optional<std::vector<ScriptStep>> parseInputScript(std::string_view text, c
                                                         std::string& error) {
     std::vector<ScriptStep> steps;
     uint64_t previousFrame = 0;
+    bool afterWait = false;
     int lineNumber = 0;
     while (!text.empty()) {
         size_t end = text.find('\n');
@@ -167,11 +248,13 @@ std::optional<std::vector<ScriptStep>> parseInputScript(std::string_view text, c
         if (probe.atEnd() || probe.next().starts_with('#')) continue;
         ScriptStep step;
         step.line = lineNumber;
-        if (std::string problem = readStep(lineText, previousFrame, step); !problem.empty()) {
+        if (std::string problem = readStep(lineText, previousFrame, afterWait, step); !problem.empty()) {
             error = source + ":" + std::to_string(lineNumber) + ": " + problem;
             return std::nullopt;
         }
-        previousFrame = step.frame;
+        // The steps after a wait count from the frame it is met in.
+        previousFrame = step.waits() ? 0 : step.frame;
+        afterWait = afterWait || step.waits();
         steps.push_back(std::move(step));
     }
     return steps;
@@ -200,35 +283,44 @@ Vec2 canvasPointToScreen(Vec2 units, Vec2 screenPixels) {
             screenPixels.y / 2 + (units.y - reference.y / 2) * scale};
 }
 
-void scheduleInputScript(const std::vector<ScriptStep>& steps, InputScript& script, Vec2 screenPixels) {
+void scheduleInputScript(const std::vector<ScriptStep>& steps, InputScript& script, Vec2 screenPixels,
+                         uint64_t fromFrame) {
     for (const ScriptStep& step : steps) {
         Vec2 at = step.inPixels ? step.point : canvasPointToScreen(step.point, screenPixels);
+        uint64_t frame = fromFrame + std::max<uint64_t>(step.frame, 1);
         switch (step.action) {
-        case ScriptStep::Action::Press: script.pressAtFrame(step.frame, at); break;
-        case ScriptStep::Action::Move: script.moveAtFrame(step.frame, at); break;
-        case ScriptStep::Action::Release: script.releaseAtFrame(step.frame); break;
+        case ScriptStep::Action::Press: script.pressAtFrame(frame, at); break;
+        case ScriptStep::Action::Move: script.moveAtFrame(frame, at); break;
+        case ScriptStep::Action::Release: script.releaseAtFrame(frame); break;
         case ScriptStep::Action::SpaceDown: {
-            script.eventAtFrame(step.frame, {InputEvent::Type::PointerDown, PointerSource::SpaceBar});
+            script.eventAtFrame(frame, {InputEvent::Type::PointerDown, PointerSource::SpaceBar});
             InputEvent key{InputEvent::Type::KeyDown};
             key.key = Key::Space;
-            script.eventAtFrame(step.frame, key);
+            script.eventAtFrame(frame, key);
             break;
         }
         case ScriptStep::Action::SpaceUp:
-            script.eventAtFrame(step.frame, {InputEvent::Type::PointerUp, PointerSource::SpaceBar});
+            script.eventAtFrame(frame, {InputEvent::Type::PointerUp, PointerSource::SpaceBar});
             break;
         case ScriptStep::Action::Text: {
             InputEvent typed{InputEvent::Type::Text};
             typed.text = step.text;
-            script.eventAtFrame(step.frame, typed);
+            script.eventAtFrame(frame, typed);
             break;
         }
         case ScriptStep::Action::Key: {
             InputEvent key{InputEvent::Type::KeyDown};
             key.key = step.key;
-            script.eventAtFrame(step.frame, key);
+            script.eventAtFrame(frame, key);
             break;
         }
+        case ScriptStep::Action::Print:
+        case ScriptStep::Action::Quit:
+        case ScriptStep::Action::WaitScene:
+        case ScriptStep::Action::WaitObject:
+        case ScriptStep::Action::WaitText:
+        case ScriptStep::Action::Tap:
+        case ScriptStep::Action::TapObject: break;
         }
     }
 }

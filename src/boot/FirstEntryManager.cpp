@@ -35,9 +35,12 @@ void showLoading() {
 }
 
 // The prompt's fixed texts follow the scene's language; the button's tag is "popup." + its lower-case text.
-void showPrompt(const std::string& text, const char* button, PopUpManager::Action action) {
+// With `backCloses`, back (Escape) closes the prompt and leaves the player where they were.
+void showPrompt(const std::string& text, const char* button, PopUpManager::Action action, bool backCloses = false) {
     std::string tag = std::string("popup.") + (std::string_view(button) == "OK" ? "ok" : "retry");
-    if (popUps()) popUps()->showPrompt(text, LanguageManager::text(tag, button), std::move(action));
+    if (popUps())
+        popUps()->showPrompt(text, LanguageManager::text(tag, button), std::move(action),
+                             backCloses ? PopUpManager::Action([] { hidePopUp(); }) : nullptr);
 }
 
 std::string connectionText() { return LanguageManager::text("popup.connection", connectionPrompt); }
@@ -104,29 +107,33 @@ bool FirstEntryManager::refuseName(const std::string& name) {
     std::string fault = PlayerName::fault(name);
     if (fault.empty()) return false;
     hidePopUp();
-    showPrompt(PlayerName::shown(fault), "OK", [] { hidePopUp(); });
+    showPrompt(
+        PlayerName::shown(fault), "OK", [] { hidePopUp(); }, true);
     return true;
 }
 
 void FirstEntryManager::saveName() {
     if (!inputName || inputName->text().empty() || !ready) return;
     if (refuseName(inputName->text())) return;
-    Preferences& prefs = Preferences::device();
-    prefs.setString(SocialAuth::nameKey, inputName->text());
     hidePopUp();
     showLoading();
     sendName();
-    prefs.save();
 }
 
 void FirstEntryManager::sendName() {
-    GameService::setPlayerName(inputName ? inputName->text() : std::string(),
+    GameService::setPlayerName(inputName ? PlayerName::normal(inputName->text()) : std::string(),
                                bound(&FirstEntryManager::changeNameSuccess),
                                bound(&FirstEntryManager::changeNameFailure));
 }
 
-void FirstEntryManager::changeNameSuccess(const PlayerInfo& /*response*/) {
+void FirstEntryManager::changeNameSuccess(const PlayerInfo& response) {
     hidePopUp();
+    // The device keeps the name as the server has taken it (in NFC), and only once it has.
+    Preferences& prefs = Preferences::device();
+    prefs.setString(SocialAuth::nameKey, response.data && !response.data->name.empty()
+                                             ? response.data->name
+                                             : PlayerName::normal(inputName ? inputName->text() : std::string()));
+    prefs.save();
     if (AnalyticsManager::Instance)
         AnalyticsManager::Instance->sendEventAnalytics(CustomAnalyticsEvent::ftue_entered_name);
     SceneManager::loadScene("Tutorial");
@@ -136,10 +143,12 @@ void FirstEntryManager::changeNameFailure(const std::string& response) {
     hidePopUp();
     // The server refused the name itself: retrying the same name cannot help.
     if (PlayerName::isRefusal(response)) {
-        showPrompt(PlayerName::shown(response), "OK", [] { hidePopUp(); });
+        showPrompt(
+            PlayerName::shown(response), "OK", [] { hidePopUp(); }, true);
         return;
     }
-    showPrompt(connectionText(), "RETRY", [this] { retryChangeNameFailure(); });
+    showPrompt(
+        connectionText(), "RETRY", [this] { retryChangeNameFailure(); }, true);
 }
 
 void FirstEntryManager::retryChangeNameFailure() {
@@ -196,7 +205,8 @@ void FirstEntryManager::onAssociateAccountFailure(const std::string& response) {
         return;
     }
     if (PlayerName::isRefusal(response)) {
-        showPrompt(PlayerName::shown(response), "OK", [] { hidePopUp(); });
+        showPrompt(
+            PlayerName::shown(response), "OK", [] { hidePopUp(); }, true);
         return;
     }
     if (popUps())

@@ -3,8 +3,10 @@
 #include "boot/PopUpPrefab.h"
 #include "boot/PopupProps.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefabs.h"
+#include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -49,6 +51,15 @@ void PopUpManager::init() {
 
 bool PopUpManager::isShowing() const { return currentPopup && !currentPopup->isBeingDestroyed(); }
 
+bool PopUpManager::takesBack() const { return isShowing() || (backTaken && backTakenFrame == Time::frameCount()); }
+
+void PopUpManager::update() {
+    if (!isShowing() || !Input::keyDown(Key::Escape)) return;
+    backTaken = true;
+    backTakenFrame = Time::frameCount();
+    if (Action back = backAction) back();
+}
+
 PopupProps* PopUpManager::open(std::string_view text) {
     GameObject* popup = nullptr;
     try {
@@ -64,6 +75,7 @@ PopupProps* PopUpManager::open(std::string_view text) {
         return nullptr;
     }
     currentPopup = popup;
+    backAction = nullptr;
     setLabel(props->status, text);
     return props;
 }
@@ -84,10 +96,12 @@ void PopUpManager::show(std::string_view text, bool showYesNo, std::string_view 
     }
 }
 
-void PopUpManager::showPrompt(std::string_view text, std::string_view promptBtnText, Action onPromptClicked) {
+void PopUpManager::showPrompt(std::string_view text, std::string_view promptBtnText, Action onPromptClicked,
+                              Action onBack) {
     if (isShowing()) return;
     PopupProps* props = open(text);
     if (!props) return;
+    backAction = std::move(onBack);
     setShown(props->no, false);
     setLabel(props->yesText, promptBtnText);
     setAction(props->no, nullptr);
@@ -100,6 +114,7 @@ void PopUpManager::hide() {
     currentPopup->setActive(false);
     destroy(*currentPopup);
     currentPopup = nullptr;
+    backAction = nullptr;
 }
 
 } // namespace updraft

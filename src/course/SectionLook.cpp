@@ -6,6 +6,7 @@
 #include "course/SpawnPoint.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Material.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 
 #include <array>
@@ -36,6 +37,21 @@ const SkyLook* findSkyLook(std::string_view name) {
     for (const SkyLook& look : looks)
         if (name == look.name) return &look;
     return nullptr;
+}
+
+Color SectionLook::skyColor() const {
+    if (!sky) return Color::white();
+    Color shade = sky->color();
+    Color tint = sky->materialTint();
+    return {shade.r * tint.r, shade.g * tint.g, shade.b * tint.b, 1};
+}
+
+void SectionLook::coverWidth(float width) {
+    for (SpriteRenderer* fill : {sky, veil, seam, band}) {
+        if (!fill) continue;
+        Vec2 size = fill->drawSize().value_or(fill->sprite().worldSize());
+        if (size.x < width) fill->setDrawSize(Vec2{width, size.y});
+    }
 }
 
 void SectionLook::wear(std::string_view lookName, std::string_view lookBelow) {

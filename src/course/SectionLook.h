@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 #include <span>
 #include <string>
@@ -45,6 +46,10 @@ public:
     // An unknown name wears the first look. `lookBelow` is the look of the section under this
     // one: where it differs, a band over the top of that section blends its sky into this one.
     void wear(std::string_view lookName, std::string_view lookBelow);
+    // The colour the section's sky shows: its material's, in the look's shade.
+    Color skyColor() const;
+    // Makes the sky and its fills at least `width` world units wide about their centre.
+    void coverWidth(float width);
 };
 
 } // namespace updraft

@@ -9,9 +9,9 @@
 
 namespace updraft {
 
-void MenuManager::start() {
-    if (SceneManager::activeScene().name() == "Game3") changeSoundIcon();
-}
+// Every screen with a sound button shows the kept setting from its first frame, not only the game
+// scene: the button's picture as built says nothing about it.
+void MenuManager::start() { changeSoundIcon(); }
 
 void MenuManager::switchScenes() {
     Preferences& prefs = Preferences::device();
@@ -29,6 +29,7 @@ void MenuManager::leaveFor(const char* scene) {
 void MenuManager::home() { leaveFor("Game3"); }
 void MenuManager::leaderboard() { leaveFor("Leaderboard"); }
 void MenuManager::profile() { leaveFor("Profile"); }
+void MenuManager::changeName() { leaveFor("ChangeName"); }
 
 void MenuManager::sound() {
     SoundManager& manager = SoundManager::create();

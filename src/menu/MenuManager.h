@@ -7,8 +7,10 @@ namespace updraft {
 
 class GameObject;
 
-// The scene-switch and sound buttons of the secondary screens ("Leaderboard", "Profile") and
-// of the menu: leaving a screen cancels its pending backend requests.
+// The scene-switch and sound buttons of the stand-alone screens ("Leaderboard", "Profile",
+// "ChangeName") and the sound button of the game scene's menu, which also opens the stand-alone
+// screens: leaving a screen clears a pending revive's "restart", cancels the screen's pending
+// backend requests and plays the menu sound.
 class MenuManager : public Component {
 public:
     Sprite musicOn;
@@ -21,6 +23,7 @@ public:
     void home();
     void leaderboard();
     void profile();
+    void changeName();
     void sound();
 
     void switchScenes();

@@ -1,11 +1,15 @@
 #include "MenuScreen.h"
 
+#include "interface/FitWidthToText.h"
 #include "interface/UiBuild.h"
 #include "menu/HyperLinkHandler.h"
 #include "menu/MenuExit.h"
+#include "menu/MenuManager.h"
 #include "menu/PlayButtomAnim.h"
+#include "menu/ScreenNavigation.h"
 #include "menu/UiManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/io/Preferences.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
@@ -35,6 +39,7 @@ using namespace ui;
 constexpr int menuSortingOrder = 11;
 constexpr float tabBarHeight = 230;
 constexpr float topBarHeight = 200;
+constexpr float balanceMinWidth = 270;
 constexpr Color switchOff = Color::fromHex(0xC5CEE0);
 constexpr Color dim{0, 0.055f, 0.247f, 0.62f};
 constexpr Color panelGround = Color::fromHex(0x0B1E55);
@@ -122,6 +127,15 @@ Toggle& switchRow(Transform& parent, const char* name, float y, const char* text
     return toggle;
 }
 
+// A round button at the top-left corner of a tab's panel that opens the tab's stand-alone screen.
+void openScreenButton(GameObject& panel, const char* name, std::function<void()> action) {
+    auto& object = element(name, panel.transform(), {0, 1}, {28, -24}, {110, 110});
+    Image& face = picture(object, "art/menu/expand.png");
+    auto& open = object.addComponent<Button>();
+    open.targetGraphic = &face;
+    open.onClick.addListener(std::move(action));
+}
+
 struct Tab {
     Button* button = nullptr;
     Image* image = nullptr;
@@ -143,6 +157,9 @@ Tab tab(Transform& bar, const char* name, float anchorX, const char* art, const 
     object.addComponent<Image>().color = Color{0, 0, 0, 0};
     made.button = &object.addComponent<Button>();
     made.button->targetGraphic = made.image;
+    // The active tab's button takes no press, yet it is the one chosen, not one out of use:
+    // it keeps its own colours.
+    made.button->disabledColor = Color::white();
     return made;
 }
 
@@ -153,6 +170,16 @@ GameObject& tabPanel(Transform& root, const char* name, float topInset) {
     panel.getComponent<RectTransform>()->setOffsetMin({0, tabBarHeight});
     panel.getComponent<RectTransform>()->setOffsetMax({0, -topInset});
     roundedPanel(panel, panelGround, 0);
+    if (topInset > 0) {
+        // The ground goes on up to the top of the screen, behind the balance: the run's score
+        // there is hidden whole rather than cut by the panel's edge.
+        auto& top = element("TopGround", panel.transform(), {0.5f, 1}, {0, topInset}, {0, topInset});
+        auto* topRect = top.getComponent<RectTransform>();
+        topRect->setAnchors({0, 1}, {1, 1});
+        topRect->setOffsetMin({0, 0});
+        topRect->setOffsetMax({0, topInset});
+        roundedPanel(top, panelGround, 0);
+    }
     panel.setActive(false);
     return panel;
 }
@@ -265,6 +292,10 @@ MenuScreen buildMenuScreen(GameManager& game) {
     Button& settings =
         roundButton(main.transform(), "SettingsButton", {0.5f, 0}, {-320, 396}, 180, "art/menu/settings_button.png");
     settings.onClick.addListener([&menu] { menu.onSettingsButtonClick(); });
+    // The sound button at the top left, and the way to the stand-alone screens.
+    MenuManager& screens = GameObject::create("MenuManager").addComponent<MenuManager>();
+    // Level with the balance pill at the top right.
+    GameObject& sound = buildSoundButton(main.transform(), screens, -52);
     main.setActive(false);
     menu.mainMenuPanel = &main;
     auto rectOf = [](GameObject& object) { return object.getComponent<RectTransform>(); };
@@ -272,6 +303,7 @@ MenuScreen buildMenuScreen(GameManager& game) {
     exit.leaving.push_back({rectOf(title), {0, 700}});
     exit.leaving.push_back({rectOf(settings.gameObject()), {-520, 0}});
     exit.leaving.push_back({rectOf(shop.gameObject()), {520, 0}});
+    exit.leaving.push_back({rectOf(sound), {-300, 0}});
     built.exit = &exit;
 
     menu.profilePanel = &tabPanel(root, "ProfilePanel", topBarHeight);
@@ -283,12 +315,23 @@ MenuScreen buildMenuScreen(GameManager& game) {
     leaderboard.setLoadingPanel = [](bool shown) {
         if (UiManager::Instance) UiManager::Instance->setLoadingPanel(shown);
     };
+    // Each tab opens its screen of its own from its top-left corner.
+    openScreenButton(*menu.profilePanel, "OpenProfileScreen", [&screens] { screens.profile(); });
+    openScreenButton(*menu.leaderBoardPanel, "OpenLeaderboardScreen", [&screens] { screens.leaderboard(); });
 
     // The balance, shown with the main-menu and profile tabs.
     auto& common = stretched("ComenPanel", root);
-    auto& balance = element("Balance", common.transform(), {1, 1}, {-28, -52}, {400, 116});
+    auto& balance = element("Balance", common.transform(), {1, 1}, {-28, -52}, {balanceMinWidth, 116});
     roundedPanel(balance, navy, 58).raycastTarget = false;
     menu.coinsText = &label(stretched("Text", balance.transform(), 14), "", 62, Color::white(), FontFace::TitleHeavy);
+    menu.coinsText->wrap = false;
+    // As wide as the balance needs from the right edge, so that it keeps clear of the score at
+    // the top centre on the narrower canvases of taller screens; never narrower than the run's
+    // gem counter it covers.
+    auto& balanceFit = balance.addComponent<FitWidthToText>();
+    balanceFit.text = menu.coinsText;
+    balanceFit.padding = 14 + 36;
+    balanceFit.minWidth = balanceMinWidth;
     exit.leaving.push_back({rectOf(balance), {0, 300}});
     menu.setCoinText(0);
     menu.comenPanel = &common;
@@ -330,6 +373,10 @@ MenuScreen buildMenuScreen(GameManager& game) {
     auto& cover = dimmed(root, "CoverPanel");
     menu.coverPanel = &cover;
     buildSettings(root, menu);
+    // The settings' music switch and the sound button show one setting: each follows the other.
+    menu.musicToggle->onValueChanged.addListener([&screens](bool) { screens.changeSoundIcon(); });
+    sound.getComponent<Button>()->onClick.addListener(
+        [&menu] { menu.musicToggle->setIsOnWithoutNotify(Preferences::device().getInt("music") != 0); });
 
     // The profile's one rename, in the menu's change-name panel.
     auto& rename = dimmed(root, "ChangeNamePanel");

@@ -1,6 +1,8 @@
 #include "MoreGamesButton.h"
 
 #include "analytics/AnalyticsManager.h"
+#include "boot/ApplicationUtil.h"
+#include "boot/SDKIds.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/services/Services.h"
@@ -16,6 +18,12 @@ void MoreGamesButton::start() {
 void MoreGamesButton::goToLink() {
     Services::current().links().openLink(link);
     AnalyticsManager::instance().moreGamesClicked(SceneManager::activeScene().name());
+}
+
+std::string MoreGamesButton::platformLink() {
+    const SDKIds* ids = SDKIds::Instance();
+    if (!ids) return {};
+    return ApplicationUtil::platform == PlatformId::IPhone ? ids->moregames_ios : ids->moregames_android;
 }
 
 } // namespace updraft

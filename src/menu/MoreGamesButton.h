@@ -16,6 +16,9 @@ public:
 
     void start() override;
     void goToLink();
+
+    // The store page of the maker's games for the platform the game runs on.
+    static std::string platformLink();
 };
 
 } // namespace updraft

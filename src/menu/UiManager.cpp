@@ -4,6 +4,7 @@
 
 #include "analytics/AnalyticsManager.h"
 #include "boot/ApplicationUtil.h"
+#include "boot/PopUpManager.h"
 #include "boot/SDKIds.h"
 #include "localisation/LanguageManager.h"
 #include "platform/core/Engine.h"
@@ -77,6 +78,8 @@ void UiManager::start() {
 
 void UiManager::update() {
     if (!Input::keyDown(Key::Escape)) return;
+    // A pop-up prompt over the menu answers back itself.
+    if (PopUpManager::Instance && PopUpManager::Instance->takesBack()) return;
     GameManager* controller = game();
     if (controller && controller->playing) return;
     // The wheel pays its prize through its own controls; back does not skip it.
@@ -116,13 +119,14 @@ void UiManager::setCoinText(int32_t coins) {
 void UiManager::setLoadingPanel(bool value) { show(loadingPanel, value); }
 
 void UiManager::resetAllImages() {
-    for (Image* image : {mainMenuImage, profileImage, leaderboardImage, tarvoImage}) setImageAlpha(image, 1);
+    for (Image* image : {mainMenuImage, profileImage, leaderboardImage, tarvoImage})
+        setImageAlpha(image, restingTabAlpha);
 }
 
 void UiManager::restLastAnim() { trigger(lastAnimator, "Start"); }
 
 void UiManager::resetGlow() {
-    for (GameObject* glow : glows) show(glow, true);
+    for (GameObject* glow : glows) show(glow, false);
 }
 
 void UiManager::cancelPrevious() {
@@ -149,8 +153,8 @@ void UiManager::onMenuButtonClick(bool showTarvoCrossPromo) {
     trigger(mainMenuAnim, "Stop");
     lastAnimator = mainMenuAnim;
     buttonClicked(mainMenuButton, mainMenuPanel);
-    setImageAlpha(mainMenuImage, activeTabAlpha);
-    if (!glows.empty()) show(glows[0], false);
+    setImageAlpha(mainMenuImage, 1);
+    if (!glows.empty()) show(glows[0], true);
     show(comenPanel, true);
     if (GameManager* controller = game()) {
         controller->animateCircles();
@@ -165,8 +169,8 @@ void UiManager::onProfileButtonClick() {
     trigger(profileAnim, "Stop");
     lastAnimator = profileAnim;
     buttonClicked(profileButton, profilePanel);
-    setImageAlpha(profileImage, activeTabAlpha);
-    if (glows.size() > 1) show(glows[1], false);
+    setImageAlpha(profileImage, 1);
+    if (glows.size() > 1) show(glows[1], true);
     show(comenPanel, true);
 }
 
@@ -177,8 +181,8 @@ void UiManager::onLeaderBoardButtonClick() {
     trigger(leaderboardAnim, "Stop");
     lastAnimator = leaderboardAnim;
     buttonClicked(leaderBoardButton, leaderBoardPanel);
-    setImageAlpha(leaderboardImage, activeTabAlpha);
-    if (glows.size() > 2) show(glows[2], false);
+    setImageAlpha(leaderboardImage, 1);
+    if (glows.size() > 2) show(glows[2], true);
 }
 
 void UiManager::openMoreGames() {

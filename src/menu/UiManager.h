@@ -19,12 +19,15 @@ class Toggle;
 // The main menu of "Game3": four tab buttons over their panels, the gem balance, the settings
 // and shop pop-ups, the change-name, error, exit and loading panels, the daily wheel's place,
 // the social and legal links and the settings switches. Each control is bound to one operation
-// below. Exactly one tab is active: its button is not interactable, its image is dimmed, its
-// glow hidden, its animation stopped and its panel shown.
+// below. Exactly one tab is active: its button is not interactable, its image is at full
+// strength with its glow behind it (the other tabs' images are dimmed, their glows hidden), its
+// animation stopped and its panel shown.
 class UiManager : public SceneSingleton<UiManager> {
 public:
     static constexpr const char* coinPrefix = "<sprite index=0 color=\"#1CEBFF\"> ";
-    static constexpr float activeTabAlpha = 0.5f;
+    // The alpha of the tabs that are not active: dimmed beside the active tab, which reads as
+    // the one chosen.
+    static constexpr float restingTabAlpha = 0.5f;
     // The three seconds of the tab buttons' staggered start, in real time.
     static constexpr double profileAnimDelay = 0;
     static constexpr double leaderboardAnimDelay = 0.25;

@@ -1,5 +1,6 @@
 #include "AdsDemo.h"
 
+#include "ads/AdNetworkManager.h"
 #include "interface/UiBuild.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -21,6 +22,7 @@ using namespace ui;
 
 void AdsDemo::awake() {
     ads = std::make_unique<HouseAdService>(Engine::current(), HouseAdSettings::fromSettings(Settings::instance()));
+    AdNetworkManager::giveTexts(*ads);
     ads->addListener(*this);
 }
 

@@ -10,7 +10,11 @@
 #include "course/CourseBuilder.h"
 #include "course/NearMissDetector.h"
 #include "course/NearMissFlourish.h"
+#include "course/Part.h"
 #include "course/PartsManager.h"
+#include "course/SectionLook.h"
+#include "course/SkyCover.h"
+#include "interface/FitWidthToText.h"
 #include "interface/ShowAnimation.h"
 #include "interface/UiBuild.h"
 #include "localisation/LanguageManager.h"
@@ -18,6 +22,7 @@
 #include "menu/MenuExit.h"
 #include "menu/MenuScreen.h"
 #include "menu/PlayButtomAnim.h"
+#include "menu/SetOrderLayer.h"
 #include "menu/UiManager.h"
 #include "notifications/LocalNotificationManager.h"
 #include "platform/core/GameObject.h"
@@ -77,6 +82,12 @@ constexpr Vec2 balloonBodyCentre{0, 0.3f};
 constexpr const char* lookObject = "Look";
 constexpr const char* defaultSkinObject = "Skin_Default";
 constexpr int trailSortingOrder = 15;
+// The best-score pill: its narrowest width and its crown's place at the left end (canvas units).
+constexpr float bestPillMinWidth = 480;
+constexpr float bestCrownInset = 30;
+constexpr float bestCrownSize = 66;
+// Canvas units either side of the score kept for the gem counter and its multiplier.
+constexpr float scoreSideRoom = 300;
 
 GameObject& makeCamera() {
     auto& object = GameObject::create("Main Camera");
@@ -340,15 +351,17 @@ GameObject& makeArmedPrompt(Balloon& balloon) {
         auto& chevron = GameObject::create(names[i], &prompt.transform());
         chevron.transform().setLocalPosition({0, 1.5f + 0.42f * static_cast<float>(i), 0});
         chevron.transform().setLocalScale({1.4f, 1.4f, 1});
-        chevron.addComponent<SpriteRenderer>(arrow).setSortingOrder(promptSortingOrder);
+        chevron.addComponent<SpriteRenderer>(arrow);
+        chevron.addComponent<SetOrderLayer>().sortingOder = promptSortingOrder;
     }
     auto& hold = GameObject::create("Hold", &prompt.transform());
-    hold.transform().setLocalPosition({0, -1.25f, 0});
+    hold.transform().setLocalPosition({0, -1.5f, 0}); // clear of the basket as the word breathes and the balloon sways
     auto& text = hold.addComponent<WorldText>(LanguageManager::text("hud.hold", "HOLD"), FontFace::TitleHeavy);
     text.setLineHeight(0.62f);
     text.setColor(Color::white());
     text.setOutline(0.07f, navy);
-    text.setSortingOrder(promptSortingOrder);
+    // Above the balloon and every obstacle that passes it.
+    hold.addComponent<SetOrderLayer>().sortingOder = promptSortingOrder;
 
     auto& animator = prompt.addComponent<Animator>();
     AnimationClip beckon;
@@ -389,8 +402,17 @@ CanvasScript& makeHud(GameManager& game) {
     auto& hud = canvasObject.addComponent<CanvasScript>();
     Transform& root = canvasObject.transform();
 
+    // Between the corners, whatever the canvas's width: a long score shrinks rather than run
+    // into the gem counter at the top right (the narrower canvas of a tall screen).
     auto& score = element("Score", root, {0.5f, 1}, {0, -90}, {700, 190});
+    auto* scoreRect = score.getComponent<RectTransform>();
+    scoreRect->setAnchors({0, 1}, {1, 1});
+    scoreRect->setOffsetMin({scoreSideRoom, -90 - 190});
+    scoreRect->setOffsetMax({-scoreSideRoom, -90});
     hud.scoreText = &overSky(label(score, "0", 170, Color::white(), FontFace::TitleHeavy));
+    hud.scoreText->wrap = false;
+    hud.scoreText->bestFit = true;
+    hud.scoreText->minSize = 100;
 
     auto& gemIcon = element("GemIcon", root, {1, 1}, {-50, -75}, {80, 80});
     auto& gemPicture = gemIcon.addComponent<Image>();
@@ -414,12 +436,22 @@ CanvasScript& makeHud(GameManager& game) {
     hud.coinsMultiplierText =
         &overSky(label(multiplier, "", 48, gemCyan, FontFace::TitleHeavy, TextAnchor::MiddleRight));
 
-    auto& best = element("Best", root, {0.5f, 1}, {0, -290}, {480, 120});
+    // The pill is drawn at one and a half times its art, its round ends kept as the number widens it.
+    auto& best = element("Best", root, {0.5f, 1}, {0, -290}, {bestPillMinWidth, 120});
     auto& bestBadge = best.addComponent<Image>();
-    bestBadge.sprite = Sprite::load("art/ui/best_badge.png");
+    bestBadge.sprite = Sprite::load("art/ui/best_badge.png", artPixelsPerUnit / 1.5f);
+    bestBadge.sprite.border = {80, 0, 80, 0};
     bestBadge.raycastTarget = false;
-    // Badge and text on one object: hiding the text hides its badge too.
+    // Badge, crown and text on one object: hiding the text hides its badge too.
+    auto& crown = element("Crown", best.transform(), {0, 0.5f}, {bestCrownInset, 2}, {bestCrownSize, bestCrownSize});
+    picture(crown, "art/ui/best_crown.png");
     hud.highScoreText = &label(best, "BEST : 0", 56, Color::white(), FontFace::Title);
+    hud.highScoreText->wrap = false;
+    // The text stands centred with the crown's room on either side, so the crown never meets it.
+    auto& bestFit = best.addComponent<FitWidthToText>();
+    bestFit.text = hud.highScoreText;
+    bestFit.padding = bestCrownInset + bestCrownSize + 30;
+    bestFit.minWidth = bestPillMinWidth;
 
     // Above the menu's tab bar.
     auto& menu = element("Menu", root, {0.5f, 0}, {0, 244}, {900, 76});
@@ -548,6 +580,10 @@ void buildGame3(Scene&) {
     float viewWidth = cameraObject.getComponent<Camera>()->viewBounds().width;
     course.sectionWidth = std::max(course.sectionWidth, viewWidth + 0.8f);
     CourseObjects built = buildCourse(course);
+    auto& sky = cameraObject.addComponent<SkyCover>();
+    sky.margin = course.sectionWidth - viewWidth;
+    for (Part* part : built.sections)
+        if (part) sky.sections.push_back(part->gameObject().getComponent<SectionLook>());
     game.partsManager = built.partsManager;
     game.colorPalette = built.colorPalette;
     game.initCanvas = &initCanvas;

@@ -1,6 +1,8 @@
 #include "Profile.h"
 
 #include "interface/UiBuild.h"
+#include "menu/MenuManager.h"
+#include "menu/ScreenNavigation.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -19,11 +21,13 @@ void buildProfile(Scene&) {
     Transform& canvas = navyScreen();
     ProfileManager& profile = buildProfilePanel(canvas);
     profile.missions = MissionManager::createWithGameLadder();
-    // Below the profile's rename button, and under its rename box when that is open.
-    Button& back =
-        tagged(button(canvas, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", warmOrange), "common.back");
-    back.onClick.addListener([&profile] { profile.back(); });
-    profile.gameObject().transform().setSiblingIndex(canvas.childCount() - 1);
+    // The screen's tabs lead back to the game and to the leaderboard; its rename is the
+    // stand-alone rename screen, which comes back here.
+    MenuManager& navigation = buildScreenNavigation(canvas, ScreenTab::Profile);
+    if (Button* rename = profile.changeNameButton) {
+        rename->onClick.removeAllListeners();
+        rename->onClick.addListener([&navigation] { navigation.changeName(); });
+    }
 }
 
 void buildChangeName(Scene&) {
@@ -37,9 +41,12 @@ void buildChangeName(Scene&) {
     GameObject* save = nullptr;
     manager.inputName = &buildRenameCard(canvas, save);
     save->getComponent<Button>()->onClick.addListener([&manager] { manager.saveName(); });
-    Button& back = tagged(button(canvas, "BackButton", {0.5f, 0}, {0, 80}, {520, 140}, "BACK", Color{1, 1, 1, 0.15f}),
-                          "common.back");
+    // Back to the profile this screen was opened from, above the tabs that lead elsewhere.
+    Button& back = tagged(
+        button(canvas, "BackButton", {0.5f, 0}, {0, screenBarHeight + 60}, {520, 140}, "BACK", Color{1, 1, 1, 0.15f}),
+        "common.back");
     back.onClick.addListener([&manager] { manager.goToProfile(); });
+    buildScreenNavigation(canvas, ScreenTab::Profile);
 }
 
 } // namespace updraft

@@ -51,7 +51,11 @@ void registerGameContent() {
     SceneManager::registerScene("Boot", onPersistentObjects(buildBoot));
     SceneManager::registerScene("UiGallery", buildUiGallery);
     SceneManager::registerScene("EffectsDemo", buildEffectsDemo);
-    SceneManager::registerScene("AdsDemo", buildAdsDemo);
+    // The house ads in the device's language, as the game shows them.
+    SceneManager::registerScene("AdsDemo", [](Scene& scene) {
+        GameObject::create("LanguageManager").addComponent<LanguageManager>();
+        buildAdsDemo(scene);
+    });
     SceneManager::registerScene("FirstEntry", onPersistentObjects(buildFirstEntry));
     SceneManager::registerScene("Tutorial", onPersistentObjects(buildTutorial));
     SceneManager::registerScene("Game3", onPersistentObjects(buildGame3));

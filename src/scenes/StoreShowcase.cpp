@@ -7,6 +7,7 @@
 
 #include "boot/PersistentObjects.h"
 #include "localisation/LanguageManager.h"
+#include "menu/UiManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -18,9 +19,15 @@ namespace updraft {
 
 void StoreShowcase::start() {
     startRoutine([](StoreShowcase& self) -> Routine {
+        // The menu is set up at the end of the first frame; the store opens over it as the shop
+        // button opens it, so the menu's layers (its balance pill) hide behind the store.
+        co_await nextFrame();
         GUIStoreManager* store = GUIStoreManager::Instance;
         if (!store) co_return;
-        store->open();
+        if (UiManager::Instance)
+            UiManager::Instance->onShopButtonClick();
+        else
+            store->open();
         co_await nextFrame(); // the store starts on its skins tab
         switch (self.tab) {
         case Tab::Skins: break;

@@ -20,7 +20,7 @@ public:
     NameChange& nameChange() { return rename; }
 
 private:
-    NameChange rename{[this] { return fieldText(); }, [] { loadGame(); }};
+    NameChange rename{{[this] { return fieldText(); }, [] { loadGame(); }, [this] { start(); }}};
     std::string fieldText() const;
     static void loadGame();
 };

@@ -31,31 +31,34 @@ void markRenameUsed() {
     prefs.save();
 }
 
+void storeName(const std::string& name) {
+    Preferences& prefs = Preferences::device();
+    prefs.setString("name", name);
+    prefs.save();
+}
+
 } // namespace
 
-NameChange::NameChange(std::function<std::string()> currentText, std::function<void()> renamed)
-    : currentText(std::move(currentText)), renamed(std::move(renamed)) {}
+NameChange::NameChange(Screen screen) : screen(std::move(screen)) {}
 
 bool NameChange::saveName() {
-    const std::string text = currentText();
-    Preferences& prefs = Preferences::device();
-    if (text.empty() || text == prefs.getString("name")) return false;
-    // A name the backend would refuse is refused here, before it replaces the stored one.
+    const std::string text = screen.fieldText ? screen.fieldText() : std::string();
+    if (text.empty() || PlayerName::normal(text) == Preferences::device().getString("name")) return false;
+    // A name the backend would refuse is refused here, before anything is sent.
     if (std::string fault = PlayerName::fault(text); !fault.empty()) {
         refused(fault);
         return false;
     }
-    prefs.setString("name", text);
+    pending = PlayerName::normal(text);
     showLoading();
     send();
-    prefs.save();
     return true;
 }
 
 void NameChange::send() {
     std::weak_ptr<int> alive = lifetime;
     GameService::setPlayerName(
-        currentText(),
+        pending,
         [this, alive](const PlayerInfo& response) {
             if (!alive.expired()) changeNameSuccess(response);
         },
@@ -71,9 +74,11 @@ void NameChange::changeNameSuccess(const PlayerInfo& response) {
         return;
     }
     hidePopUp();
+    // The name as the server keeps it.
+    storeName(response.data && !response.data->name.empty() ? response.data->name : pending);
     markRenameUsed();
     if (VeloraGame::Instance) VeloraGame::Instance->saveProgressToServer();
-    if (renamed) renamed();
+    if (screen.renamed) screen.renamed();
 }
 
 void NameChange::changeNameFailure(const std::string& message) {
@@ -85,25 +90,46 @@ void NameChange::changeNameFailure(const std::string& message) {
     }
     if (message == usedRenameMessage) {
         markRenameUsed();
-        refused(LanguageManager::text("name.renameUsed", "This account has already changed its name."));
+        if (screen.showStored) screen.showStored();
+        fetchServerName();
+        refused(LanguageManager::text("name.renameUsed", "This account has already changed its name."), screen.renamed);
         return;
     }
     if (!PopUpManager::Instance) return;
     std::weak_ptr<int> alive = lifetime;
-    PopUpManager::Instance->showPrompt(LanguageManager::text("popup.connection", connectionPrompt),
-                                       LanguageManager::text("popup.retry", "RETRY"), [this, alive] {
-                                           if (alive.expired()) return;
-                                           hidePopUp();
-                                           showLoading();
-                                           send();
-                                       });
+    PopUpManager::Instance->showPrompt(
+        LanguageManager::text("popup.connection", connectionPrompt), LanguageManager::text("popup.retry", "RETRY"),
+        [this, alive] {
+            if (alive.expired()) return;
+            hidePopUp();
+            saveName();
+        },
+        [this, alive] {
+            hidePopUp();
+            if (!alive.expired() && screen.showStored) screen.showStored();
+        });
 }
 
-void NameChange::refused(const std::string& message) {
+void NameChange::fetchServerName() {
+    std::weak_ptr<int> alive = lifetime;
+    GameService::getPlayerProfile(
+        [this, alive](const PlayerInfo& response) {
+            if (response.result != "success" || !response.data || response.data->name.empty()) return;
+            storeName(response.data->name);
+            if (!alive.expired() && screen.showStored) screen.showStored();
+        },
+        [](const std::string& message) { logLine("the server's name could not be read: " + message); });
+}
+
+void NameChange::refused(const std::string& message, std::function<void()> then) {
     logLine("rename refused: " + message);
-    if (PopUpManager::Instance)
-        PopUpManager::Instance->showPrompt(PlayerName::shown(message), LanguageManager::text("popup.ok", "OK"),
-                                           [] { hidePopUp(); });
+    if (!PopUpManager::Instance) return;
+    auto close = [then] {
+        hidePopUp();
+        if (then) then();
+    };
+    PopUpManager::Instance->showPrompt(PlayerName::shown(message), LanguageManager::text("popup.ok", "OK"), close,
+                                       close);
 }
 
 } // namespace updraft

@@ -99,6 +99,11 @@ void ProfileManager::back() {
 
 std::string ProfileManager::fieldText() const { return inputName ? inputName->text() : std::string(); }
 
+void ProfileManager::showStoredName() {
+    showName();
+    if (inputName) inputName->setText(Preferences::device().getString("name"));
+}
+
 void ProfileManager::renamed() {
     showName();
     // The one rename is used: its control goes now, as it will at every later start.

@@ -53,9 +53,10 @@ public:
     NameChange& nameChange() { return rename; }
 
 private:
-    NameChange rename{[this] { return fieldText(); }, [this] { renamed(); }};
+    NameChange rename{{[this] { return fieldText(); }, [this] { renamed(); }, [this] { showStoredName(); }}};
     std::string fieldText() const;
     void renamed();
+    void showStoredName();
 };
 
 // The best score as the profile shows it: up to 7 significant digits, no point for a whole number.

@@ -19,6 +19,7 @@ namespace {
 constexpr float cardWidth = 920;
 constexpr Color mutedWhite{0.96f, 0.97f, 1, 0.7f};
 constexpr float rowHeight = 100;
+constexpr float profileHeight = 1230;
 
 Text& statistic(Transform& card, const char* name, float y, const char* caption, const char* tag) {
     auto& row = element(name, card, {0.5f, 1}, {0, y}, {cardWidth - 100, rowHeight});
@@ -53,13 +54,14 @@ void buildWeekCard(Transform& root, ProfileManager& manager) {
     roundedPanel(step, gemCyan, 40).raycastTarget = false;
     manager.weekMultiplier = &label(stretched("Text", step.transform(), 8), "", 48, navy, FontFace::TitleHeavy);
     manager.weekStep = &step;
-    manager.weekRows = &statistic(c, "WeekRows", -112, "ROWS THIS WEEK", "profile.week.rows");
-    manager.nextStepRows = &statistic(c, "NextStep", -222, "ROWS TO NEXT STEP", nullptr);
+    manager.weekRows = &statistic(c, "WeekRows", -106, "ROWS THIS WEEK", "profile.week.rows");
+    manager.nextStepRows = &statistic(c, "NextStep", -212, "ROWS TO NEXT STEP", nullptr);
     // The profile sets this caption itself: it reads otherwise once every step is reached.
     manager.nextStepCaption = captionOf(*manager.nextStepRows);
-    auto& track = element("Progress", c, {0.5f, 0}, {0, 16}, {cardWidth - 100, 14});
-    roundedPanel(track, Color{1, 1, 1, 0.12f}, 8).raycastTarget = false;
-    Image& fill = roundedPanel(stretched("Fill", track.transform()), gemCyan, 8);
+    // A bar that reads as one even while it is empty: its own row under the rows, clear of them.
+    auto& track = element("Progress", c, {0.5f, 0}, {0, 20}, {cardWidth - 100, 20});
+    roundedPanel(track, Color{1, 1, 1, 0.18f}, 10).raycastTarget = false;
+    Image& fill = roundedPanel(stretched("Fill", track.transform()), gemCyan, 10);
     fill.raycastTarget = false;
     fill.type = Image::Type::Filled;
     fill.fillMethod = Image::FillMethod::Horizontal;
@@ -86,14 +88,18 @@ InputField& buildRenameCard(Transform& parent, GameObject*& saveButton) {
 }
 
 ProfileManager& buildProfilePanel(Transform& parent) {
-    auto& panel = stretched("ProfilePanel", parent);
+    // Laid out for the shortest screen (3:4), where the panel is about 1230 units tall, and
+    // centred in the taller ones instead of leaving their lower part empty.
+    auto& panel = element("ProfilePanel", parent, {0.5f, 0.5f}, {0, 0}, {0, profileHeight});
+    auto* panelRect = panel.getComponent<RectTransform>();
+    panelRect->setAnchors({0, 0.5f}, {1, 0.5f});
+    panelRect->setSizeDelta({0, profileHeight});
     auto& manager = panel.addComponent<ProfileManager>();
     Transform& root = panel.transform();
     tagged(label(element("Title", root, {0.5f, 1}, {0, -28}, {1000, 110}), "PROFILE", 88, Color::white(),
                  FontFace::TitleHeavy),
            "profile.title");
 
-    // Laid out for the shortest screen (3:4), where the panel is about 1230 units tall.
     auto& card = element("Card", root, {0.5f, 1}, {0, -150}, {cardWidth, 550});
     roundedPanel(card, Color{panelBlue.r, panelBlue.g, panelBlue.b, 0.94f}, 60);
     Transform& c = card.transform();
@@ -120,7 +126,7 @@ ProfileManager& buildProfilePanel(Transform& parent) {
     manager.changeNameButton = &changeName;
 
     // The rename box over the whole panel.
-    auto& box = stretched("ChangeNamePanel", root);
+    auto& box = stretched("ChangeNamePanel", parent);
     roundedPanel(box, Color{navy.r, navy.g, navy.b, 0.85f}, 0);
     GameObject* save = nullptr;
     manager.inputName = &buildRenameCard(box.transform(), save);

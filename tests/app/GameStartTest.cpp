@@ -169,6 +169,43 @@ TEST_F(GameStart, aScriptedRunPressesPlayHoldsAndPrintsEverySceneLoad) {
         << "steps the run never reaches are pointed out: " << cut.errors;
 }
 
+// The same run by what the screen shows: no frame in it depends on how fast the game loads.
+// A wait that is never met ends the run with status 1 and says what the screen held instead.
+TEST_F(GameStart, aScriptWaitsForWhatTheScreenShowsAndAWaitNotMetFailsTheRun) {
+    std::ofstream(dir / "play.script") << "wait scene Game3\n"
+                                          "tap object \"StartButton\"\n"
+                                          "+10 press 540 900\n"
+                                          "wait text \"GAME OVER\" timeout 60\n"
+                                          "+1 release\n"
+                                          "tap \"PLAY AGAIN\"\n"
+                                          "wait text \"BEST\"\n"
+                                          "+1 quit\n";
+    ASSERT_EQ(game("--headless --scene Game3 --frames 5").status, 0);
+    GameRun run = game("--headless --scene Game3 --seed 1 --frames 20000 --script play.script --print-scenes");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "scene Game3\nscene Game3\n") << "the first load, then the restart's";
+    std::string log = readText(dataDir() / "updraft.log");
+    EXPECT_NE(log.find("Start Game"), std::string::npos);
+    EXPECT_NE(log.find("clicked restart"), std::string::npos) << log;
+
+    std::ofstream(dir / "wait.script") << "# the panel comes only after a run\n"
+                                          "wait text \"GAME OVER\" timeout 0.5\n";
+    GameRun waited = game("--headless --scene Game3 --frames 20000 --script wait.script");
+    EXPECT_EQ(waited.status, 1);
+    EXPECT_NE(waited.errors.find("updraft: --script: wait.script:2: waited 0.5 s for a text \"GAME OVER\" on the "
+                                 "screen in vain; the screen showed scene Game3; texts "),
+              std::string::npos)
+        << waited.errors;
+    EXPECT_NE(waited.errors.find("\"BEST : 120"), std::string::npos) << "the texts it showed: " << waited.errors;
+    EXPECT_NE(readText(dataDir() / "updraft.log").find("waited 0.5 s"), std::string::npos) << "the log has it too";
+
+    GameRun cut = game("--headless --scene Game3 --frames 30 --script wait.script");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.errors.find("the run's last frame (30) came while waiting for a text \"GAME OVER\""),
+              std::string::npos)
+        << cut.errors;
+}
+
 TEST_F(GameStart, helpListsTheScenes) {
     GameRun run = game("--help");
     EXPECT_EQ(run.status, 0);

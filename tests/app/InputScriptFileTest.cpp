@@ -79,6 +79,60 @@ TEST(InputScriptFile, readsEveryKindOfStep) {
     }
 }
 
+TEST(InputScriptFile, readsWaitsTapsAndQuits) {
+    struct Case {
+        std::string line;
+        uint64_t frame;
+        Action action;
+        std::string text;
+        double timeout;
+        bool absent;
+        const char* why;
+    } cases[] = {
+        {"wait scene Game3", 1, Action::WaitScene, "Game3", 30, false, "a scene by name; the frame left out is +0"},
+        {"40 wait scene Game3 timeout 90", 40, Action::WaitScene, "Game3", 90, false, "at a frame, a timeout"},
+        {"+5 wait object \"Gameover Panel\"", 5, Action::WaitObject, "Gameover Panel", 30, false,
+         "an object's name with a space"},
+        {"wait text \"BEST : \\\"0\\\"\" timeout 2.5", 1, Action::WaitText, "BEST : \"0\"", 2.5, false,
+         "a text with escaped quotes, a timeout in fractions"},
+        {"wait text \"Zo\\u00eb\"", 1, Action::WaitText, "Zo\xc3\xab", 30, false, "JSON escapes"},
+        {"wait no text \"LEAVING?\"", 1, Action::WaitText, "LEAVING?", 30, true, "a text gone"},
+        {"wait no object \"ExitPanel\" timeout 5", 1, Action::WaitObject, "ExitPanel", 5, true, "an object gone"},
+        {"tap \"PLAY AGAIN\"", 1, Action::Tap, "PLAY AGAIN", 30, false, "a control by its label"},
+        {"+10 tap \"object\" timeout 4", 10, Action::Tap, "object", 4, false, "a label that reads \"object\""},
+        {"tap object \"StartButton\"", 1, Action::TapObject, "StartButton", 30, false, "a control by its object"},
+        {"7 quit", 7, Action::Quit, "", 30, false, "the end of the run"},
+        {"+2 print", 2, Action::Print, "", 30, false, "what the screen shows, printed"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptStep> steps = parsed(c.line);
+        ASSERT_EQ(steps.size(), 1u) << c.why;
+        const ScriptStep& step = steps[0];
+        EXPECT_EQ(step.frame, c.frame) << c.why;
+        EXPECT_EQ(step.action, c.action) << c.why;
+        EXPECT_EQ(step.text, c.text) << c.why;
+        EXPECT_DOUBLE_EQ(step.timeoutSeconds, c.timeout) << c.why;
+        EXPECT_EQ(step.absent, c.absent) << c.why;
+        EXPECT_EQ(step.waits(), c.action != Action::Quit && c.action != Action::Print) << c.why;
+    }
+}
+
+TEST(InputScriptFile, stepsAfterAWaitCountFromTheFrameItIsMet) {
+    std::vector<ScriptStep> steps = parsed("10 press 540 450\n"
+                                           "+3 release\n"
+                                           "wait text \"GAME OVER\"\n"
+                                           "+0 press 1 2\n"
+                                           "+5 release\n"
+                                           "+2 wait scene Game3\n"
+                                           "tap \"PLAY\"\n"
+                                           "+4 key escape\n"
+                                           "+1 quit");
+    std::vector<uint64_t> frames;
+    for (const ScriptStep& step : steps) frames.push_back(step.frame);
+    EXPECT_EQ(frames, (std::vector<uint64_t>{10, 13, 13, 1, 6, 8, 1, 4, 5}))
+        << "a wait starts at the previous step's frame; after it the count starts again";
+}
+
 TEST(InputScriptFile, relativeFramesCountFromThePreviousStepAndCommentsAreSkipped) {
     std::vector<ScriptStep> steps = parsed("# press PLAY\n"
                                            "\n"
@@ -113,9 +167,14 @@ TEST(InputScriptFile, badLinesNameTheLineAndWhatWasExpected) {
         {"+x release", "run.script:1: expected a frame", "a relative frame that is no number"},
         {"10 release\n5 release", "run.script:2: expected a frame from 10 up (steps go in frame order), got \"5\"",
          "a step before the previous one"},
-        {"10 prss 1 2", "run.script:1: expected an action (press, move, release, space, text or key), got \"prss\"",
+        {"10 prss 1 2",
+         "run.script:1: expected an action (press, move, release, space, text, key, print, quit, wait or tap), got "
+         "\"prss\"",
          "a misspelt action"},
-        {"10", "run.script:1: expected an action (press, move, release, space, text or key), got the end of the line",
+        {"10",
+         "run.script:1: expected an action (press, move, release, space, text, key, print, quit, wait or tap), got the "
+         "end "
+         "of the line",
          "a frame alone"},
         {"10 press", "run.script:1: expected the point's x (a number), got the end of the line", "no point"},
         {"10 press 540", "run.script:1: expected the point's y (a number), got the end of the line", "half a point"},
@@ -138,6 +197,40 @@ TEST(InputScriptFile, badLinesNameTheLineAndWhatWasExpected) {
          "an unknown key lists the known ones"},
         {"# fine\n10 release\n\n11 press 1 2 3", "run.script:4: expected \"px\" or the end of the line",
          "the line number counts comments and blank lines"},
+        {"wait", "run.script:1: expected what to wait for (scene, object, text or no), got the end of the line",
+         "a wait for nothing"},
+        {"wait scen Game3", "run.script:1: expected what to wait for (scene, object, text or no), got \"scen\"",
+         "a misspelt kind of wait"},
+        {"wait scene", "run.script:1: expected a scene's name after wait scene, got the end of the line",
+         "a scene without its name"},
+        {"wait scene timeout 5", "run.script:1: expected a scene's name after wait scene, got \"timeout\"",
+         "the timeout is no scene's name"},
+        {"wait scene Game3 Boot", "run.script:1: expected \"timeout\" or the end of the line, got \"Boot\"",
+         "two scenes"},
+        {"wait object Balloon", "run.script:1: expected an object's name in double quotes, got \"Balloon\"",
+         "an object's name is quoted (names hold spaces)"},
+        {"wait text \"PLAY", "run.script:1: expected a text in double quotes, got \"\"PLAY\"", "an unclosed quote"},
+        {"wait text \"\"", "run.script:1: expected a text of at least one character", "every screen holds \"\""},
+        {"wait no scene Boot",
+         "run.script:1: expected what to wait to be gone (object or text) after wait no, got \"scene\"",
+         "a scene is never gone: another one comes"},
+        {"wait text \"PLAY\" timeout", "run.script:1: expected the timeout in seconds (a number above 0), got the end",
+         "a timeout without its seconds"},
+        {"wait text \"PLAY\" timeout 0", "run.script:1: expected the timeout in seconds (a number above 0), got \"0\"",
+         "a timeout that could never be met"},
+        {"wait text \"PLAY\" timeout -1", "run.script:1: expected the timeout in seconds", "a negative timeout"},
+        {"wait text \"PLAY\" within 5", "run.script:1: expected \"timeout\" or the end of the line, got \"within\"",
+         "an unknown word after the text"},
+        {"tap PLAY", "run.script:1: expected a control's label (or object and its name) in double quotes, got \"PLAY\"",
+         "an unquoted label"},
+        {"tap object", "run.script:1: expected an object's name in double quotes, got the end of the line",
+         "a tap on an object without its name"},
+        {"wait scene Game3\n450 press 540 900",
+         "run.script:2: expected +N after a wait or a tap (the frame it is met in is known only as the game runs), "
+         "got \"450\"",
+         "after a wait, frames are counted from it"},
+        {"tap \"PLAY\"\n+3 release\n2 release", "run.script:3: expected +N after a wait or a tap", "a tap is a wait"},
+        {"10 quit now", "run.script:1: expected the end of the line, got \"now\"", "quit takes nothing"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -21,10 +21,9 @@ std::string readText(const std::filesystem::path& file) {
     return text.str();
 }
 
-// The real game driven through its menu by a script, with its own data folder; on the default
-// 9:16 screen the script's canvas units are the menu's own. The scripted launch keeps to the
-// clock (--realtime): the leaderboard's request is answered in wall time, and its loading panel
-// holds the tabs until then, so on a busy machine a flat-out run would tap into that panel.
+// The real game driven through its menu by a script, with its own data folder. The script taps
+// the controls by their labels and names once they show: the leaderboard's loading panel holds
+// the tabs until its request is answered, however long that takes.
 class MenuFlow : public ::testing::Test {
 protected:
     int game(const std::string& arguments) const {
@@ -43,16 +42,19 @@ protected:
 
 TEST_F(MenuFlow, everyTabThenMuteAndTheNextLaunchStartsMuted) {
     std::ofstream(dir / "menu.script") << "# profile, leaderboard, main tab\n"
-                                          "20 press 405 115\n+2 release\n"
-                                          "+20 press 675 115\n+2 release\n"
-                                          "+20 press 135 115\n+2 release\n"
+                                          "tap \"PROFILE\"\n"
+                                          "tap \"RANKS\"\n"
+                                          "tap \"PLAY\"\n"
                                           "# settings, then the music switch off, then back\n"
-                                          "+20 press 220 486\n+2 release\n"
-                                          "+20 press 800 1340\n+2 release\n"
-                                          "+20 key escape\n";
+                                          "tap object \"SettingsButton\"\n"
+                                          "tap object \"Music/Switch\"\n"
+                                          "+20 key escape\n"
+                                          "wait no text \"SETTINGS\"\n"
+                                          "# the picture is of frame 150\n"
+                                          "+150 quit\n";
     // An earlier launch today has shown the day's wheel, so the menu opens on its main tab.
     ASSERT_EQ(game("--frames 5"), 0) << readText(dir / "out.txt");
-    ASSERT_EQ(game("--realtime --frames 200 --script menu.script --screenshot-at 150:settings.png"), 0)
+    ASSERT_EQ(game("--realtime --frames 20000 --script menu.script --screenshot-at 150:settings.png"), 0)
         << readText(dir / "out.txt");
     std::string prefs = readText(data() / "preferences.json");
     EXPECT_TRUE(std::regex_search(prefs, std::regex(R"("music":\s*\{\s*"int":\s*0\s*\})"))) << prefs;
@@ -61,6 +63,23 @@ TEST_F(MenuFlow, everyTabThenMuteAndTheNextLaunchStartsMuted) {
 
     ASSERT_EQ(game("--frames 10"), 0) << readText(dir / "out.txt");
     EXPECT_NE(log().find("music off"), std::string::npos) << "the second launch starts muted";
+}
+
+TEST_F(MenuFlow, fromTheProfileTabToItsScreenMuteThereThenRanksAndBackToTheGame) {
+    std::ofstream(dir / "screens.script") << "# the profile tab, then its screen of its own from the corner\n"
+                                             "20 press 405 115\n+2 release\n"
+                                             "+20 press 83 1641\n+2 release\n"
+                                             "# the sound button there, then RANKS in its tab bar\n"
+                                             "+30 press 86 1838\n+2 release\n"
+                                             "+20 press 675 123\n+2 release\n"
+                                             "# PLAY leads back to the game\n"
+                                             "+60 press 135 123\n+2 release\n";
+    ASSERT_EQ(game("--frames 5"), 0) << readText(dir / "out.txt");
+    ASSERT_EQ(game("--realtime --frames 220 --script screens.script"), 0) << readText(dir / "out.txt");
+    std::string out = readText(dir / "out.txt");
+    EXPECT_NE(out.find("scene Game3\nscene Profile\nscene Leaderboard\nscene Game3\n"), std::string::npos) << out;
+    std::string prefs = readText(data() / "preferences.json");
+    EXPECT_TRUE(std::regex_search(prefs, std::regex(R"("music":\s*\{\s*"int":\s*0\s*\})"))) << prefs;
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "boot/NotificationCenter.h"
 #include "boot/PopUpManager.h"
 #include "boot/PopupProps.h"
+#include "platform/core/Input.h"
+#include "platform/core/Settings.h"
 #include "platform/services/FakeEventAnalytics.h"
 #include "platform/services/FakeLinkOpener.h"
 #include "platform/ui/Button.h"
@@ -90,6 +92,31 @@ TEST_F(FirstEntryAgainstServer, aNameTheServerWouldRefuseNamesTheReasonAndSendsN
     world.settle();
     EXPECT_EQ(world.profileOf(token)["name"], offered);
     EXPECT_EQ(manager().inputName->characterLimit, 24) << "the field takes no more than the server does";
+}
+
+TEST_F(FirstEntryAgainstServer, anOfflineNameKeepsTheServersNameAndBackClosesTheRetryPrompt) {
+    enter();
+    std::string token = world.prefs().getString("playerToken");
+    std::string offered = manager().inputName->text();
+    Settings::instance().set("backend_url", "http://127.0.0.1:9/");
+    manager().inputName->setText("Ann Lee");
+    save();
+    ASSERT_TRUE(world.pump([&] { return popUpText() == connectionPrompt; }));
+    EXPECT_EQ(world.prefs().getString("name"), offered) << "the device keeps the name the server has";
+
+    InputEvent back;
+    back.type = InputEvent::Type::KeyDown;
+    back.key = Key::Escape;
+    world.harness.input().eventAtFrame(world.harness.frame() + 1, back);
+    world.harness.step(2);
+    EXPECT_EQ(popUp(), nullptr) << "back closes the prompt";
+    EXPECT_EQ(world.sceneName(), "FirstEntry");
+
+    Settings::instance().set("backend_url", world.backend.url() + "/");
+    save(); // the same name is sent again
+    ASSERT_TRUE(world.pump([&] { return world.sceneName() == "Tutorial"; }));
+    EXPECT_EQ(world.profileOf(token)["name"], "Ann Lee");
+    EXPECT_EQ(world.prefs().getString("name"), "Ann Lee");
 }
 
 TEST_F(FirstEntryAgainstServer, aStoredTokenMeansNoRequestNoPopUpAndNoSaveAction) {

@@ -34,6 +34,13 @@ TEST(PlayerName, followsTheServersRuleCountingCharactersNotBytes) {
         {"a cut-off sequence", "Ann\xC3", "the name is not valid UTF-8"},
         {"an overlong slash", "\xC0\xAF", "the name is not valid UTF-8"},
         {"a surrogate half", "\xED\xA0\x80", "the name is not valid UTF-8"},
+        {"emoji, Latin and CJK", "\xF0\x9F\x8E\x88Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x9A\x80", ""},
+        {"Thai with its vowel marks", "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5", ""},
+        {"a right-to-left override", "Ann\xE2\x80\xAE", "the name holds invisible or formatting characters"},
+        {"a zero width space", "Ann\xE2\x80\x8B", "the name holds invisible or formatting characters"},
+        {"a non-character", "Ann\xEF\xBF\xBF", "the name holds characters that are not assigned or reserved"},
+        {"a script none of the game's faces holds (Tangut)", "\xF0\x97\x80\x80",
+         "the name holds characters this game cannot show"},
     };
     for (const NameCase& c : cases) {
         EXPECT_EQ(PlayerName::fault(c.name), c.fault) << c.why;
@@ -53,6 +60,11 @@ TEST(PlayerName, aDisplayNameIsFittedToTheRule) {
         {"a cut that ends on a blank is trimmed", std::string(23, 'b') + " tail", std::string(23, 'b')},
         {"bad bytes dropped", "Jo\xFF\xFEy", "Joy"},
         {"nothing left takes the fallback", " \t ", "Player"},
+        {"invisible characters dropped",
+         "Sky\xE2\x80\x8B\xE2\x80\xAE"
+         "Fox",
+         "SkyFox"},
+        {"kept in NFC", "Zoe\xCC\x88", "Zo\xC3\xAB"},
     };
     for (const NameCase& c : cases) {
         std::string fitted = PlayerName::fitted(c.name);

@@ -16,19 +16,22 @@ namespace {
 using nlohmann::json;
 
 // From the game scene's menu: PLAY, then the burner held until the balloon hits a plane (seed 3:
-// after its first plan switch, some 2.4 s into the run); WATCH AD on the game-over panel; the rewarded house video
-// plays its 15 s to the reward and its close control ends it; the revived run, a little after its scene is back, holds
-// the burner again into the next plane. Points are the controls on the 1080 x 1920 reference.
-constexpr const char* revivedRun = R"(10 press 540 450
-+3 release
+// after its first plan switch, some 2.4 s into the run); WATCH AD on the game-over panel; the
+// rewarded house video plays its 15 s to the reward and its close control ends it; the revived
+// run, once its scene is back, holds the burner again into the next plane.
+constexpr const char* revivedRun = R"(wait scene Game3
+tap object "StartButton"
 +20 press 540 900
-270 release
-280 press 540 840
-+3 release
-1240 press 970 1814
-+3 release
-1380 press 540 900
-2080 release
+wait text "GAME OVER" timeout 90
++1 release
+tap "WATCH AD"
+wait text "Reward earned!" timeout 90
+tap object "Close"
+wait no text "GAME OVER"
++100 press 540 900
+wait text "GAME OVER" timeout 90
++1 release
++1 quit
 )";
 
 std::vector<json> linesOf(const std::filesystem::path& file, const std::string& service, const std::string& event) {
@@ -74,7 +77,7 @@ TEST(AnalyticsFlow, aRunRevivedByAHouseVideoReachesTheServersReport) {
     std::filesystem::path script = folder.path() / "revived.script";
     std::ofstream(script) << revivedRun;
     Finished played = runProgram(UPDRAFT_GAME_BINARY,
-                                 {"--headless", "--scene", "Game3", "--seed", "3", "--frames", "2500", "--data-dir",
+                                 {"--headless", "--scene", "Game3", "--seed", "3", "--frames", "20000", "--data-dir",
                                   phone.string(), "--script", script.string()},
                                  environment);
     ASSERT_EQ(played.status, 0) << played.output;

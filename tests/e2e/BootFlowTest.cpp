@@ -1,215 +1,20 @@
-#include "Programs.h"
+#include "GameFlow.h"
 
 #include "platform/services/StubProgram.h"
-#include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
-#include <cstdlib>
-#include <fstream>
-#include <map>
-#include <memory>
 #include <set>
-#include <sstream>
 
 namespace updraft::test {
 namespace {
 
-using nlohmann::json;
-
-// The privacy panel, the name and the tutorial. The points are the scenes' controls on the
-// 1080 x 1920 reference. The games run with --realtime, so the server's answers take the frames
-// they would take a player, however busy the machine; every step that waits for the server still
-// leaves it a few hundred frames.
-constexpr const char* firstEntry = R"(# accept the privacy policy and the terms, continue
-450 press 540 755
-+3 release
-+50 press 540 575
-+3 release
-# the name field offers a name: clear it, type one, save
-+50 press 540 935
-+3 release
-+2 key end
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+1 key backspace
-+5 text "Ann Lee"
-700 press 540 575
-+3 release
-# the tutorial's continue button shows 8 s (480 frames) after the tutorial starts
-1500 press 540 360
-+3 release
-)";
-constexpr int throughTutorial = 1600;
-
-// One run from the game scene's menu. PLAY is pressed from frame 410, just before the
-// configuration's 7 s are over, and a few times more in case the scene came later (a touch
-// during a run is only the burner); then the burner is held until the balloon crashes.
-constexpr const char* oneRun = R"(410 press 540 450
-+3 release
-+60 press 540 450
-+3 release
-+60 press 540 450
-+3 release
-+60 press 540 450
-+3 release
-+20 press 540 900
-1200 release
-)";
-constexpr int oneRunFrames = 1400;
-
-std::vector<std::string> scenesOf(const std::string& output) {
-    std::vector<std::string> scenes;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with("scene ")) scenes.push_back(line.substr(6));
-    return scenes;
-}
-
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A player's device: its data folder and its game-services identity.
-struct Device {
-    std::filesystem::path folder;
-    std::string identity; // "" : signed out
-
-    json preferences() const { return json::parse(readFile(folder / "preferences.json"), nullptr, false); }
-    std::string preference(const std::string& key) const {
-        json prefs = preferences();
-        if (!prefs.is_object()) return {};
-        // Each value is kept under its kind: {"name": {"string": "Ann Lee"}}.
-        auto entry = prefs.find(key);
-        if (entry == prefs.end() || !entry->contains("string")) return {};
-        return (*entry)["string"].get<std::string>();
-    }
-    json record() const {
-        Finished shown = runProgram(PLAYERDATA_TOOL, {"show", (folder / "DataFile.dat").string()});
-        return json::parse(shown.output, nullptr, false);
-    }
-    int gems() const {
-        json data = record();
-        return data.is_object() ? data.value("currency", -1) : -1;
-    }
-    // Writes the player data file with `gems`, the rest as it is.
-    void setGems(int gems) const { setRecordField("currency", gems); }
-    void setRecordField(const std::string& field, const json& value) const {
-        json data = record();
-        data[field] = value;
-        std::filesystem::path input = folder.string() + ".record.json";
-        std::ofstream(input) << data.dump();
-        Finished written =
-            runProgram("/bin/sh", {"-c", std::string(PLAYERDATA_TOOL) + " write '" +
-                                             (folder / "DataFile.dat").string() + "' < '" + input.string() + "'"});
-        EXPECT_EQ(written.status, 0) << written.output;
-    }
-    // The best score the game keeps; 0 before any run.
-    int64_t bestScore() const {
-        json prefs = preferences();
-        if (!prefs.is_object() || !prefs.contains("score")) return 0;
-        return static_cast<int64_t>(prefs["score"].value("float", 0.0));
-    }
-    float multiplier() const {
-        json prefs = preferences();
-        if (!prefs.is_object() || !prefs.contains("multiplier")) return 1;
-        return prefs["multiplier"].value("float", 1.0f);
-    }
-    std::string log() const { return readFile(folder / "updraft.log"); }
-};
-
-// The real game and the real server, one server for the whole group. The game's draws are
-// seeded, so its runs play the same every time (seed 5: a held burner pays a few gems).
-// UPDRAFT_E2E_BACKEND_PORT plays against a backend already running on that loopback port
-// instead (the cluster of scripts/cluster: its HAProxy).
-class BootFlow : public ::testing::Test {
-protected:
-    static inline std::unique_ptr<TempDir> folder;
-    static inline std::unique_ptr<ServerProgram> server;
-    static inline int port = 0;
-
-    static void SetUpTestSuite() {
-        folder = std::make_unique<TempDir>();
-        if (const char* given = std::getenv("UPDRAFT_E2E_BACKEND_PORT"); given && *given) {
-            port = std::atoi(given);
-            return;
-        }
-        port = freeLoopbackPort();
-        // It serves the promoted games the build made, as the play command's server does.
-        server = std::make_unique<ServerProgram>(folder->path() / "server.sqlite", port,
-                                                 std::vector<std::string>{"--promo-dir", UPDRAFT_PROMO_DIR});
-    }
-    static void TearDownTestSuite() {
-        server.reset();
-        folder.reset();
-    }
-
-    static std::string url() { return "http://127.0.0.1:" + std::to_string(port); }
-
-    Device device(const std::string& name, const std::string& identity) { return {folder->path() / name, identity}; }
-    Finished play(const Device& on, const std::string& script, int frames, std::vector<std::string> arguments = {},
-                  std::map<std::string, std::string> environment = {}) {
-        std::filesystem::create_directories(on.folder);
-        std::filesystem::path scriptFile = on.folder.string() + ".script";
-        std::ofstream(scriptFile) << script;
-        std::vector<std::string> all{
-            "--headless",     "--realtime", "--seed",           "5",        "--frames",         std::to_string(frames),
-            "--print-scenes", "--data-dir", on.folder.string(), "--script", scriptFile.string()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        environment.insert({{"UPDRAFT_BACKEND_URL", url()},
-                            {"UPDRAFT_LOCAL_IDENTITY", on.identity},
-                            {"UPDRAFT_LOCAL_IDENTITY_NAME", "Sky Pilot"},
-                            {"HOME", folder->path().string()},
-                            {"XDG_CONFIG_HOME", folder->path().string()},
-                            {"UPDRAFT_SETTINGS", ""}});
-        return runProgram(UPDRAFT_GAME_BINARY, all, environment);
-    }
-    static json post(const std::string& path, httplib::Params fields, const std::string& token) {
-        httplib::Client client("127.0.0.1", port);
-        fields.emplace("time", std::to_string(std::time(nullptr)));
-        httplib::Headers headers;
-        if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-        auto answer = client.Post(path, headers, fields);
-        return answer ? json::parse(answer->body, nullptr, false) : json();
-    }
-    static json get(const std::string& path, const std::string& token) {
-        httplib::Client client("127.0.0.1", port);
-        auto answer = client.Get(path + "?time=" + std::to_string(std::time(nullptr)),
-                                 httplib::Headers{{"Authorization", "Bearer " + token}});
-        return answer ? json::parse(answer->body, nullptr, false) : json();
-    }
-};
+class BootFlow : public GameFlow {};
 
 // A fresh install meets the first entry and the tutorial once; the server then holds the
 // account and its name, and after a run the backup and the score; the next launch and a new
 // install with the same identity go straight to the game, the new one with the account back.
 TEST_F(BootFlow, aPlayerJoinsOnceAndIsKnownEverAfter) {
     Device phone = device("phone", "e2e-pilot");
-    Finished first = play(phone, firstEntry, throughTutorial);
+    Finished first = play(phone, firstEntryScript("Ann Lee") + "+1 quit\n");
     ASSERT_EQ(first.status, 0) << first.output;
     ASSERT_EQ(scenesOf(first.output), (std::vector<std::string>{"Boot", "FirstEntry", "Tutorial", "Game3"}));
     std::string token = phone.preference("playerToken");
@@ -219,25 +24,26 @@ TEST_F(BootFlow, aPlayerJoinsOnceAndIsKnownEverAfter) {
 
     // Gems from earlier play, so that the restore below has something to bring back.
     phone.setGems(77);
-    Finished second = play(phone, oneRun, oneRunFrames);
+    Finished second = play(phone, std::string("wait scene Game3\n") + oneRunScript + "+1 quit\n");
     EXPECT_EQ(scenesOf(second.output), (std::vector<std::string>{"Boot", "Game3"}));
     EXPECT_GT(phone.bestScore(), 0) << "a run was played";
     json backup = get("/api/v1/user/progress", token);
     ASSERT_EQ(backup["result"], "success") << backup.dump();
     EXPECT_EQ(json::parse(backup["progress"].get<std::string>()), phone.record());
-    json board = post("/api/v1/score/getTopByMode",
-                      {{"mode", "single"}, {"type", "total"}, {"location", "world"}, {"limit", "10"}}, token);
-    ASSERT_TRUE(board["data"]["users"].is_array()) << board.dump();
-    ASSERT_EQ(board["data"]["users"].size(), 1u);
-    EXPECT_EQ(board["data"]["users"][0]["name"], "Ann Lee");
-    EXPECT_EQ(board["data"]["users"][0]["score"], std::to_string(phone.bestScore()));
+    json rows = worldBoard(token);
+    ASSERT_TRUE(rows.is_array()) << rows.dump();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["name"], "Ann Lee");
+    EXPECT_EQ(rows[0]["score"], std::to_string(phone.bestScore()));
 
     // The same game-services account on a new phone: on the desktop its key file moves along,
     // as a phone's account goes with its owner, so the server's pinned key still matches.
     Device newPhone = device("new-phone", "e2e-pilot");
     std::filesystem::create_directories(newPhone.folder);
     std::filesystem::copy_file(phone.folder / "identity.json", newPhone.folder / "identity.json");
-    Finished restored = play(newPhone, "", 600);
+    // The restored gems show on the new phone's menu.
+    Finished restored =
+        play(newPhone, "wait scene Game3\nwait text \"" + std::to_string(phone.gems()) + "\"\n+1 quit\n");
     EXPECT_EQ(scenesOf(restored.output), (std::vector<std::string>{"Boot", "Game3"})) << "no first entry";
     EXPECT_FALSE(newPhone.preference("playerToken").empty());
     EXPECT_EQ(newPhone.preference("name"), "Ann Lee");
@@ -250,7 +56,7 @@ TEST_F(BootFlow, aPlayerJoinsOnceAndIsKnownEverAfter) {
 TEST_F(BootFlow, withTheServerDownTheGameStillPlaysAndCatchesUpLater) {
     if (!server) GTEST_SKIP() << "skipped: the backend given in UPDRAFT_E2E_BACKEND_PORT is not this test's to stop";
     Device phone = device("offline-phone", "");
-    Finished joined = play(phone, firstEntry, throughTutorial);
+    Finished joined = play(phone, firstEntryScript("Ann Lee") + "+1 quit\n");
     ASSERT_EQ(joined.status, 0) << joined.output;
     ASSERT_EQ(scenesOf(joined.output), (std::vector<std::string>{"Boot", "FirstEntry", "Tutorial", "Game3"}));
     std::string token = phone.preference("playerToken");
@@ -258,13 +64,14 @@ TEST_F(BootFlow, withTheServerDownTheGameStillPlaysAndCatchesUpLater) {
 
     server->stop();
     phone.setGems(50); // gems the server has not seen
-    Finished offline = play(phone, oneRun, oneRunFrames);
+    const std::string run = std::string("wait scene Game3\n") + oneRunScript + "+1 quit\n";
+    Finished offline = play(phone, run);
     server = std::make_unique<ServerProgram>(folder->path() / "server.sqlite", port);
     ASSERT_EQ(offline.status, 0) << offline.output;
     EXPECT_EQ(scenesOf(offline.output), (std::vector<std::string>{"Boot", "Game3"}));
     EXPECT_GT(phone.bestScore(), 0) << "the run was played";
 
-    Finished back = play(phone, oneRun, oneRunFrames);
+    Finished back = play(phone, run);
     EXPECT_EQ(back.status, 0);
     json backup = get("/api/v1/user/progress", token);
     ASSERT_EQ(backup["result"], "success") << backup.dump();
@@ -272,41 +79,56 @@ TEST_F(BootFlow, withTheServerDownTheGameStillPlaysAndCatchesUpLater) {
     EXPECT_GE(phone.gems(), 50);
 }
 
-// The wheel on a new day and the ranks tab after a run, tapped through the menu. The spin button
-// is at (540, 400) on the reference screen (from its bottom edge), and its prize's collect button
-// takes its place; the ranks tab is the third of the four along the bottom.
-constexpr const char* spinTheWheel =
-    R"(# the wheel opens as the game scene does; later taps meet a spinning wheel and do nothing
-450 press 540 400
-+3 release
-+30 press 540 400
-+3 release
-+30 press 540 400
-+3 release
-# collect the prize once the wheel has stopped
-900 press 540 400
-+3 release
-)";
-constexpr const char* openTheRanksTab = R"(450 press 675 115
-+3 release
+// The day's wheel, met as the game scene opens on a new day: SPIN, then COLLECT once it has
+// stopped. The prize is in the balance the menu shows and in the backup on the server.
+constexpr const char* spinTheWheel = R"(wait scene Game3
+tap "SPIN"
+tap "COLLECT" timeout 60
+wait no text "COLLECT"
++1 print
++1 quit
 )";
 
-TEST_F(BootFlow, aNewDaysWheelPaysAndTheRanksTabFindsThePlayerAfterARun) {
+TEST_F(BootFlow, aNewDaysWheelPaysIntoTheBalanceShownAndTheBackup) {
     Device phone = device("wheel-phone", "e2e-wheel");
-    ASSERT_EQ(play(phone, firstEntry, throughTutorial).status, 0);
+    ASSERT_EQ(play(phone, firstEntryScript("Ann Lee") + "+1 quit\n").status, 0);
+    std::string token = phone.preference("playerToken");
+    ASSERT_FALSE(token.empty());
     phone.setGems(100);
     phone.setRecordField("dailyRewardDate", "1/1/2020");
 
-    Finished spun = play(phone, spinTheWheel, 1000);
+    Finished spun = play(phone, spinTheWheel);
     ASSERT_EQ(spun.status, 0) << spun.output;
     EXPECT_TRUE(phone.gems() > 100 || phone.multiplier() > 1)
         << "the prize is gems or the day's multiplier: " << phone.gems() << " gems, x" << phone.multiplier();
     EXPECT_NE(phone.record().value("dailyRewardDate", ""), "1/1/2020") << "today's wheel is seen";
+    std::vector<std::string> screens = screensOf(spun.output);
+    ASSERT_EQ(screens.size(), 1u) << spun.output;
+    EXPECT_NE(screens[0].find("\"UPDRAFT\", \"" + std::to_string(phone.gems()) + "\""), std::string::npos)
+        << "the menu's balance under the title shows " << phone.gems() << ": " << screens[0];
+    json backup = get("/api/v1/user/progress", token);
+    ASSERT_EQ(backup["result"], "success") << backup.dump();
+    EXPECT_EQ(json::parse(backup["progress"].get<std::string>()), phone.record()) << "the prize is backed up";
+}
 
-    ASSERT_EQ(play(phone, oneRun, oneRunFrames).status, 0);
+// After a run, the ranks tab (online) shows the board with the player's row: their place,
+// name and best score, as the server holds them.
+TEST_F(BootFlow, theRanksTabShowsThePlayersRowAfterARun) {
+    Device phone = device("ranks-phone", "e2e-ranks");
+    ASSERT_EQ(play(phone, firstEntryScript("Rae Kim") + "+1 quit\n").status, 0);
+    Finished ran = play(phone, std::string("wait scene Game3\n") + oneRunScript +
+                                   "tap \"HOME\"\n"
+                                   "tap \"RANKS\"\n"
+                                   "wait text \"LEADERBOARD\"\n"
+                                   "wait text \"Rae Kim\"\n"
+                                   "+1 print\n"
+                                   "+1 quit\n");
+    ASSERT_EQ(ran.status, 0) << ran.output;
     ASSERT_GT(phone.bestScore(), 0);
-    Finished ranks = play(phone, openTheRanksTab, 700);
-    ASSERT_EQ(ranks.status, 0) << ranks.output;
+    std::vector<std::string> screens = screensOf(ran.output);
+    ASSERT_EQ(screens.size(), 1u) << ran.output;
+    EXPECT_NE(screens[0].find("\"Rae Kim\", \"" + std::to_string(phone.bestScore()) + "\""), std::string::npos)
+        << "the row's name and best score: " << screens[0];
     EXPECT_NE(phone.log().find("leaderboard: "), std::string::npos) << "the board was shown";
     EXPECT_EQ(phone.log().find("the player's own not among them"), std::string::npos);
     EXPECT_NE(phone.log().find("the player's own #"), std::string::npos) << phone.log();
@@ -322,7 +144,7 @@ TEST_F(BootFlow, aFreshInstallFetchesThePromotionAndTheMenusBannerOpensTheGamesP
     std::map<std::string, std::string> environment{
         {"UPDRAFT_PROMO_URL", url() + "/promo/"},
         {"PATH", bin.path().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")}};
-    Finished first = play(phone, firstEntry, throughTutorial, {}, environment);
+    Finished first = play(phone, firstEntryScript("Ann Lee") + "+1 quit\n", {}, environment);
     ASSERT_EQ(first.status, 0) << first.output;
     ASSERT_EQ(scenesOf(first.output).back(), "Game3");
     for (const char* name :
@@ -330,17 +152,15 @@ TEST_F(BootFlow, aFreshInstallFetchesThePromotionAndTheMenusBannerOpensTheGamesP
           "pebblehop_preview.png", "cometcourier_icon.png", "lanterndrift_banner.png", "cometcourier_large.png"})
         EXPECT_TRUE(std::filesystem::exists(phone.folder / name)) << name;
 
-    // The day's wheel took the first menu; the second shows the banner. It is tapped a few
-    // times, since how soon the menu comes after the splash depends on the machine.
-    constexpr const char* tapBanner = R"(560 press 250 880
-+3 release
-+100 press 250 880
-+3 release
-+100 press 250 880
-+3 release
+    // The day's wheel took the first menu; the second shows the banner, and a tap on it opens
+    // the page. The run goes on past frame 540, the picture's.
+    constexpr const char* tapBanner = R"(wait scene Game3
+wait object "SingleGame"
+tap object "SingleGame/Card"
++600 quit
 )";
     std::filesystem::path picture = phone.folder.string() + "-banner.png";
-    Finished second = play(phone, tapBanner, 800, {"--screenshot-at", "540:" + picture.string()}, environment);
+    Finished second = play(phone, tapBanner, {"--screenshot-at", "540:" + picture.string()}, environment);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(scenesOf(second.output), (std::vector<std::string>{"Boot", "Game3"}));
     EXPECT_TRUE(std::filesystem::exists(picture));

@@ -104,6 +104,9 @@ ServerProgram::ServerProgram(std::filesystem::path database, int serverPort, std
     : port(serverPort) {
     // Its output goes to a file beside the store, so it never writes into a closed pipe.
     std::filesystem::path log = database.string() + ".log";
+    // A restart appends to the log: only what this start printed tells that it listens.
+    std::error_code missing;
+    const auto printedBefore = static_cast<long>(std::filesystem::file_size(log, missing));
     int output = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (output < 0) throw std::runtime_error("cannot write " + log.string());
     std::vector<std::string> arguments{"--database", database.string(), "--port", std::to_string(port)};
@@ -115,6 +118,7 @@ ServerProgram::ServerProgram(std::filesystem::path database, int serverPort, std
         FILE* printed = fopen(log.c_str(), "r");
         std::string text;
         if (printed) {
+            if (!missing) std::fseek(printed, printedBefore, SEEK_SET);
             char buffer[512];
             size_t got = 0;
             while ((got = fread(buffer, 1, sizeof buffer, printed)) > 0) text.append(buffer, got);

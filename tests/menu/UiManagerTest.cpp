@@ -27,16 +27,18 @@ namespace {
 struct MainMenu : ::testing::Test, test::MenuFixture {
     void SetUp() override { open(); }
 
-    // The one active tab: its button locked, image dimmed, glow hidden, panel shown.
+    // The one active tab: its button locked, its image at full strength beside the dimmed
+    // others, its glow the only one shown, its panel shown.
     void expectActiveTab(Button* button, Image* image, GameObject* panel, int glow) {
         UiManager& m = menu();
         for (Button* each : {m.mainMenuButton, m.profileButton, m.leaderBoardButton})
             EXPECT_EQ(each->interactable(), each != button) << each->gameObject().name();
         for (Image* each : {m.mainMenuImage, m.profileImage, m.leaderboardImage, m.tarvoImage})
-            EXPECT_FLOAT_EQ(each->color.a, each == image ? 0.5f : 1.0f) << each->gameObject().name();
+            EXPECT_FLOAT_EQ(each->color.a, each == image ? 1.0f : UiManager::restingTabAlpha)
+                << each->gameObject().name();
         for (GameObject* each : {m.mainMenuPanel, m.profilePanel, m.leaderBoardPanel})
             EXPECT_EQ(each->activeSelf(), each == panel) << each->name();
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(m.glows[static_cast<size_t>(i)]->activeSelf(), i != glow) << "glow " << i;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(m.glows[static_cast<size_t>(i)]->activeSelf(), i == glow) << "glow " << i;
         EXPECT_EQ(m.lastPanelActive, panel);
     }
 };

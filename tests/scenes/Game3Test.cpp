@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/WorldText.h"
 #include "platform/ui/Button.h"
@@ -98,6 +99,11 @@ TEST_F(Game3, theArmedRunShowsItsHoldPromptUntilTheTouchThatStartsIt) {
     h.step(3);
     ASSERT_TRUE(game.play);
     EXPECT_TRUE(game.tutorialArrows->activeInHierarchy()) << "armed: the prompt shows";
+    h.step();
+    for (const char* part : {"ArrowLow", "ArrowHigh", "Hold"}) {
+        const Renderer* drawn = game.tutorialArrows->transform().find(part)->gameObject().getComponent<Renderer>();
+        EXPECT_GT(drawn->sortingOrder(), 100) << part << " draws above the balloon and the course";
+    }
     h.stepSeconds(3.0);
     EXPECT_FALSE(game.playing);
     EXPECT_TRUE(game.tutorialArrows->activeInHierarchy()) << "still armed three seconds later";

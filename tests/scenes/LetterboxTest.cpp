@@ -1,9 +1,13 @@
 #include "boot/VeloraGame.h"
+#include "course/LevelDesign.h"
+#include "course/SectionLook.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/PlayArea.h"
 #include "platform/core/Random.h"
 #include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace updraft;
 using updraft::test::EngineHarness;
@@ -131,4 +136,54 @@ TEST_F(Letterbox, aLiveResizeRendersTheTextAgainAtTheNewScale) {
     EXPECT_GT(large, small * 2) << "the glyphs are rendered for the larger window";
     Rect canvas = screenRectOf(GameManager::Instance->canvas->gameObject());
     EXPECT_NEAR(canvas.width, 1080, 1);
+}
+
+// A window widened while the game runs (built for 9:16, then shown in a 3:4 column): the sky
+// still reaches both edges of the column, with no strip of the clear colour beside it; and from
+// the night on, when the sky is the colour set's dark colour drawn over the light clear colour,
+// the bars beside the column are a deeper shade of that dark sky, not a light band beside it.
+TEST_F(Letterbox, aWidenedWindowKeepsItsSkyAcrossTheColumnAndTheBarsFollowItAtNight) {
+    struct NightRuns { // every run starts in the first level of the night (--level)
+        NightRuns() { GameManager::firstLevel = nightLevel(); }
+        ~NightRuns() { GameManager::firstLevel = 0; }
+        static int nightLevel() {
+            const auto& levels = LevelDesign::shared().levels;
+            for (size_t i = 0; i < levels.size(); ++i)
+                if (levels[i].look == "night") return static_cast<int>(i);
+            return 0;
+        }
+    } night;
+    ASSERT_GT(NightRuns::nightLevel(), 0);
+    EngineHarness h("Game3");
+    OffscreenDisplay screen{1280, 720};
+    h.step(3);
+    test::closeDailyWheel();
+    // The camera as the climb brings it into the first section dressed for the night.
+    SectionLook* nightSection = nullptr;
+    for (SectionLook* section : Engine::current().findObjectsOfType<SectionLook>())
+        if (section->current == "night") nightSection = section;
+    ASSERT_NE(nightSection, nullptr);
+    Rect sky = nightSection->sky->worldBounds();
+    Transform& camera = Camera::main()->transform();
+    camera.setPosition({camera.position().x, sky.y + sky.height / 2, camera.position().z});
+    h.step(2);
+    const int bars = (1280 - 540) / 2;
+    // The column's sky just inside its edge, the middle of a few rows (a star or an obstacle
+    // may pass one of them).
+    std::vector<float> column;
+    for (int y = 80; y < 720; y += 80) {
+        Color c = screen.windowPixel(bars + 6, y);
+        column.push_back(c.r + c.g + c.b);
+    }
+    std::sort(column.begin(), column.end());
+    float columnSky = column[column.size() / 2];
+    Color clear = Camera::main()->backgroundColor();
+    EXPECT_LT(columnSky, clear.r + clear.g + clear.b - 0.3f)
+        << "the night sky reaches the column's edge; no strip of the light clear colour shows beside it";
+    for (int x : {1, bars / 2, 1280 - 2}) {
+        Color bar = screen.windowPixel(x, 360);
+        EXPECT_LT(bar.r + bar.g + bar.b, columnSky)
+            << "at x " << x << ": the bar is no deeper than the night sky beside it";
+        EXPECT_GT(bar.b, bar.r) << "at x " << x;
+    }
 }

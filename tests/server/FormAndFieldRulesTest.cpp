@@ -1,3 +1,5 @@
+#include "unicode/DisplayName.h"
+
 #include "server/api/FieldRules.h"
 #include "server/api/Form.h"
 #include "server/api/Week.h"
@@ -59,7 +61,7 @@ TEST(FieldRules, namesAreShortPrintableUtf8) {
         {"\xC0\xAF", false},     // overlong "/"
         {"\xED\xA0\x80", false}, // a surrogate
     };
-    for (const auto& c : cases) EXPECT_EQ(checkName(c.name).empty(), c.accepted) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(DisplayName::check(c.name).fault.empty(), c.accepted) << c.name;
 }
 
 TEST(FieldRules, digitsOnlyNumbers) {

@@ -6,11 +6,12 @@
 
 namespace updraft::test {
 
-OffscreenDisplay::OffscreenDisplay(int width, int height) {
+OffscreenDisplay::OffscreenDisplay(int width, int height, Renderer renderer) {
     Display::Options options;
     options.width = width;
     options.height = height;
     options.offscreen = true;
+    options.windowRenderer = renderer == Renderer::Window;
     open = std::make_unique<Display>(options);
     Input::setScreenSize(open->pixelSize());
 }
@@ -25,6 +26,10 @@ void OffscreenDisplay::resize(int width, int height) {
     open->resize(width, height);
     Input::setScreenSize(open->pixelSize());
 }
+
+std::string OffscreenDisplay::rendererName() const { return open->rendererName(); }
+
+std::vector<Color> OffscreenDisplay::picture() const { return open->readWindowPixels(); }
 
 bool nearColor(Color a, Color b, float tolerance) {
     return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance &&

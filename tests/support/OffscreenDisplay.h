@@ -4,6 +4,8 @@
 #include "platform/render/Display.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace updraft::test {
 
@@ -12,7 +14,11 @@ namespace updraft::test {
 // EngineHarness (a new engine resets Input) and keep it alive while frames draw.
 class OffscreenDisplay {
 public:
-    explicit OffscreenDisplay(int width = 540, int height = 960);
+    // Software: what headless pictures draw with. Window: the renderer the game's window takes
+    // (an accelerated one where the offscreen driver offers it, as Mesa's EGL does).
+    enum class Renderer { Software, Window };
+
+    explicit OffscreenDisplay(int width = 540, int height = 960, Renderer renderer = Renderer::Software);
     ~OffscreenDisplay();
 
     Display& display() { return *open; }
@@ -22,6 +28,10 @@ public:
     Color windowPixel(int x, int y) const;
     // Resizes the window as a player would, and tells Input the new screen.
     void resize(int width, int height);
+    // SDL's name of the renderer that draws ("software", "opengl", ...).
+    std::string rendererName() const;
+    // Every pixel of the window drawn so far this frame, row by row from the top left.
+    std::vector<Color> picture() const;
 
 private:
     std::unique_ptr<Display> open;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <utility>
 
 namespace updraft {
@@ -31,9 +32,22 @@ int64_t parseHttpDate(const std::string& text) {
     return static_cast<int64_t>(timegm(&utc));
 }
 
-HttpClient::HttpClient() : transport(makeHttpTransport()) {}
+namespace {
+std::set<const HttpClient*>& allClients() {
+    static std::set<const HttpClient*> clients;
+    return clients;
+}
+} // namespace
 
-HttpClient::~HttpClient() = default;
+HttpClient::HttpClient() : transport(makeHttpTransport()) { allClients().insert(this); }
+
+HttpClient::~HttpClient() { allClients().erase(this); }
+
+size_t HttpClient::inFlightInAll() {
+    size_t count = 0;
+    for (const HttpClient* client : allClients()) count += client->inFlight();
+    return count;
+}
 
 std::shared_ptr<HttpTransfer> HttpClient::start(HttpRequest request) {
     auto transfer = std::make_shared<HttpTransfer>();

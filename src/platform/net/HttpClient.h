@@ -71,6 +71,8 @@ public:
     void cancel(HttpTransfer& transfer);
     // Transfers started and neither picked up nor cancelled.
     size_t inFlight() const { return pending.size(); }
+    // The same over every client there is (a scripted run ends once the game's answers are in).
+    static size_t inFlightInAll();
 
     // Picks up the transfers that finished since the last frame.
     void beginFrame() override;

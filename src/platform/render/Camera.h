@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
+#include <optional>
 #include <vector>
 
 namespace updraft {
@@ -29,6 +30,10 @@ public:
     // The clear colour.
     Color backgroundColor() const { return background; }
     void setBackgroundColor(Color color) { background = color; }
+    // The colour the bars beside a portrait play area lean on: the clear colour unless the
+    // world draws a sky of another colour over it (a dark night sky over a light clear colour).
+    Color surroundColor() const { return surround.value_or(background); }
+    void setSurroundColor(std::optional<Color> color) { surround = color; }
     bool clearsBackground() const { return clears; }
     void setClearsBackground(bool value) { clears = value; }
     // The part of the screen drawn into, in screen fractions (default: the whole screen).
@@ -62,6 +67,7 @@ public:
 private:
     float size = 5;
     Color background = Color::fromHex(0x000E3F);
+    std::optional<Color> surround;
     bool clears = true;
     Rect viewportRect{0, 0, 1, 1};
     int drawDepth = 0;

@@ -69,7 +69,7 @@ Display::Display(const Options& options) : offscreen(options.offscreen) {
     sdlWindow =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!sdlWindow) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
-    Uint32 rendererFlags = offscreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    Uint32 rendererFlags = offscreen && !options.windowRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, rendererFlags | SDL_RENDERER_TARGETTEXTURE);
     if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer) {
@@ -143,6 +143,27 @@ Color Display::readWindowPixel(int x, int y) const {
     SDL_RenderReadPixels(sdlRenderer, &at, SDL_PIXELFORMAT_RGBA32, rgba, 4);
     SDL_RenderSetViewport(sdlRenderer, &viewport);
     return {rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f};
+}
+
+std::vector<Color> Display::readWindowPixels() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer, &w, &h);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(sdlRenderer, &viewport);
+    SDL_RenderSetViewport(sdlRenderer, nullptr);
+    std::vector<Uint8> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    SDL_RenderReadPixels(sdlRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
+    SDL_RenderSetViewport(sdlRenderer, &viewport);
+    std::vector<Color> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = {rgba[i * 4] / 255.0f, rgba[i * 4 + 1] / 255.0f, rgba[i * 4 + 2] / 255.0f,
+                     rgba[i * 4 + 3] / 255.0f};
+    return pixels;
+}
+
+std::string Display::rendererName() const {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(sdlRenderer, &info) == 0 ? info.name : "";
 }
 
 Color Display::readPixel(int x, int y) const {

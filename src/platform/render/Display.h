@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -18,6 +19,9 @@ public:
         int width = 540;
         int height = 960;
         bool offscreen = false; // no window on screen: SDL's offscreen driver
+        // Offscreen, yet drawn with the renderer a window takes (accelerated where the driver
+        // offers one) instead of the software one: tests compare what the two draw.
+        bool windowRenderer = false;
         std::string title = "Updraft";
     };
 
@@ -50,6 +54,10 @@ public:
     Color readPixel(int x, int y) const;
     // The colour at a pixel of the whole window (origin at its lower-left corner).
     Color readWindowPixel(int x, int y) const;
+    // Every pixel of the whole window drawn so far this frame, row by row from the top left.
+    std::vector<Color> readWindowPixels() const;
+    // SDL's name of the renderer that draws ("software", "opengl", ...).
+    std::string rendererName() const;
     // Asks for a new window size, as a player dragging its edge would; read back by pixelSize().
     void resize(int width, int height);
     bool isOffscreen() const { return offscreen; }

@@ -200,7 +200,7 @@ void RenderSystem::render() {
     // The bars beside a portrait play area take the sky's colour, a shade deeper, so the play
     // area's edge shows where obstacles turn back.
     Camera* main = Camera::main();
-    Color sky = main ? main->backgroundColor() : emptyScreen;
+    Color sky = main ? main->surroundColor() : emptyScreen;
     display->drawLetterbox(Color::lerp(sky, emptyScreen, letterboxShade));
     ++drawn;
 }

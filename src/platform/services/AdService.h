@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ enum class AdFormat { Interstitial, RewardedVideo };
 
 // The closed ad's type as the close callback names it: "INTERSTITIAL" or "REWARD_AD".
 std::string_view adTypeText(AdFormat format);
+
+// The words of the texts an ad service draws on its own screens: the game's text for `tag` in the
+// player's language, or `english` when the game has none.
+using AdTextSource = std::function<std::string(std::string_view tag, std::string_view english)>;
 
 // What a rewarded video paid, as its validation reports it.
 struct AdReward {
@@ -68,6 +73,11 @@ public:
     void addListener(AdServiceListener& listener);
     void removeListener(AdServiceListener& listener);
 
+    // Where the texts of the service's own screens come from (the engine holds no language of
+    // its own): asked whenever an ad is put on screen. Without one they are in English.
+    void setTextSource(AdTextSource source) { texts = std::move(source); }
+    const AdTextSource& textSource() const { return texts; }
+
     // Starts the service and loads its configuration; answers onConfigurationLoaded or
     // onConfigurationFailed. Loads before the configuration has loaded fail.
     virtual void initialise() = 0;
@@ -103,6 +113,7 @@ protected:
 private:
     friend class AdCallbackQueue;
     std::shared_ptr<AdCallbackQueue> queue;
+    AdTextSource texts;
 };
 
 } // namespace updraft

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace updraft::houseads {
+namespace updraft {
 namespace {
 
 constexpr Color navy = Color::fromHex(0x000E3F);
@@ -25,16 +25,15 @@ constexpr Color softWhite = Color::fromHex(0xF4F7FF);
 
 constexpr Color withAlpha(Color c, float alpha) { return {c.r, c.g, c.b, alpha}; }
 
-// Two colours of one colour set, as the store sells them.
+// Two colours of one colour set, as the store sells them (its name is in HouseAdTexts).
 struct SetPreview {
-    const char* name;
     Color sky;
     Color obstacles;
 };
 constexpr std::array<SetPreview, 3> previews{{
-    {"Day", Color::fromHex(0xBFE6FF), Color::fromHex(0x2E4A7D)},
-    {"Dusk", Color::fromHex(0xFFC7B8), Color::fromHex(0x5A2A4A)},
-    {"Deep space", Color::fromHex(0x1B2147), Color::fromHex(0xA9BCE8)},
+    {Color::fromHex(0xBFE6FF), Color::fromHex(0x2E4A7D)},
+    {Color::fromHex(0xFFC7B8), Color::fromHex(0x5A2A4A)},
+    {Color::fromHex(0x1B2147), Color::fromHex(0xA9BCE8)},
 }};
 
 // The game's art for a piece of an ad; a missing file leaves a plain shape (and one log line).
@@ -98,10 +97,14 @@ Image& picture(GameObject& object, std::string_view asset, Color tint = Color::w
     return image;
 }
 
+// Texts come in the player's language, some longer than the English: they shrink to fit, down to
+// 60 % of their size.
 Text& label(GameObject& object, std::string_view text, float size, Color color, FontFace font) {
     auto& t = object.addComponent<Text>();
     t.font = font;
     t.fontSize = size;
+    t.bestFit = true;
+    t.minSize = size * 0.6f;
     t.color = color;
     t.raycastTarget = false;
     t.setText(text);
@@ -119,10 +122,10 @@ Button& pill(Transform& parent, const char* name, Vec2 anchor, Vec2 position, Ve
 }
 
 // The "AD" mark in the top-left corner.
-GameObject& adMark(Transform& canvas, Color fill, Color text) {
-    auto& mark = element("AdMark", canvas, {0, 1}, {56, -64}, {112, 60});
+GameObject& adMark(Transform& canvas, std::string_view word, Color fill, Color text) {
+    auto& mark = element("AdMark", canvas, {0, 1}, {56, -64}, {130, 60});
     shape(mark, fill, 30);
-    label(stretched("Label", mark.transform()), "AD", 34, text, FontFace::TitleHeavy);
+    label(stretched("Label", mark.transform(), 8), word, 34, text, FontFace::TitleHeavy);
     return mark;
 }
 
@@ -178,7 +181,7 @@ GameObject& balloon(Transform& parent, const char* name, Vec2 position, float wi
 }
 
 // A small phone-shaped picture of one colour set: its sky, a cloud, an obstacle, the balloon.
-void setTile(Transform& parent, const SetPreview& set, float x) {
+void setTile(Transform& parent, const SetPreview& set, std::string_view name, float x) {
     constexpr Vec2 size{290, 500};
     auto& tile = element("Tile", parent, {0.5f, 0.5f}, {x, 40}, size);
     shape(tile, set.sky, 48);
@@ -187,13 +190,44 @@ void setTile(Transform& parent, const SetPreview& set, float x) {
     auto& plane = element("Plane", tile.transform(), {0.5f, 0.5f}, {-40, 40}, {170, 78});
     picture(plane, "art/obstacles/plane.png", set.obstacles);
     balloon(tile.transform(), "Balloon", {10, -120}, 92);
-    auto& name = element("Name", tile.transform(), {0.5f, 0}, {0, -72}, {size.x + 40, 60});
-    label(name, set.name, 42, softWhite, FontFace::Title);
+    auto& caption = element("Name", tile.transform(), {0.5f, 0}, {0, -72}, {size.x + 30, 60});
+    label(caption, name, 42, softWhite, FontFace::Title);
 }
 
 } // namespace
 
-HouseAdParts buildInterstitial(Transform& canvas) {
+HouseAdTexts HouseAdTexts::from(const AdTextSource& source) {
+    HouseAdTexts t;
+    if (!source) return t;
+    auto say = [&source](std::string& text, const char* tag) { text = source(tag, text); };
+    say(t.adMark, "ads.mark");
+    say(t.interstitialTitle, "ads.interstitial.title");
+    say(t.setNames[0], "ads.interstitial.set.day");
+    say(t.setNames[1], "ads.interstitial.set.dusk");
+    say(t.setNames[2], "ads.interstitial.set.deepSpace");
+    say(t.interstitialBody, "ads.interstitial.body");
+    say(t.openStore, "ads.interstitial.openStore");
+    say(t.interstitialFooter, "ads.interstitial.footer");
+    say(t.rewardedTitle, "ads.rewarded.title");
+    say(t.rewardedBody, "ads.rewarded.body");
+    say(t.rewardCountdown, "ads.rewarded.countdown");
+    say(t.rewardEarned, "ads.rewarded.earned");
+    say(t.thanks, "ads.rewarded.thanks");
+    say(t.continueLabel, "ads.rewarded.continue");
+    say(t.closeWarning, "ads.rewarded.closeWarning");
+    return t;
+}
+
+std::string HouseAdTexts::countdown(int seconds) const {
+    static constexpr std::string_view hole = "{seconds}";
+    std::string text = rewardCountdown;
+    if (size_t at = text.find(hole); at != std::string::npos) text.replace(at, hole.size(), std::to_string(seconds));
+    return text;
+}
+
+namespace houseads {
+
+HouseAdParts buildInterstitial(Transform& canvas, const HouseAdTexts& texts) {
     HouseAdParts parts;
     auto& ground = stretched("Background", canvas);
     shape(ground, Color::white(), 0, true).sprite =
@@ -204,25 +238,26 @@ HouseAdParts buildInterstitial(Transform& canvas) {
     }
 
     auto& title = element("Title", canvas, {0.5f, 0.5f}, {0, 620}, {940, 280});
-    label(title, "Try the new\ncolour sets", 112, Color::white(), FontFace::TitleHeavy).lineSpacing = 0.9f;
+    label(title, texts.interstitialTitle, 112, Color::white(), FontFace::TitleHeavy).lineSpacing = 0.9f;
     auto& gemLine = element("Accent", canvas, {0.5f, 0.5f}, {0, 450}, {140, 14});
     shape(gemLine, gemCyan, 7);
 
-    for (size_t i = 0; i < previews.size(); ++i) setTile(canvas, previews[i], (static_cast<float>(i) - 1) * 330);
+    for (size_t i = 0; i < previews.size(); ++i)
+        setTile(canvas, previews[i], texts.setNames[i], (static_cast<float>(i) - 1) * 330);
 
     auto& body = element("Body", canvas, {0.5f, 0.5f}, {0, -370}, {900, 150});
-    label(body, "Recolour the whole sky, from sunrise to deep space.", 48, withAlpha(softWhite, 0.85f), FontFace::Text);
+    label(body, texts.interstitialBody, 48, withAlpha(softWhite, 0.85f), FontFace::Text);
     parts.actionButton =
-        &pill(canvas, "OpenStore", {0.5f, 0.5f}, {0, -590}, {660, 156}, "Open the store", gemCyan, navy);
+        &pill(canvas, "OpenStore", {0.5f, 0.5f}, {0, -590}, {660, 156}, texts.openStore, gemCyan, navy);
 
     auto& footer = element("Footer", canvas, {0.5f, 0}, {0, 56}, {900, 50});
-    label(footer, "Updraft  \xC2\xB7  in the store now", 32, withAlpha(softWhite, 0.5f), FontFace::Text);
-    adMark(canvas, withAlpha(softWhite, 0.16f), softWhite);
+    label(footer, texts.interstitialFooter, 32, withAlpha(softWhite, 0.5f), FontFace::Text);
+    adMark(canvas, texts.adMark, withAlpha(softWhite, 0.16f), softWhite);
     closeControl(canvas, parts, softWhite, navy);
     return parts;
 }
 
-HouseAdParts buildRewardedVideo(Transform& canvas) {
+HouseAdParts buildRewardedVideo(Transform& canvas, const HouseAdTexts& texts) {
     HouseAdParts parts;
     auto& sky = stretched("Sky", canvas);
     shape(sky, Color::white(), 0, true).sprite =
@@ -252,19 +287,20 @@ HouseAdParts buildRewardedVideo(Transform& canvas) {
     parts.drifters.push_back({glow.getComponent<RectTransform>(), {0, -180}, 0, 36, 0.35f, 0});
 
     auto& title = element("Title", canvas, {0.5f, 0.5f}, {0, 560}, {940, 260});
-    label(title, "Climb past\nthe stars", 112, navy, FontFace::TitleHeavy).lineSpacing = 0.9f;
+    label(title, texts.rewardedTitle, 112, navy, FontFace::TitleHeavy).lineSpacing = 0.9f;
     auto& body = element("Body", canvas, {0.5f, 0.5f}, {0, 400}, {900, 70});
-    label(body, "New skins and trails every week", 46, withAlpha(navy, 0.75f), FontFace::Text);
+    label(body, texts.rewardedBody, 46, withAlpha(navy, 0.75f), FontFace::Text);
 
     // The reward's countdown, top left, beside the "AD" mark.
-    auto& badge = element("RewardBadge", canvas, {0, 1}, {48, -48}, {450, 120});
+    auto& badge = element("RewardBadge", canvas, {0, 1}, {48, -48}, {540, 120});
     shape(badge, navy, 60);
     auto& ring = element("Ring", badge.transform(), {0, 0.5f}, {10, 0}, {100, 100});
     parts.rewardRing = &countdownRing(ring, withAlpha(softWhite, 0.2f), gemCyan);
     picture(element("Gem", ring.transform(), {0.5f, 0.5f}, {0, 0}, {52, 52}), "art/ui/gem.png");
-    auto& badgeText = element("Label", badge.transform(), {0, 0.5f}, {134, 0}, {300, 100});
+    auto& badgeText = element("Label", badge.transform(), {0, 0.5f}, {134, 0}, {380, 100});
     parts.rewardCountdown = &label(badgeText, "", 44, softWhite, FontFace::Title);
     parts.rewardCountdown->alignment = TextAnchor::MiddleLeft;
+    parts.rewardCountdown->wrap = false; // one line, shrunk where the words are long
     parts.rewardBadge = &badge;
 
     auto& track = element("Progress", canvas, {0.5f, 0}, {0, 64}, {900, 20});
@@ -280,18 +316,19 @@ HouseAdParts buildRewardedVideo(Transform& canvas) {
     auto& gem = element("Gem", card.transform(), {0.5f, 1}, {0, -70}, {180, 180});
     picture(gem, "art/ui/gem.png");
     auto& earned = element("Title", card.transform(), {0.5f, 0.5f}, {0, 40}, {780, 120});
-    label(earned, "Reward earned!", 96, Color::white(), FontFace::TitleHeavy);
+    label(earned, texts.rewardEarned, 96, Color::white(), FontFace::TitleHeavy);
     auto& note = element("Note", card.transform(), {0.5f, 0.5f}, {0, -70}, {760, 70});
-    label(note, "Thanks for watching.", 44, withAlpha(softWhite, 0.8f), FontFace::Text);
-    parts.actionButton = &pill(card.transform(), "Continue", {0.5f, 0}, {0, 80}, {560, 150}, "Continue", gemCyan, navy);
+    label(note, texts.thanks, 44, withAlpha(softWhite, 0.8f), FontFace::Text);
+    parts.actionButton =
+        &pill(card.transform(), "Continue", {0.5f, 0}, {0, 80}, {560, 150}, texts.continueLabel, gemCyan, navy);
     card.setActive(false);
     parts.endCard = &card;
 
     closeControl(canvas, parts, navy, softWhite);
     parts.closeWaiting->setActive(false); // the reward's countdown stands in for it
-    auto& warning = element("CloseWarning", canvas, {1, 1}, {-40, -188}, {440, 64});
+    auto& warning = element("CloseWarning", canvas, {1, 1}, {-40, -188}, {560, 64});
     shape(warning, navy, 32);
-    label(stretched("Label", warning.transform()), "Close now: no reward", 32, softWhite, FontFace::Text);
+    label(stretched("Label", warning.transform(), 16), texts.closeWarning, 32, softWhite, FontFace::Text);
     warning.setActive(false);
     parts.closeWarning = &warning;
     return parts;
@@ -309,4 +346,5 @@ void animate(std::vector<HouseAdDrifter>& drifters, double seconds) {
     }
 }
 
-} // namespace updraft::houseads
+} // namespace houseads
+} // namespace updraft

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/services/AdService.h"
 
+#include <array>
+#include <string>
 #include <vector>
 
 namespace updraft {
@@ -22,6 +25,29 @@ struct HouseAdDrifter {
     float bobAmplitude = 0;
     float bobPerSecond = 0; // full swings a second
     float phase = 0;
+};
+
+// Every text a player reads on the house ads, in English until a text source says otherwise.
+struct HouseAdTexts {
+    std::string adMark = "AD";
+    std::string interstitialTitle = "Try the new\ncolour sets";
+    std::array<std::string, 3> setNames{"Day", "Dusk", "Deep space"};
+    std::string interstitialBody = "Recolour the whole sky, from sunrise to deep space.";
+    std::string openStore = "Open the store";
+    std::string interstitialFooter = "Updraft  \xC2\xB7  in the store now";
+    std::string rewardedTitle = "Climb past\nthe stars";
+    std::string rewardedBody = "New skins and trails every week";
+    // "{seconds}" stands for the whole seconds left.
+    std::string rewardCountdown = "Reward in {seconds} s";
+    std::string rewardEarned = "Reward earned!";
+    std::string thanks = "Thanks for watching.";
+    std::string continueLabel = "Continue";
+    std::string closeWarning = "Close now: no reward";
+
+    // The texts in the words of `source` (the tags "ads.*"); English where it has none.
+    static HouseAdTexts from(const AdTextSource& source);
+    // The rewarded video's countdown with `seconds` in it.
+    std::string countdown(int seconds) const;
 };
 
 // The parts of a built house ad that its screen drives. All live below the ad's canvas.
@@ -45,9 +71,9 @@ struct HouseAdParts {
 namespace houseads {
 
 // A full-screen card for the colour sets in the store, with a call to action.
-HouseAdParts buildInterstitial(Transform& canvas);
+HouseAdParts buildInterstitial(Transform& canvas, const HouseAdTexts& texts);
 // An animated climb through the clouds with the reward's countdown and a progress bar.
-HouseAdParts buildRewardedVideo(Transform& canvas);
+HouseAdParts buildRewardedVideo(Transform& canvas, const HouseAdTexts& texts);
 // Moves the drifting pieces to where they are after `seconds` of play.
 void animate(std::vector<HouseAdDrifter>& drifters, double seconds);
 

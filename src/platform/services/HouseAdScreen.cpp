@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace updraft {
 
@@ -23,7 +24,8 @@ Vec2 centreOf(const Component* element) {
 }
 } // namespace
 
-HouseAdScreen& HouseAdScreen::open(GameObject& holder, AdFormat format, const HouseAdSettings& settings) {
+HouseAdScreen& HouseAdScreen::open(GameObject& holder, AdFormat format, const HouseAdSettings& settings,
+                                   HouseAdTexts texts) {
     auto& object = GameObject::create(format == AdFormat::Interstitial ? "HouseInterstitial" : "HouseRewardedVideo",
                                       &holder.transform());
     auto& canvas = object.addComponent<Canvas>();
@@ -32,6 +34,7 @@ HouseAdScreen& HouseAdScreen::open(GameObject& holder, AdFormat format, const Ho
     auto& screen = object.addComponent<HouseAdScreen>();
     screen.adFormat = format;
     screen.canvas = &canvas;
+    screen.words = std::move(texts);
     screen.build(settings);
     return screen;
 }
@@ -41,12 +44,12 @@ void HouseAdScreen::build(const HouseAdSettings& settings) {
     if (adFormat == AdFormat::Interstitial) {
         lengthSeconds = 0;
         closeAfterSeconds = settings.interstitialCloseAfterSeconds;
-        parts = houseads::buildInterstitial(transform());
+        parts = houseads::buildInterstitial(transform(), words);
         parts.actionButton->onClick.addListener([this] { click(); });
     } else {
         lengthSeconds = settings.rewardedSeconds;
         closeAfterSeconds = std::min(settings.rewardedCloseAfterSeconds, settings.rewardedSeconds);
-        parts = houseads::buildRewardedVideo(transform());
+        parts = houseads::buildRewardedVideo(transform(), words);
         parts.actionButton->onClick.addListener([this] { close(); });
     }
     parts.closeButton->onClick.addListener([this] { close(); });
@@ -97,7 +100,7 @@ void HouseAdScreen::refresh() {
     }
     float left = lengthSeconds > 0 ? static_cast<float>(countdownSeconds() / lengthSeconds) : 0;
     parts.rewardRing->fillAmount = left;
-    parts.rewardCountdown->setText("Reward in " + std::to_string(countdownShown()) + " s");
+    parts.rewardCountdown->setText(words.countdown(countdownShown()));
     parts.closeWarning->setActive(closable && !rewardEarned);
     parts.progressFill->fillAmount = 1 - left;
     parts.rewardBadge->setActive(!rewardEarned);

@@ -30,8 +30,9 @@ public:
     // Canvas order of house ads: above any interface of the game.
     static constexpr int sortingOrder = 30000;
 
-    // Builds the ad under `holder` and returns its screen.
-    static HouseAdScreen& open(GameObject& holder, AdFormat format, const HouseAdSettings& settings);
+    // Builds the ad under `holder`, with `texts` in the player's language, and returns its screen.
+    static HouseAdScreen& open(GameObject& holder, AdFormat format, const HouseAdSettings& settings,
+                               HouseAdTexts texts = {});
 
     // Raised once each, on the main thread, from the step that caused them.
     std::function<void()> onClicked;
@@ -75,6 +76,7 @@ private:
 
     Canvas* canvas = nullptr;
     HouseAdParts parts;
+    HouseAdTexts words;
 };
 
 } // namespace updraft

@@ -149,7 +149,7 @@ void HouseAdService::show(AdFormat format, const std::string& placement) {
         postFailedToShow(format, placement, "the house ads were told to fail (ads_fail: show)");
         return;
     }
-    HouseAdScreen& screen = HouseAdScreen::open(holder(), format, options);
+    HouseAdScreen& screen = HouseAdScreen::open(holder(), format, options, HouseAdTexts::from(textSource()));
     screen.setPaused(paused);
     screen.onClicked = [this] { postClicked(shownSlot.format, shownSlot.placement); };
     screen.onRewardEarned = [this] { postRewardValidated(shownSlot.placement, options.reward); };

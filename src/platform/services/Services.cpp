@@ -31,6 +31,9 @@
 #include "platform/web/BrowserServices.h"
 #endif
 
+#include <stdexcept>
+#include <utility>
+
 namespace updraft {
 
 Services::Services() {
@@ -95,6 +98,11 @@ AdService& Services::ads() {
             adsSlot = makeHouseAdService(Engine::current());
     }
     return *adsSlot;
+}
+
+void Services::useAds(std::unique_ptr<AdService> service) {
+    if (adsSlot) throw std::logic_error("Services::useAds: the ad service is already in use");
+    adsSlot = std::move(service);
 }
 
 void Services::beginFrame() {

@@ -52,6 +52,9 @@ public:
     DeviceLanguage& language() { return *languageSlot; }
     // Made on first use, since it draws through the running engine.
     AdService& ads();
+    // Puts another ad service in place, for tests that play the game over a real one (the
+    // house ads) rather than the fake. Only before anything has taken the service.
+    void useAds(std::unique_ptr<AdService> service);
 
     // True when the fakes were chosen.
     bool usesFakes() const { return fakes; }

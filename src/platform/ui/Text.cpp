@@ -171,6 +171,7 @@ void Text::draw(UiPainter& painter, float alpha) {
             }
         }
         painter.drawTexture(texture.texture, {0, 0, 1, 1}, quad(x, y, w, h), c);
+        if (texture.colour) painter.drawTexture(texture.colour, {0, 0, 1, 1}, quad(x, y, w, h), {1, 1, 1, c.a});
     }
 }
 

@@ -18,9 +18,7 @@ int pixelSizeFor(float units, float pixelsPerUnit) {
 
 float measureWidth(FontFace face, int pixelSize, const std::string& text, float pixelsPerUnit) {
     if (text.empty()) return 0;
-    int w = 0, h = 0;
-    TTF_SizeUTF8(Font::get(face, pixelSize).ttf(), text.c_str(), &w, &h);
-    return static_cast<float>(w) / pixelsPerUnit;
+    return Font::get(face, pixelSize).measure(text).x / pixelsPerUnit;
 }
 
 float lineHeightOf(FontFace face, int pixelSize, float pixelsPerUnit) {

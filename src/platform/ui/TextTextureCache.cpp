@@ -3,7 +3,6 @@
 #include "platform/core/Time.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <filesystem>
 #include <map>
@@ -23,8 +22,25 @@ size_t TextTextureCache::KeyHash::operator()(const KeyView& k) const {
            (static_cast<size_t>(k.size) * 31u + static_cast<size_t>(k.face) + static_cast<size_t>(k.outline) * 7919u);
 }
 
+namespace {
+
+void release(const TextTextureCache::Entry& entry) {
+    SDL_DestroyTexture(entry.texture);
+    if (entry.colour) SDL_DestroyTexture(entry.colour);
+}
+
+SDL_Texture* textureOf(SDL_Renderer* renderer, SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+} // namespace
+
 TextTextureCache::~TextTextureCache() {
-    for (auto& [key, cached] : entries) SDL_DestroyTexture(cached.entry.texture);
+    for (auto& [key, cached] : entries) release(cached.entry);
 }
 
 TextTextureCache::Entry TextTextureCache::get(FontFace face, int pixelSize, const std::string& text,
@@ -35,15 +51,18 @@ TextTextureCache::Entry TextTextureCache::get(FontFace face, int pixelSize, cons
         return it->second.entry;
     }
     ++missCount;
-    Font& font = Font::get(face, pixelSize);
-    SDL_Surface* surface = outlinePixels > 0
-                               ? font.renderOutlineSurface(text, outlinePixels)
-                               : TTF_RenderUTF8_Blended(font.ttf(), text.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!surface) return {};
-    Entry made{SDL_CreateTextureFromSurface(renderer, surface), surface->w, surface->h};
-    SDL_FreeSurface(surface);
-    if (!made.texture) return {};
-    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+    Font::Line line = Font::get(face, pixelSize).renderLine(text, outlinePixels);
+    if (!line.glyphs) {
+        SDL_FreeSurface(line.colour);
+        return {};
+    }
+    Entry made{nullptr, nullptr, line.glyphs->w, line.glyphs->h};
+    made.texture = textureOf(renderer, line.glyphs);
+    made.colour = textureOf(renderer, line.colour);
+    if (!made.texture) {
+        if (made.colour) SDL_DestroyTexture(made.colour);
+        return {};
+    }
     entries.emplace(Key{face, pixelSize, outlinePixels, text}, Cached{made, Time::frameCount()});
     return made;
 }
@@ -54,7 +73,7 @@ void TextTextureCache::endFrame() {
     lastSweep = now;
     for (auto it = entries.begin(); it != entries.end();) {
         if (it->second.lastUsed + unusedFramesBeforeEviction < now) {
-            SDL_DestroyTexture(it->second.entry.texture);
+            release(it->second.entry);
             it = entries.erase(it);
         } else {
             ++it;

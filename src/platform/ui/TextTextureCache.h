@@ -21,6 +21,8 @@ class TextTextureCache {
 public:
     struct Entry {
         SDL_Texture* texture = nullptr;
+        // The line's colour emoji, the texture's size, drawn untinted over it; null without emoji.
+        SDL_Texture* colour = nullptr;
         int width = 0, height = 0;
     };
     explicit TextTextureCache(SDL_Renderer* renderer) : renderer(renderer) {}

@@ -24,7 +24,46 @@ std::optional<SDL_FRect> uprightRect(const UiPainter::Quad& q, float screenHeigh
     bool upright = std::abs(q[0].x - q[1].x) < eps && std::abs(q[2].x - q[3].x) < eps &&
                    std::abs(q[0].y - q[3].y) < eps && std::abs(q[1].y - q[2].y) < eps;
     if (!upright || q[3].x <= q[0].x || q[1].y <= q[0].y) return std::nullopt;
-    return SDL_FRect{q[0].x, screenHeight - q[1].y, q[3].x - q[0].x, q[1].y - q[0].y};
+    // SDL's software renderer cuts a copy's place and its size to whole pixels apart, so two
+    // pieces that meet (a nine-sliced pill, tiles) could leave a column of pixels between them:
+    // each edge goes to its nearest whole pixel instead, where the next piece's edge goes too.
+    float left = std::round(q[0].x), right = std::round(q[3].x);
+    float top = std::round(screenHeight - q[1].y), bottom = std::round(screenHeight - q[0].y);
+    return SDL_FRect{left, top, right - left, bottom - top};
+}
+
+// The pixels of a texture that `uv` (fractions, origin at the lower left) covers.
+SDL_Rect sourceRect(SDL_Texture* texture, Rect uv) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    return {static_cast<int>(std::lround(uv.x * static_cast<float>(w))),
+            static_cast<int>(std::lround((1 - uv.y - uv.height) * static_cast<float>(h))),
+            static_cast<int>(std::lround(uv.width * static_cast<float>(w))),
+            static_cast<int>(std::lround(uv.height * static_cast<float>(h)))};
+}
+
+// A turned or mirrored rectangle (corners as for uprightRect) drawn as one rotated copy; false
+// when the quad is sheared. Triangles would do on an accelerated renderer, but SDL's software
+// renderer takes two triangles that cover an upright rectangle for a copy of it and maps the
+// texture of a quarter turn wrongly (mirrored and squeezed): the window and the headless
+// pictures would differ.
+bool drawTurnedCopy(SDL_Renderer* sdl, SDL_Texture* texture, Rect uv, const UiPainter::Quad& q, SDL_Color c,
+                    float screenHeight) {
+    Vec2 bottom = q[3] - q[0], left = q[1] - q[0];
+    float width = bottom.length(), height = left.length();
+    if (width <= 0 || height <= 0 || std::fabs(bottom.x * left.x + bottom.y * left.y) >= 1e-3f * width * height)
+        return false;
+    bool mirrored = bottom.x * left.y - bottom.y * left.x < 0;
+    Vec2 pictureBottom = mirrored ? q[0] - q[3] : bottom; // the unmirrored picture's bottom edge
+    float angle = std::atan2(pictureBottom.y, pictureBottom.x) * radToDeg;
+    Vec2 centre = (q[0] + q[2]) * 0.5f;
+    SDL_Rect source = sourceRect(texture, uv);
+    SDL_FRect target{centre.x - width / 2, screenHeight - centre.y - height / 2, width, height};
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    // SDL turns clockwise on a screen whose y grows downwards: the same sense as -angle here.
+    SDL_RenderCopyExF(sdl, texture, &source, &target, -angle, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    return true;
 }
 
 } // namespace
@@ -116,17 +155,13 @@ void UiPainter::drawTexture(SDL_Texture* texture, Rect uv, const Quad& given, Co
     if (!texture || color.a <= 0 || isClippedAway(q)) return;
     SDL_Color c = toSdl(color);
     if (auto rect = uprightRect(q, screen.y)) {
-        int w = 0, h = 0;
-        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-        SDL_Rect source{static_cast<int>(std::lround(uv.x * static_cast<float>(w))),
-                        static_cast<int>(std::lround((1 - uv.y - uv.height) * static_cast<float>(h))),
-                        static_cast<int>(std::lround(uv.width * static_cast<float>(w))),
-                        static_cast<int>(std::lround(uv.height * static_cast<float>(h)))};
+        SDL_Rect source = sourceRect(texture, uv);
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture, c.a);
         SDL_RenderCopyF(sdl, texture, &source, &*rect);
         return;
     }
+    if (drawTurnedCopy(sdl, texture, uv, q, c, screen.y)) return;
     // uv has its origin at the lower left; SDL's texture coordinates start at the top.
     const SDL_FPoint tex[4] = {{uv.x, 1 - uv.y},
                                {uv.x, 1 - (uv.y + uv.height)},

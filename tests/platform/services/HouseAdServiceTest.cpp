@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "support/EngineHarness.h"
 #include "support/LogCapture.h"
 
@@ -16,6 +17,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace updraft;
 
@@ -97,6 +101,39 @@ TEST_F(HouseAds, rewardedCountdownRunsOnRealTimeWhileTheWorldIsFrozen) {
     h.stepSeconds(2.5);
     EXPECT_EQ(screen.countdownShown(), 3) << "3.5 s of 6 shown: 2.5 s left, shown rounded up";
     EXPECT_DOUBLE_EQ(Time::time(), gameTime) << "the game's clock stood still";
+}
+
+// The engine knows no language: the ads read their words from the source the game gives, asking
+// it when an ad goes on screen, and stay in English without one.
+TEST_F(HouseAds, theWordsOnTheAdsComeFromTheTextSource) {
+    make();
+    configureAndLoad();
+    auto countdownText = [this] {
+        return ads->screen()
+            ->gameObject()
+            .transform()
+            .find("RewardBadge")
+            ->find("Label")
+            ->gameObject()
+            .getComponent<Text>()
+            ->text();
+    };
+    showRewarded();
+    EXPECT_EQ(countdownText(), "Reward in 6 s");
+    h.stepSeconds(3.1);
+    ASSERT_TRUE(ads->screen()->close());
+    h.step(2);
+
+    ads->setTextSource([](std::string_view tag, std::string_view english) {
+        return tag == "ads.rewarded.countdown" ? std::string("{seconds} secondes") : "[" + std::string(english) + "]";
+    });
+    call([&] { ads->loadRewardedVideo(rewarded); });
+    ASSERT_TRUE(h.stepUntil([&] { return ads->isRewardedVideoReady(rewarded); }, 60));
+    showRewarded();
+    EXPECT_EQ(countdownText(), "6 secondes") << "the seconds go where the words put them";
+    const Text& earned =
+        *ads->screen()->gameObject().transform().find("EndCard")->find("Title")->gameObject().getComponent<Text>();
+    EXPECT_EQ(earned.text(), "[Reward earned!]") << "English is what the source is offered";
 }
 
 TEST_F(HouseAds, pausedApplicationHoldsTheCountdown) {

@@ -1,5 +1,6 @@
 #include "UiTestScene.h"
 
+#include "platform/core/PlayArea.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Button.h"
@@ -7,6 +8,10 @@
 #include "support/OffscreenDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 using namespace updraft;
 
@@ -80,3 +85,46 @@ TEST_F(Drawing, aCanvasInTheWorldFollowsTheCameraForDrawingAndClicks) {
 }
 
 } // namespace
+
+// A nine-sliced picture is drawn in pieces that meet at fractions of a pixel; in the play area
+// of a wide window (a viewport off the window's edge) and at any scale, no column of the ground
+// shows between two pieces.
+TEST(SlicedDrawing, thePiecesOfASlicedPictureMeetWithoutAGapInAWideWindow) {
+    struct PortraitGame { // the game's play area: a 3:4 column at most, as the game sets it
+        float before = PlayArea::widestAspect();
+        PortraitGame() { PlayArea::setWidestAspect(3.0f / 4.0f); }
+        ~PortraitGame() { PlayArea::setWidestAspect(before); }
+    } portrait;
+    test::UiFixture ui;
+    test::OffscreenDisplay screen{1280, 720}; // a play area 540 wide from x 370
+    std::vector<uint8_t> white(16 * 16 * 4, 255);
+    auto& cameraObject = GameObject::create("Main Camera");
+    cameraObject.setTag("MainCamera");
+    cameraObject.addComponent<Camera>().setBackgroundColor(Color::black());
+    for (int i = 0; i < 6; ++i) {
+        // Widths and places that fall between pixels at the canvas's scale.
+        float width = 301.3f + 37.7f * static_cast<float>(i);
+        auto& pill = ui.element<Image>("Pill", ui.canvasObject.transform(),
+                                       {-200.0f + 13.37f * static_cast<float>(i), 800.0f - 260 * static_cast<float>(i)},
+                                       {width, 120});
+        auto& image = *pill.getComponent<Image>();
+        image.sprite = Sprite::of(Texture::fromPixels(16, 16, white.data()), 50.3f);
+        image.sprite.border = {5, 0, 5, 0};
+    }
+    ui.h.step(2);
+    std::vector<Color> frame = screen.display().readWindowPixels();
+    std::vector<Image*> pills;
+    ui.canvasObject.getComponentsInChildren(pills);
+    ASSERT_EQ(pills.size(), 6u);
+    for (Image* pill : pills) {
+        auto corners = pill->rectTransform().worldCorners();
+        int y = 720 - 1 - static_cast<int>((corners[0].y + corners[1].y) / 2); // from the top
+        int left = static_cast<int>(std::ceil(std::min(corners[0].x, corners[1].x))) + 370 + 1;
+        int right = static_cast<int>(std::floor(std::max(corners[2].x, corners[3].x))) + 370 - 1;
+        ASSERT_TRUE(y >= 0 && y < 720 && left >= 370 && right < 910)
+            << "the pill lies at " << left << ".." << right << ", row " << y;
+        for (int x = left; x <= right; ++x)
+            EXPECT_GT(frame[static_cast<size_t>(y * 1280 + x)].r, 0.9f)
+                << "a gap at x " << x << " of the pill at " << left << ".." << right;
+    }
+}

@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Writes src/unicode/UnicodeTables.inc from the Unicode Character Database that Debian's
+unicode-data package installs in /usr/share/unicode (scripts/setup installs it).
+
+The tables hold what the display-name rule and its NFC normaliser need, as sorted arrays that
+the C++ side searches by halving:
+  - canonical combining classes (ranges),
+  - full canonical decompositions (Hangul syllables are computed, not listed),
+  - primary composites (pairs that NFC composes back),
+  - the general-category classes the rule refuses or counts (ranges),
+  - Extended_Pictographic (the emoji a zero width joiner may join),
+  - simple case folding (for comparing names),
+  - scripts (ranges, as ISO 15924 tags), so that text shapers are told what they shape.
+
+Run it again after a unicode-data upgrade:  tools/unicode/make-tables.py [UCD folder]
+"""
+import os
+import sys
+
+ucd = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode"
+out_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "unicode", "UnicodeTables.inc")
+
+
+def lines(name):
+    with open(os.path.join(ucd, name), encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                yield [field.strip() for field in line.split(";")]
+
+
+def code_range(text):
+    if ".." in text:
+        a, b = text.split("..")
+        return int(a, 16), int(b, 16)
+    return int(text, 16), int(text, 16)
+
+
+# UnicodeData.txt, with its <..., First>/<..., Last> ranges expanded.
+category = {}
+combining = {}
+decomposition = {}
+first = None
+for fields in lines("UnicodeData.txt"):
+    cp = int(fields[0], 16)
+    name, gc = fields[1], fields[2]
+    if name.endswith(", First>"):
+        first = cp
+        continue
+    start = first if name.endswith(", Last>") else cp
+    first = None
+    for c in range(start, cp + 1):
+        category[c] = gc
+    if int(fields[3]):
+        combining[cp] = int(fields[3])
+    if fields[5] and not fields[5].startswith("<"):
+        decomposition[cp] = [int(x, 16) for x in fields[5].split()]
+
+version = "unknown"
+with open(os.path.join(ucd, "ReadMe.txt"), encoding="utf-8") as f:
+    for line in f:
+        if "Version" in line:
+            version = line.split("Version", 1)[1].strip().split()[0]
+            break
+
+excluded = set()
+ignorable = set()
+for fields in lines("DerivedNormalizationProps.txt"):
+    if fields[1] == "Full_Composition_Exclusion":
+        a, b = code_range(fields[0])
+        excluded.update(range(a, b + 1))
+for fields in lines("DerivedCoreProperties.txt"):
+    if fields[1] == "Default_Ignorable_Code_Point":
+        a, b = code_range(fields[0])
+        ignorable.update(range(a, b + 1))
+pictographic = set()
+for fields in lines("emoji/emoji-data.txt"):
+    if fields[1] == "Extended_Pictographic":
+        a, b = code_range(fields[0])
+        pictographic.update(range(a, b + 1))
+short_script = {}
+for fields in lines("PropertyValueAliases.txt"):
+    if fields[0] == "sc":
+        short_script[fields[2]] = fields[1]
+script = {}
+for fields in lines("Scripts.txt"):
+    a, b = code_range(fields[0])
+    for c in range(a, b + 1):
+        script[c] = short_script[fields[1]]
+folding = {}
+for fields in lines("CaseFolding.txt"):
+    if fields[1] in ("C", "S"):
+        folding[int(fields[0], 16)] = int(fields[2], 16)
+
+
+def full_decomposition(cp):
+    if cp not in decomposition:
+        return [cp]
+    return [d for part in decomposition[cp] for d in full_decomposition(part)]
+
+
+def ranges(predicate, value=lambda c: 0):
+    out = []
+    for c in range(0x110000):
+        if not predicate(c):
+            continue
+        v = value(c)
+        if out and out[-1][1] == c - 1 and out[-1][2] == v:
+            out[-1][1] = c
+        else:
+            out.append([c, c, v])
+    return out
+
+
+# What the rule looks at, one class per character (the order is that of CharClass in Tables.h).
+# Zero width joiner and the emoji variation selector are kept apart: emoji sequences use them.
+ALLOWED, CONTROL, INVISIBLE, UNASSIGNED, MARK, JOINER, EMOJI_VARIATION = range(7)
+# Characters that draw nothing although their category says they are symbols or letters.
+drawn_blank = {0x2800, 0x3164, 0x115F, 0x1160, 0xFFA0}
+
+
+def char_class(c):
+    gc = category.get(c, "Cn")
+    if c == 0x200D:
+        return JOINER
+    if c == 0xFE0F:
+        return EMOJI_VARIATION
+    if gc in ("Cc", "Zl", "Zp"):
+        return CONTROL
+    if gc in ("Cn", "Cs", "Co"):
+        return UNASSIGNED
+    if gc == "Cf" or c in ignorable or c in drawn_blank:
+        return INVISIBLE
+    if gc in ("Mn", "Me"):
+        return MARK
+    return ALLOWED
+
+
+def emit_ranges(f, name, items, with_value):
+    f.write("inline constexpr %s %s[] = {\n" % ("ValuedRange" if with_value else "Range", name))
+    for a, b, v in items:
+        f.write("    {0x%X, 0x%X%s},\n" % (a, b, ", %d" % v if with_value else ""))
+    f.write("};\n\n")
+
+
+with open(out_path, "w", encoding="utf-8") as f:
+    f.write("// Generated by tools/unicode/make-tables.py from the Unicode Character Database %s.\n" % version)
+    f.write("// Do not edit: run the script again.\n// clang-format off\n\n")
+    f.write('inline constexpr const char* unicodeVersion = "%s";\n\n' % version)
+    emit_ranges(f, "combiningClasses", ranges(lambda c: c in combining, lambda c: combining[c]), True)
+    classes = ranges(lambda c: char_class(c) != ALLOWED, char_class)
+    emit_ranges(f, "charClasses", classes, True)
+    emit_ranges(f, "pictographic", ranges(lambda c: c in pictographic), False)
+
+    data = []
+    entries = []
+    for cp in sorted(decomposition):
+        full = full_decomposition(cp)
+        entries.append((cp, len(data), len(full)))
+        data.extend(full)
+    f.write("inline constexpr char32_t decompositionData[] = {\n")
+    for i in range(0, len(data), 12):
+        f.write("    " + " ".join("0x%X," % d for d in data[i:i + 12]) + "\n")
+    f.write("};\n\n")
+    f.write("inline constexpr Decomposition decompositions[] = {\n")
+    for cp, offset, length in entries:
+        f.write("    {0x%X, %d, %d},\n" % (cp, offset, length))
+    f.write("};\n\n")
+
+    pairs = sorted((d[0], d[1], cp) for cp, d in decomposition.items() if len(d) == 2 and cp not in excluded)
+    f.write("inline constexpr Composition compositions[] = {\n")
+    for a, b, cp in pairs:
+        f.write("    {0x%X, 0x%X, 0x%X},\n" % (a, b, cp))
+    f.write("};\n\n")
+
+    # Common and Inherited characters take the script of the text around them: left out.
+    tags = sorted({t for t in script.values() if t not in ("Zyyy", "Zinh")})
+    f.write("inline constexpr const char* scriptTags[] = {\n")
+    for i in range(0, len(tags), 10):
+        f.write("    " + " ".join('"%s",' % t for t in tags[i:i + 10]) + "\n")
+    f.write("};\n\n")
+    index = {t: i for i, t in enumerate(tags)}
+    emit_ranges(f, "scripts", ranges(lambda c: script.get(c, "Zyyy") not in ("Zyyy", "Zinh"),
+                                     lambda c: index[script[c]]), True)
+
+    f.write("inline constexpr Folding caseFoldings[] = {\n")
+    for cp in sorted(folding):
+        f.write("    {0x%X, 0x%X},\n" % (cp, folding[cp]))
+    f.write("};\n")
