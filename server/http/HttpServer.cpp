@@ -611,11 +611,13 @@ bool HttpServer::bind(std::string& error) {
     if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
         size_t room = files.rlim_cur > reservedDescriptors + 16 ? files.rlim_cur - reservedDescriptors : 16;
         if (impl->options.maxConnections > room) {
+            // Said only when the limit takes much of the cap away, not for the last few.
+            bool worthSaying = room < impl->options.maxConnections * 9 / 10;
             impl->options.maxConnections = room;
             std::string line = "updraft-server: at most " + std::to_string(room) +
                                " connections at once: the process may open " + std::to_string(files.rlim_cur) +
                                " files (ulimit -n)";
-            impl->report(line);
+            if (worthSaying) impl->report(line);
         }
     }
     boost::system::error_code code;

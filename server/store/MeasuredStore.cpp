@@ -1,6 +1,7 @@
 #include "MeasuredStore.h"
 
 #include <chrono>
+#include <exception>
 
 namespace updraft::server {
 
@@ -8,9 +9,16 @@ template <class Call>
 auto MeasuredStore::timed(Call call) {
     struct Stopwatch {
         LatencyHistogram& into;
+        std::atomic<int64_t>& lastFailure;
         std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-        ~Stopwatch() { into.observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()); }
-    } stopwatch{seconds};
+        int unwinding = std::uncaught_exceptions();
+        ~Stopwatch() {
+            auto end = std::chrono::steady_clock::now();
+            into.observe(std::chrono::duration<double>(end - start).count());
+            if (std::uncaught_exceptions() > unwinding) // the call threw: the store failed a player
+                lastFailure = std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch()).count();
+        }
+    } stopwatch{seconds, lastFailure};
     return call();
 }
 
@@ -75,7 +83,16 @@ std::vector<std::string> MeasuredStore::analyticsLines(const std::string& servic
     return timed([&] { return inner.analyticsLines(service, event); });
 }
 bool MeasuredStore::canWrite() {
-    return timed([&] { return inner.canWrite(); });
+    int64_t failed = lastFailure.load();
+    auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                   .count();
+    if (failed != 0 && now - failed < std::chrono::nanoseconds(failureMemory).count()) return false;
+    bool ready = false;
+    try {
+        ready = inner.canWrite();
+    } catch (const std::exception&) {
+    }
+    return ready;
 }
 
 } // namespace updraft::server

@@ -3,12 +3,20 @@
 #include "server/http/ServerMetrics.h"
 #include "server/store/Store.h"
 
+#include <atomic>
+#include <chrono>
+
 namespace updraft::server {
 
-// A Store that times every call of the store beneath it into a histogram.
+// A Store that times every call of the store beneath it into a histogram, and remembers when one
+// failed: readiness (canWrite) stays false for `failureMemory` after a call that players made
+// failed, so that a probe which happens to succeed does not call ready a store whose writes and
+// reads fail (a full disk, damaged pages).
 class MeasuredStore : public Store {
 public:
-    MeasuredStore(Store& inner, LatencyHistogram& seconds) : inner(inner), seconds(seconds) {}
+    MeasuredStore(Store& inner, LatencyHistogram& seconds,
+                  std::chrono::milliseconds failureMemory = std::chrono::seconds(10))
+        : inner(inner), seconds(seconds), failureMemory(failureMemory) {}
 
     Account createAccount(const std::string& name, const TokenHash& token, int64_t now) override;
     std::optional<Account> accountForToken(const TokenHash& token) override;
@@ -40,6 +48,8 @@ private:
 
     Store& inner;
     LatencyHistogram& seconds;
+    std::chrono::milliseconds failureMemory;
+    std::atomic<int64_t> lastFailure{0}; // steady-clock nanoseconds; 0: none yet
 };
 
 } // namespace updraft::server

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <random>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace updraft::server {
@@ -160,6 +162,10 @@ SqliteStore::SqliteStore(Options opts) : options(std::move(opts)) {
                                      std::filesystem::perms::group_all | std::filesystem::perms::others_all,
                                      std::filesystem::perm_options::remove, error);
     writer = openConnection(false);
+    if (struct stat opened{}; ::stat(options.file.c_str(), &opened) == 0) {
+        openedDevice = opened.st_dev;
+        openedInode = opened.st_ino;
+    }
     checkIntegrity();
     refuseForeignFile();
     createSchema();
@@ -965,7 +971,20 @@ std::vector<std::string> SqliteStore::analyticsLines(const std::string& service,
     return lines;
 }
 
+bool SqliteStore::isStillTheOpenedFile() const {
+    struct stat now {};
+    return ::stat(options.file.c_str(), &now) == 0 && now.st_dev == openedDevice && now.st_ino == openedInode;
+}
+
+// Ready when a write reaches the store now, the file at its path is the one it writes (a file
+// moved away or replaced would take writes nobody reads again), and its disk has room left: a
+// small write can fit in log pages already on disk while the writes players make fail.
 bool SqliteStore::canWrite() {
+    if (!isStillTheOpenedFile()) return false;
+    if (struct statvfs disk{};
+        ::statvfs(options.file.parent_path().empty() ? "." : options.file.parent_path().c_str(), &disk) == 0 &&
+        static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < options.minFreeBytes)
+        return false;
     try {
         write([&](SqliteConnection& c) {
             c.query("INSERT INTO meta(key, value) VALUES ('ready_check', '1') "

@@ -60,6 +60,9 @@ public:
         // then find little left to write (measured: the start over's pause 50 to 60 ms
         // instead of 95 to 160 ms at 10,000 writes a second).
         std::chrono::milliseconds writeBackEvery{10};
+        // Readiness (canWrite) fails while the store's disk has less than this left: the WAL
+        // and the file grow on every write, and a write that finds the disk full fails.
+        uint64_t minFreeBytes = 16u * 1024u * 1024u;
         // Runs between a board's read and its caching, on the reading thread (tests commit a
         // write there to check that a board read before it is not kept).
         std::function<void()> afterBoardRead;
@@ -150,6 +153,8 @@ private:
     std::unique_ptr<SqliteConnection> openConnection(bool readOnly) const;
     void checkIntegrity();
     void refuseForeignFile();
+    // The file at the store's path is still the one opened (not moved away or replaced).
+    bool isStillTheOpenedFile() const;
     void createSchema();
     enum class KeyCheck { Matches, Unpinned, Refused };
     KeyCheck checkKey(SqliteConnection& c, const std::string& platform, const std::string& platformId,
@@ -182,6 +187,8 @@ private:
         ~OpenFile();
     };
     OpenFile databaseFile, logFile;
+    // The file's identity when the store opened it (device and inode).
+    uint64_t openedDevice = 0, openedInode = 0;
     std::unique_ptr<SqliteConnection> writer; // used by the writer thread only, once it runs
     int64_t lastSignaturePrune = 0;
     std::mutex queueLock;

@@ -20,6 +20,8 @@ void BoardStatus::showLoading() { show(false, false); }
 void BoardStatus::showFailure() {
     if (message)
         message->setText(LanguageManager::text("leaderboard.offline", "No connection.\nTry again in a moment."));
+    // Set here, not only when its label starts: the line shows in the very frame the board fails.
+    if (retryLabel) retryLabel->setText(LanguageManager::text("leaderboard.retry", "RETRY"));
     show(true, true);
 }
 

@@ -16,6 +16,7 @@ class BoardStatus : public Component {
 public:
     Text* message = nullptr;
     Button* retryButton = nullptr;
+    Text* retryLabel = nullptr;  // its label, set in the scene's language as it shows
     std::function<void()> retry; // reloads the board shown; set by the board that owns the line
 
     void awake() override;

@@ -90,6 +90,7 @@ BoardStatus& buildBoardStatus(Transform& parent, float y) {
     status.retryButton =
         &tagged(button(line.transform(), "RetryButton", {0.5f, 0}, {0, 20}, {460, 140}, "RETRY", warmOrange),
                 "leaderboard.retry");
+    status.retryLabel = status.retryButton->transform().child(0).gameObject().getComponent<Text>();
     return status;
 }
 

@@ -1,8 +1,10 @@
+#include "boot/SDKIds.h"
 #include "boot/VeloraGame.h"
 #include "menu/MenuManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Settings.h"
 #include "platform/io/Preferences.h"
 #include "platform/services/FakeEventAnalytics.h"
 #include "platform/services/FakeLinkOpener.h"
@@ -133,6 +135,10 @@ TEST_F(StandAloneScreens, eachScreensOwnTabTakesNoTapAndTheOthersLeadToTheirScre
 }
 
 TEST_F(StandAloneScreens, theMoreTabOpensTheGamesPageAndNamesTheScreen) {
+    // The games page is the operator's setting (empty until filled).
+    for (const char* key : {"link_moregames_android", "link_moregames_ios"})
+        Settings::instance().set(key, "https://games.example/all");
+    SDKIds::reload();
     h.loadScene("Leaderboard");
     settle();
     touch("MoreButton");
@@ -142,6 +148,8 @@ TEST_F(StandAloneScreens, theMoreTabOpensTheGamesPageAndNamesTheScreen) {
     auto sent = Services::current().as<FakeEventAnalytics>().eventsNamed("more_games_open");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].value, "Leaderboard");
+    Settings::instance().reset();
+    SDKIds::reload();
 }
 
 TEST_F(StandAloneScreens, theMenusSoundButtonAndTheSettingsMusicSwitchShowOneSetting) {

@@ -1,8 +1,12 @@
 // Names in any script the rule takes are drawn: the profile as it shows a player's name,
 // looked at in pixels.
 #include "boot/PersistentObjects.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/io/Preferences.h"
 #include "platform/render/Font.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "scenes/Scenes.h"
 #include "support/EngineHarness.h"
 #include "support/OffscreenDisplay.h"
@@ -30,14 +34,20 @@ struct NameGlyphs : ::testing::Test {
         PersistentObjects::ensure();
         screen = std::make_unique<test::OffscreenDisplay>(540, 960);
     }
-    // The profile's name row (the name card's top line at 540 x 960) with `name` stored.
+    // The pixels of the profile's name label, wherever the screen places it, with `name` stored.
     Ink drawn(const std::string& name) {
         Preferences::device().setString("name", name);
         harness.loadScene("Profile");
         harness.step(3);
+        Text* label = nullptr;
+        for (Text* text : harness.engine().findObjectsOfType<Text>())
+            if (text->text() == name && text->gameObject().activeInHierarchy()) label = text;
+        EXPECT_NE(label, nullptr) << "the profile shows the name";
+        if (!label) return {};
+        auto corners = label->getComponent<RectTransform>()->worldCorners();
         Ink ink;
-        for (int y = 960 - 130; y < 960 - 60; ++y)
-            for (int x = 150; x < 520; ++x) {
+        for (int y = static_cast<int>(corners[0].y); y < static_cast<int>(corners[2].y); ++y)
+            for (int x = static_cast<int>(corners[0].x); x < static_cast<int>(corners[2].x); ++x) {
                 Color c = screen->pixel(x, y);
                 if (c.r > 0.75f && c.g > 0.75f && c.b > 0.75f) ++ink.white;
                 if (c.r > 0.6f && c.r - c.b > 0.3f) ++ink.colourful;
@@ -50,7 +60,7 @@ TEST_F(NameGlyphs, cjkAndColourEmojiAreDrawnBesideLatin) {
     const Ink latin = drawn("Zo\xC3\xAB");
     const Ink withCjk = drawn("Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC");
     const Ink all = drawn("\xF0\x9F\x8E\x88Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x9A\x80");
-    ASSERT_GT(latin.white, 200) << "the name row is where the test looks";
+    ASSERT_GT(latin.white, 200) << "the Latin name draws its strokes";
     EXPECT_GT(withCjk.white - latin.white, latin.white / 2) << "the two CJK characters draw their strokes";
     EXPECT_EQ(latin.colourful, 0);
     EXPECT_GT(all.colourful, 300) << "the emoji keep their own colours under the white tint";
