@@ -132,6 +132,33 @@ TEST_P(StoreTest, anotherPlayersIdentityIsAskedAboutFirstThenResolvedEitherWay) 
     EXPECT_EQ(store->retrieve("google", "g", std::nullopt, sha256("later"), 700).account.id, caller);
 }
 
+TEST_P(StoreTest, theGamesOwnTryNeverResolvesAQuestionAndThePlayersAnswerDoesAtOnce) {
+    int64_t owner = newAccount("owner");
+    ASSERT_EQ(store->saveProgress(owner, R"({"coins":5})", "sig-1", 5), SignedWrite::Stored);
+    store->associate({.accountId = owner, .platform = "google", .platformId = "g", .now = 5});
+    int64_t caller = newAccount("caller");
+    AssociationRequest automatic{.accountId = caller,
+                                 .platform = "google",
+                                 .platformId = "g",
+                                 .replace = Replace::FromBackend,
+                                 .origin = AssociationOrigin::Automatic,
+                                 .newToken = sha256("switched"),
+                                 .now = 10,
+                                 .promptSeconds = 600};
+    for (int64_t now : {10, 20, 30}) {
+        automatic.now = now;
+        EXPECT_EQ(store->associate(automatic).outcome, AssociationOutcome::Conflict) << now;
+    }
+    EXPECT_FALSE(store->accountForToken(sha256("switched")));
+
+    AssociationRequest answer = automatic;
+    answer.origin = AssociationOrigin::Player;
+    answer.now = 5000; // long after any reminder
+    AssociationResult switched = store->associate(answer);
+    EXPECT_EQ(switched.outcome, AssociationOutcome::SwitchedToExisting);
+    EXPECT_EQ(switched.account.id, owner);
+}
+
 TEST_P(StoreTest, theNameIsChosenOnceFreeThenChangedOnce) {
     int64_t id = newAccount("t");
     EXPECT_EQ(store->rename(id, "Ann").outcome, RenameOutcome::Renamed);
