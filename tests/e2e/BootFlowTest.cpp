@@ -7,12 +7,14 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace updraft::test {
 namespace {
@@ -97,7 +99,8 @@ std::string readFile(const std::filesystem::path& file) {
 // A player's device: its data folder and its game-services identity.
 struct Device {
     std::filesystem::path folder;
-    std::string identity; // "" : signed out
+    std::string identity;         // "" : signed out
+    bool relativeDataDir = false; // --data-dir names the folder from its parent, where the game starts
 
     json preferences() const { return json::parse(readFile(folder / "preferences.json"), nullptr, false); }
     std::string preference(const std::string& key) const {
@@ -140,6 +143,65 @@ struct Device {
         return prefs["multiplier"].value("float", 1.0f);
     }
     std::string log() const { return readFile(folder / "updraft.log"); }
+    size_t logCount(const std::string& line) const {
+        std::string text = log();
+        size_t count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+        return count;
+    }
+    // The same game-services account on this device as on `other` (on the desktop its key file
+    // moves along, as a phone's account goes with its owner).
+    void signInAs(const Device& other) {
+        identity = other.identity;
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(other.folder / "identity.json", folder / "identity.json",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+};
+
+// Passes every request on to the server, except that while `failingProgressReads` is set it
+// answers the progress download with 503, as a server in trouble would.
+class ProgressOutage {
+public:
+    std::atomic<bool> failingProgressReads{true};
+
+    explicit ProgressOutage(int serverPort) : target(serverPort) {
+        auto pass = [this](const httplib::Request& request, httplib::Response& answer) {
+            if (failingProgressReads && request.method == "GET" && request.path == "/api/v1/user/progress") {
+                answer.status = 503;
+                answer.set_content(R"({"result":"fail","message":"unavailable"})", "application/json");
+                return;
+            }
+            httplib::Client client("127.0.0.1", target);
+            httplib::Headers headers;
+            if (request.has_header("Authorization"))
+                headers.emplace("Authorization", request.get_header_value("Authorization"));
+            auto passed = request.method == "GET" ? client.Get(request.target, headers)
+                                                  : client.Post(request.target, headers, request.body,
+                                                                request.get_header_value("Content-Type"));
+            if (!passed) {
+                answer.status = 502;
+                return;
+            }
+            answer.status = passed->status;
+            answer.set_content(passed->body, passed->get_header_value("Content-Type"));
+        };
+        relay.Get(".*", pass);
+        relay.Post(".*", pass);
+        port = relay.bind_to_any_port("127.0.0.1");
+        serving = std::thread([this] { relay.listen_after_bind(); });
+    }
+    ~ProgressOutage() {
+        relay.stop();
+        serving.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+private:
+    int target;
+    int port = 0;
+    httplib::Server relay;
+    std::thread serving;
 };
 
 // The real game and the real server, one server for the whole group. The game's draws are
@@ -176,9 +238,10 @@ protected:
         std::filesystem::create_directories(on.folder);
         std::filesystem::path scriptFile = on.folder.string() + ".script";
         std::ofstream(scriptFile) << script;
-        std::vector<std::string> all{
-            "--headless",     "--realtime", "--seed",           "5",        "--frames",         std::to_string(frames),
-            "--print-scenes", "--data-dir", on.folder.string(), "--script", scriptFile.string()};
+        std::string dataDir = on.relativeDataDir ? on.folder.filename().string() : on.folder.string();
+        std::vector<std::string> all{"--headless",           "--realtime",     "--seed",     "5",     "--frames",
+                                     std::to_string(frames), "--print-scenes", "--data-dir", dataDir, "--script",
+                                     scriptFile.string()};
         all.insert(all.end(), arguments.begin(), arguments.end());
         environment.insert({{"UPDRAFT_BACKEND_URL", url()},
                             {"UPDRAFT_LOCAL_IDENTITY", on.identity},
@@ -186,7 +249,8 @@ protected:
                             {"HOME", folder->path().string()},
                             {"XDG_CONFIG_HOME", folder->path().string()},
                             {"UPDRAFT_SETTINGS", ""}});
-        return runProgram(UPDRAFT_GAME_BINARY, all, environment);
+        return runProgram(UPDRAFT_GAME_BINARY, all, environment, 120,
+                          on.relativeDataDir ? on.folder.parent_path() : std::filesystem::path());
     }
     static json post(const std::string& path, httplib::Params fields, const std::string& token) {
         httplib::Client client("127.0.0.1", port);
@@ -358,6 +422,153 @@ TEST_F(BootFlow, aFreshInstallFetchesThePromotionAndTheMenusBannerOpensTheGamesP
     EXPECT_NE(events.find("crosspromo_single_clicked"), std::string::npos);
     std::string log = readFile(phone.folder / "updraft.log");
     EXPECT_NE(log.find("VXP: video already exists"), std::string::npos) << "the second launch downloads nothing new";
+}
+
+// The buttons of a question pop-up, on the reference screen (from its bottom edge): the
+// second answer on the left, the first on the right.
+constexpr const char* answerUseLocal = R"(700 press 345 849
++3 release
+)";
+constexpr const char* answerUseServer = R"(700 press 732 849
++3 release
+)";
+constexpr int answerFrames = 800;
+
+// A device with progress of its own whose player signs in with an identity another device's
+// account holds: the game asks which progress to keep, and nothing but the player's answer
+// changes the device's account or progress, however often the game is started meanwhile.
+TEST_F(BootFlow, theAccountQuestionKeepsTheProgressUntilThePlayerAnswersIt) {
+    Device owner = device("question-owner", "e2e-question");
+    ASSERT_EQ(play(owner, firstEntry, throughTutorial).status, 0);
+    ASSERT_EQ(owner.preference("Platform_id"), "e2e-question");
+    json ownersBackup = get("/api/v1/user/progress", owner.preference("playerToken"));
+    ASSERT_EQ(ownersBackup["result"], "success") << "the other account holds progress: " << ownersBackup.dump();
+
+    Device phone = device("question-phone", "");
+    ASSERT_EQ(play(phone, firstEntry, throughTutorial).status, 0);
+    const std::string token = phone.preference("playerToken");
+    const json account = post("/api/v1/user/profile", {}, token)["data"]["id"];
+    phone.setGems(777);
+    phone.setRecordField("skinOwned", json::array({"MainSkin", "Cloud", "Lines1"}));
+    const json progress = phone.record();
+
+    // Signed in with the other account's identity; the question is left unanswered, twice.
+    phone.signInAs(owner);
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        Finished unanswered = play(phone, "", answerFrames);
+        ASSERT_EQ(unanswered.status, 0) << unanswered.output;
+        EXPECT_EQ(phone.logCount("asking the player which progress to keep"), static_cast<size_t>(launch))
+            << "the question comes at every launch until it is answered";
+        EXPECT_EQ(phone.record(), progress) << "the game's own try never replaces the progress";
+        EXPECT_EQ(post("/api/v1/user/profile", {}, phone.preference("playerToken"))["data"]["id"], account);
+        EXPECT_EQ(phone.preference("Platform_id"), "");
+    }
+
+    std::filesystem::path picture = phone.folder.string() + "-question.png";
+    Finished local = play(phone, answerUseLocal, answerFrames, {"--screenshot-at", "690:" + picture.string()});
+    ASSERT_EQ(local.status, 0) << local.output;
+    EXPECT_EQ(phone.record(), progress);
+    EXPECT_EQ(phone.preference("Platform_id"), "e2e-question") << "Use Local ties the identity to this account";
+    EXPECT_EQ(post("/api/v1/user/profile", {}, phone.preference("playerToken"))["data"]["id"], account);
+    EXPECT_EQ(phone.logCount("asking the player which progress to keep"), 3u);
+}
+
+// The other answer: "Use Server" puts the other account's progress on the device.
+TEST_F(BootFlow, useServerTakesTheOtherAccountAndItsProgress) {
+    Device owner = device("server-owner", "e2e-server-owner");
+    ASSERT_EQ(play(owner, firstEntry, throughTutorial).status, 0);
+    Device phone = device("server-phone", "");
+    ASSERT_EQ(play(phone, firstEntry, throughTutorial).status, 0);
+    phone.setGems(777);
+    phone.signInAs(owner);
+    Finished chosen = play(phone, answerUseServer, answerFrames);
+    ASSERT_EQ(chosen.status, 0) << chosen.output;
+    EXPECT_EQ(phone.preference("Platform_id"), "e2e-server-owner");
+    EXPECT_EQ(post("/api/v1/user/profile", {}, phone.preference("playerToken"))["data"]["id"],
+              post("/api/v1/user/profile", {}, owner.preference("playerToken"))["data"]["id"]);
+    EXPECT_EQ(phone.record(), owner.record()) << "the server's progress is on the device";
+}
+
+// A new install finds its account but the server cannot give its progress back; the player
+// plays on meanwhile. When the progress comes, launches later, it keeps what was earned since.
+TEST_F(BootFlow, aRestoreThatComesLaunchesLaterKeepsWhatWasEarnedMeanwhile) {
+    Device phone = device("restore-phone", "e2e-restore");
+    ASSERT_EQ(play(phone, firstEntry, throughTutorial).status, 0);
+    phone.setGems(900);
+    phone.setRecordField("trailOwned", json::array({"MainTrail", "RainTrail"}));
+    ASSERT_EQ(play(phone, oneRun, oneRunFrames).status, 0);
+    const json onServer = phone.record();
+    json backup = get("/api/v1/user/progress", phone.preference("playerToken"));
+    ASSERT_EQ(json::parse(backup.value("progress", "{}")), onServer) << backup.dump();
+
+    ProgressOutage outage(port);
+    Device newPhone = device("restore-new-phone", "");
+    newPhone.signInAs(phone);
+    Finished first = play(newPhone, "", 700, {}, {{"UPDRAFT_BACKEND_URL", outage.url()}});
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(scenesOf(first.output), (std::vector<std::string>{"Boot", "Game3"})) << "the account was found";
+    EXPECT_NE(newPhone.log().find("progress restore failed"), std::string::npos) << newPhone.log();
+    // What the player earned and bought on the new phone while the restore waited.
+    newPhone.setGems(newPhone.gems() + 150);
+    newPhone.setRecordField("skinOwned", json::array({"MainSkin", "Cloud"}));
+
+    outage.failingProgressReads = false;
+    Finished later = play(newPhone, oneRun, oneRunFrames, {}, {{"UPDRAFT_BACKEND_URL", outage.url()}});
+    ASSERT_EQ(later.status, 0) << later.output;
+    json now = newPhone.record();
+    EXPECT_GE(now.value("currency", 0), onServer.value("currency", 0) + 150) << now.dump();
+    EXPECT_EQ(now["skinOwned"], json::array({"MainSkin", "Cloud"})) << "the skin bought meanwhile";
+    EXPECT_EQ(now["trailOwned"], onServer["trailOwned"]) << "the server's trail";
+    json joined = get("/api/v1/user/progress", newPhone.preference("playerToken"));
+    EXPECT_EQ(json::parse(joined.value("progress", "{}")), now) << "and the server has both";
+}
+
+// The shop button, the first skin for sale (Cloud, 100 gems) and BUY, once the menu is up.
+constexpr const char* buyTheFirstSkin = R"(600 press 860 490
++3 release
++60 press 540 1221
++3 release
++60 press 540 667
++3 release
+)";
+
+TEST_F(BootFlow, aPurchaseIsBackedUpOnceAndTheServerTakesIt) {
+    Device phone = device("purchase-phone", "e2e-purchase");
+    ASSERT_EQ(play(phone, firstEntry, throughTutorial).status, 0);
+    phone.setGems(150);
+    Finished bought = play(phone, buyTheFirstSkin, 900);
+    ASSERT_EQ(bought.status, 0) << bought.output;
+    json record = phone.record();
+    ASSERT_EQ(record.value("currency", 0), 50) << record.dump();
+    EXPECT_EQ(record["skinOwned"], json::array({"MainSkin", "Cloud"}));
+    EXPECT_EQ(phone.log().find("progress backup failed"), std::string::npos) << phone.log();
+    json backup = get("/api/v1/user/progress", phone.preference("playerToken"));
+    EXPECT_EQ(json::parse(backup.value("progress", "{}")), record);
+}
+
+// The promotion's clips play from a data folder given as a relative path.
+TEST_F(BootFlow, thePromotionsClipsPlayFromARelativeDataFolder) {
+    Device phone = device("relative-phone", "");
+    std::filesystem::create_directories(phone.folder);
+    const std::filesystem::path promo = UPDRAFT_PROMO_DIR;
+    std::filesystem::copy_file(promo / "updraft" / "updraft.json", phone.folder / "updraft.json");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(promo))
+        if (entry.is_regular_file() && entry.path().parent_path().filename() != "updraft")
+            std::filesystem::copy_file(entry.path(), phone.folder / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    phone.relativeDataDir = true;
+    // Today's wheel seen, so that the menu shows the banner.
+    ASSERT_EQ(play(phone, "", 2, {"--scene", "Game3"}).status, 0);
+    std::time_t now = std::time(nullptr);
+    std::tm today = *std::localtime(&now);
+    phone.setRecordField("dailyRewardDate", std::to_string(today.tm_mday) + "/" + std::to_string(today.tm_mon + 1) +
+                                                "/" + std::to_string(today.tm_year + 1900));
+
+    Finished shown = play(phone, "", 300, {"--scene", "Game3"});
+    ASSERT_EQ(shown.status, 0) << shown.output;
+    EXPECT_NE(readFile(phone.folder / "analytics.jsonl").find("crosspromo_single_shown"), std::string::npos);
+    EXPECT_EQ(phone.log().find("video cannot be played"), std::string::npos) << phone.log();
 }
 
 } // namespace
