@@ -14,6 +14,21 @@
 
 namespace updraft {
 
+namespace {
+
+// The server's progress text as a record; none (logged) when it is not one.
+std::optional<PlayerData> serverRecord(const std::string& text) {
+    try {
+        return PlayerData::fromJson(text);
+    } catch (const std::exception& error) {
+        logLine(std::string("the server's progress is not a player data record, the local file stays: ") +
+                error.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 VeloraGame::~VeloraGame() {
     if (Instance == this) GameService::onUserRecord = nullptr;
 }
@@ -166,15 +181,9 @@ bool VeloraGame::takeServerProgress(const std::string& text) {
         // Nothing readable to keep from the device: the server's progress as it is.
     }
     if (text.empty() || !before || !now || now->toJson() == before->toJson()) return parseProgress(text);
-    PlayerData server;
-    try {
-        server = PlayerData::fromJson(text);
-    } catch (const std::exception& error) {
-        logLine(std::string("the server's progress is not a player data record, the local file stays: ") +
-                error.what());
-        return false;
-    }
-    DataManager::Serialize(progressWithChangesSince(server, *before, *now));
+    std::optional<PlayerData> server = serverRecord(text);
+    if (!server) return false;
+    DataManager::Serialize(progressWithChangesSince(*server, *before, *now));
     logLine("the server's progress is restored with what was earned on this device since it was asked for");
     // The server has not seen what was earned here: the next frame backs the joined record up.
     Preferences::device().setInt(backupHeldKey, 1);
@@ -184,15 +193,9 @@ bool VeloraGame::takeServerProgress(const std::string& text) {
 
 bool VeloraGame::parseProgress(const std::string& data) {
     if (data.empty()) return true;
-    PlayerData record;
-    try {
-        record = PlayerData::fromJson(data);
-    } catch (const std::exception& error) {
-        logLine(std::string("the server's progress is not a player data record, the local file stays: ") +
-                error.what());
-        return false;
-    }
-    DataManager::Serialize(record);
+    std::optional<PlayerData> record = serverRecord(data);
+    if (!record) return false;
+    DataManager::Serialize(*record);
     return true;
 }
 

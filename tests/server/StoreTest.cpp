@@ -39,6 +39,13 @@ protected:
     int64_t newAccount(const std::string& token, int64_t now = 1) {
         return store->createAccount("Pilot", sha256(token), now).id;
     }
+    // An account with saved progress that holds the identity google:g.
+    int64_t identityOwnerWithProgress() {
+        int64_t owner = newAccount("owner");
+        EXPECT_EQ(store->saveProgress(owner, R"({"coins":5})", "sig-1", 5), SignedWrite::Stored);
+        store->associate({.accountId = owner, .platform = "google", .platformId = "g", .now = 5});
+        return owner;
+    }
 
     updraft::test::TempDir folder;
     std::string url;
@@ -100,9 +107,7 @@ TEST_P(StoreTest, theFirstProofPinsTheIdentitysKey) {
 }
 
 TEST_P(StoreTest, anotherPlayersIdentityIsAskedAboutFirstThenResolvedEitherWay) {
-    int64_t owner = newAccount("owner");
-    ASSERT_EQ(store->saveProgress(owner, R"({"coins":5})", "sig-1", 5), SignedWrite::Stored);
-    store->associate({.accountId = owner, .platform = "google", .platformId = "g", .now = 5});
+    int64_t owner = identityOwnerWithProgress();
     int64_t caller = newAccount("caller");
     AssociationRequest ask{.accountId = caller,
                            .platform = "google",
@@ -133,9 +138,7 @@ TEST_P(StoreTest, anotherPlayersIdentityIsAskedAboutFirstThenResolvedEitherWay) 
 }
 
 TEST_P(StoreTest, theGamesOwnTryNeverResolvesAQuestionAndThePlayersAnswerDoesAtOnce) {
-    int64_t owner = newAccount("owner");
-    ASSERT_EQ(store->saveProgress(owner, R"({"coins":5})", "sig-1", 5), SignedWrite::Stored);
-    store->associate({.accountId = owner, .platform = "google", .platformId = "g", .now = 5});
+    int64_t owner = identityOwnerWithProgress();
     int64_t caller = newAccount("caller");
     AssociationRequest automatic{.accountId = caller,
                                  .platform = "google",
