@@ -1,4 +1,5 @@
 #include "AccountServer.h"
+#include "LateRelay.h"
 
 #include "boot/PersistentObjects.h"
 #include "boot/PopUpManager.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace updraft::test {
 namespace {
@@ -200,6 +202,29 @@ TEST_F(SocialAuthAgainstServer, anUnansweredQuestionKeepsTheLocalProgressAndIsAs
     }
     popUp()->yes->onClick.invoke();
     ASSERT_TRUE(world.pump([&] { return localGems() == 900; })) << "the player's own answer does";
+}
+
+// A server from before the game said who asks (the relay drops "origin") takes a repeat
+// within its prompt time as the player's answer: the game still does not follow its own try.
+TEST_F(SocialAuthAgainstServer, aServerThatTakesARepeatForTheAnswerCannotMoveTheDeviceOnTheGamesOwnTry) {
+    std::string token = conflictingDevice();
+    const nlohmann::json account = world.profileOf(token)["id"];
+    LateRelay olderServer(world.backend.port(), [](const httplib::Request&, std::string& body, httplib::Response&) {
+        for (const char* field : {"&origin=automatic", "origin=automatic&"})
+            if (auto at = body.find(field); at != std::string::npos) body.erase(at, std::strlen(field));
+        return false;
+    });
+    olderServer.release();
+    Settings::instance().set("backend_url", olderServer.url() + "/");
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        if (launch > 1) relaunch(world);
+        SocialAuth::Instance->InitSocialLogin();
+        ASSERT_TRUE(world.pump([&] { return popUp() != nullptr; })) << "the question";
+        world.settle();
+        EXPECT_EQ(localGems(), 40);
+        EXPECT_EQ(world.profileOf(world.prefs().getString("playerToken"))["id"], account);
+    }
 }
 
 TEST_F(SocialAuthAgainstServer, theQuestionWaitsForAnotherPopUpAndOutlivesASceneLoad) {

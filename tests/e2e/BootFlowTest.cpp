@@ -1,5 +1,6 @@
 #include "Programs.h"
 
+#include "boot/LateRelay.h"
 #include "platform/services/StubProgram.h"
 #include "support/TempDir.h"
 
@@ -14,7 +15,6 @@
 #include <memory>
 #include <set>
 #include <sstream>
-#include <thread>
 
 namespace updraft::test {
 namespace {
@@ -159,49 +159,22 @@ struct Device {
     }
 };
 
-// Passes every request on to the server, except that while `failingProgressReads` is set it
-// answers the progress download with 503, as a server in trouble would.
-class ProgressOutage {
-public:
-    std::atomic<bool> failingProgressReads{true};
+// The server, except that while `failing` is set it answers the progress download with 503,
+// as a server in trouble would.
+struct ProgressOutage {
+    std::atomic<bool> failing{true};
+    LateRelay relay;
 
-    explicit ProgressOutage(int serverPort) : target(serverPort) {
-        auto pass = [this](const httplib::Request& request, httplib::Response& answer) {
-            if (failingProgressReads && request.method == "GET" && request.path == "/api/v1/user/progress") {
-                answer.status = 503;
-                answer.set_content(R"({"result":"fail","message":"unavailable"})", "application/json");
-                return;
-            }
-            httplib::Client client("127.0.0.1", target);
-            httplib::Headers headers;
-            if (request.has_header("Authorization"))
-                headers.emplace("Authorization", request.get_header_value("Authorization"));
-            auto passed = request.method == "GET" ? client.Get(request.target, headers)
-                                                  : client.Post(request.target, headers, request.body,
-                                                                request.get_header_value("Content-Type"));
-            if (!passed) {
-                answer.status = 502;
-                return;
-            }
-            answer.status = passed->status;
-            answer.set_content(passed->body, passed->get_header_value("Content-Type"));
-        };
-        relay.Get(".*", pass);
-        relay.Post(".*", pass);
-        port = relay.bind_to_any_port("127.0.0.1");
-        serving = std::thread([this] { relay.listen_after_bind(); });
+    explicit ProgressOutage(int serverPort)
+        : relay(serverPort, [this](const httplib::Request& request, std::string&, httplib::Response& answer) {
+              if (!failing || request.method != "GET" || request.path != "/api/v1/user/progress") return false;
+              answer.status = 503;
+              answer.set_content(R"({"result":"fail","message":"unavailable"})", "application/json");
+              return true;
+          }) {
+        relay.release();
     }
-    ~ProgressOutage() {
-        relay.stop();
-        serving.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port); }
-
-private:
-    int target;
-    int port = 0;
-    httplib::Server relay;
-    std::thread serving;
+    std::string url() const { return relay.url(); }
 };
 
 // The real game and the real server, one server for the whole group. The game's draws are
@@ -513,7 +486,7 @@ TEST_F(BootFlow, aRestoreThatComesLaunchesLaterKeepsWhatWasEarnedMeanwhile) {
     newPhone.setGems(newPhone.gems() + 150);
     newPhone.setRecordField("skinOwned", json::array({"MainSkin", "Cloud"}));
 
-    outage.failingProgressReads = false;
+    outage.failing = false;
     Finished later = play(newPhone, oneRun, oneRunFrames, {}, {{"UPDRAFT_BACKEND_URL", outage.url()}});
     ASSERT_EQ(later.status, 0) << later.output;
     json now = newPhone.record();
@@ -565,7 +538,10 @@ TEST_F(BootFlow, thePromotionsClipsPlayFromARelativeDataFolder) {
     phone.setRecordField("dailyRewardDate", std::to_string(today.tm_mday) + "/" + std::to_string(today.tm_mon + 1) +
                                                 "/" + std::to_string(today.tm_year + 1900));
 
-    Finished shown = play(phone, "", 300, {"--scene", "Game3"});
+    // The menu's first frame may come before the clips are checked: the store opened and closed
+    // two seconds on (its X at the top right) shows the banner again.
+    Finished shown =
+        play(phone, "120 press 860 490\n+3 release\n+60 press 978 1666\n+3 release\n", 450, {"--scene", "Game3"});
     ASSERT_EQ(shown.status, 0) << shown.output;
     EXPECT_NE(readFile(phone.folder / "analytics.jsonl").find("crosspromo_single_shown"), std::string::npos);
     EXPECT_EQ(phone.log().find("video cannot be played"), std::string::npos) << phone.log();
