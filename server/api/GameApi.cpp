@@ -166,7 +166,7 @@ ApiResponse GameApi::handle(const ApiRequest& request) {
          false,
          {"platform", "platform_id", "name", "replace"},
          &GameApi::associateAccount,
-         {"identity_proof"}},
+         {"identity_proof", "origin"}},
         {"POST", "/api/v1/user/name", Access::Token, false, {"name"}, &GameApi::setName},
         {"POST", "/api/v1/user/profile", Access::Token, false, {}, &GameApi::profile},
         {"POST", "/api/v1/user/onesignal", Access::Token, false, {"onesignalid"}, &GameApi::setPushId},
@@ -344,6 +344,15 @@ ApiResponse GameApi::associateAccount(Call& call) {
         association.replace = Replace::FromLocal;
     else
         return refuse(400, "\"replace\" is neither from_backend nor from_local");
+    // Older games send no origin; an empty one is taken the same way.
+    auto given = call.fields.find("origin");
+    const std::string origin = given == call.fields.end() ? std::string() : given->second;
+    if (origin == "automatic")
+        association.origin = AssociationOrigin::Automatic;
+    else if (origin == "player")
+        association.origin = AssociationOrigin::Player;
+    else if (!origin.empty())
+        return refuse(400, "\"origin\" is neither automatic nor player");
     std::optional<ApiResponse> refusal;
     association.proof = proveIdentity(call, refusal);
     if (refusal) return *refusal;

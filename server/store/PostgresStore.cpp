@@ -419,11 +419,16 @@ AssociationResult PostgresStore::associate(const AssociationRequest& request) {
         tieIdentity(*c, request);
         result.outcome = AssociationOutcome::Associated;
     } else {
-        PostgresResult prompt = c->run("SELECT expires_at FROM association_prompts "
-                                       "WHERE account_id = $1 AND platform = $2 AND platform_id = $3",
-                                       {request.accountId, request.platform, request.platformId});
-        bool asked = prompt.rows() > 0 && prompt.integer(0, 0) > request.now;
-        if (!asked) {
+        bool asked = request.origin == AssociationOrigin::Player;
+        if (request.origin == AssociationOrigin::Unstated) {
+            PostgresResult prompt = c->run("SELECT expires_at FROM association_prompts "
+                                           "WHERE account_id = $1 AND platform = $2 AND platform_id = $3",
+                                           {request.accountId, request.platform, request.platformId});
+            asked = prompt.rows() > 0 && prompt.integer(0, 0) > request.now;
+        }
+        if (request.origin == AssociationOrigin::Automatic) {
+            result.outcome = AssociationOutcome::Conflict;
+        } else if (!asked) {
             c->run("INSERT INTO association_prompts(account_id, platform, platform_id, expires_at) "
                    "VALUES ($1, $2, $3, $4) ON CONFLICT (account_id, platform, platform_id) "
                    "DO UPDATE SET expires_at = excluded.expires_at",

@@ -616,14 +616,16 @@ AssociationResult SqliteStore::associate(const AssociationRequest& request) {
             tieIdentity(c, request);
             result.outcome = AssociationOutcome::Associated;
         } else {
-            bool asked = false;
-            {
+            bool asked = request.origin == AssociationOrigin::Player;
+            if (request.origin == AssociationOrigin::Unstated) {
                 auto row = c.query("SELECT expires_at FROM association_prompts "
                                    "WHERE account_id = ?1 AND platform = ?2 AND platform_id = ?3");
                 row->bind(1, request.accountId).bind(2, request.platform).bind(3, request.platformId);
                 asked = row->step() && row->integer(0) > request.now;
             }
-            if (!asked) {
+            if (request.origin == AssociationOrigin::Automatic) {
+                result.outcome = AssociationOutcome::Conflict;
+            } else if (!asked) {
                 c.query("INSERT OR REPLACE INTO association_prompts(account_id, platform, platform_id, "
                         "expires_at) "
                         "VALUES (?1, ?2, ?3, ?4)")

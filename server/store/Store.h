@@ -56,16 +56,25 @@ struct RetrieveResult {
     Account account;
 };
 
+// Who sent an association: a client that does not say (older games), the game on its own (a
+// try in the background, which must never cost the player their progress), or the player
+// answering the question which progress to keep.
+enum class AssociationOrigin { Unstated, Automatic, Player };
+
 // Ties a game-services identity to the caller's account. When the identity belongs to
-// another account that holds progress, the first request is refused and remembered for
-// `promptSeconds`; a repeat within that time resolves it: FromBackend switches the caller to
-// the identity's account, FromLocal moves the identity to the caller's account.
+// another account that holds progress, the request is refused and the player is asked which
+// progress to keep. The player's answer resolves it: FromBackend switches the caller to the
+// identity's account, FromLocal moves the identity to the caller's account. An automatic try
+// never resolves it. A request of unstated origin is resolved the older way: the first is
+// refused and remembered for `promptSeconds`, and a repeat within that time is taken as the
+// answer.
 struct AssociationRequest {
     int64_t accountId = 0;
     std::string platform;
     std::string platformId;
     std::string name; // empty: the account keeps its name
     Replace replace = Replace::FromBackend;
+    AssociationOrigin origin = AssociationOrigin::Unstated;
     std::optional<IdentityKey> proof; // nullopt: an unproved request (allowed only for old clients)
     TokenHash newToken;               // issued for the account the caller ends up with
     int64_t now = 0;

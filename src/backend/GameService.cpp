@@ -66,12 +66,15 @@ LoadingItemPtr GameService::retrieveAccount(const std::string& platform, const s
 
 LoadingItemPtr GameService::associateAccount(const std::string& platform, const std::string& platform_id,
                                              const std::string& name, Success<LoginResponse> onSuccess,
-                                             Failure onFailure, const std::string& replace,
+                                             Failure onFailure, const std::string& replace, AssociationOrigin origin,
                                              const std::string& identityProof) {
     return request("/api/v1/user/associateAccount", "POST",
-                   withToken(withProof(
-                       {{"platform", platform}, {"platform_id", platform_id}, {"name", name}, {"replace", replace}},
-                       identityProof)),
+                   withToken(withProof({{"platform", platform},
+                                        {"platform_id", platform_id},
+                                        {"name", name},
+                                        {"replace", replace},
+                                        {"origin", origin == AssociationOrigin::Player ? "player" : "automatic"}},
+                                       identityProof)),
                    seeingUser(std::move(onSuccess)), std::move(onFailure));
 }
 

@@ -16,6 +16,11 @@
 
 namespace updraft {
 
+// Who asks to tie an identity to the account (sent as "origin"): the game on its own, which
+// the server never takes as a choice of progress, or the player answering which progress to
+// keep, which the server takes at once.
+enum class AssociationOrigin { Automatic, Player };
+
 // The game's whole vocabulary of backend calls: one static operation per endpoint. Each
 // builds a fresh dictionary of fields, adds the stored player token where the endpoint wants
 // it, and hands the request to ServerComponent::send. Every outcome comes back through
@@ -43,7 +48,8 @@ public:
     // `replace` is "from_backend" or "from_local".
     static LoadingItemPtr associateAccount(const std::string& platform, const std::string& platform_id,
                                            const std::string& name, Success<LoginResponse> onSuccess, Failure onFailure,
-                                           const std::string& replace, const std::string& identityProof = {});
+                                           const std::string& replace, AssociationOrigin origin,
+                                           const std::string& identityProof = {});
     static void facebookLogin(const std::string& facebookAccessToken, const std::string& replace,
                               Success<LoginResponse> onSuccess, Failure onFailure);
     static void setPlayerName(const std::string& name, Success<PlayerInfo> onSuccess, Failure onFailure);

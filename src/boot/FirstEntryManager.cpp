@@ -164,13 +164,14 @@ void FirstEntryManager::tryAssociate() {
     Preferences::device().save();
     showLoading();
     choseServer = false;
-    associate("from_backend");
+    // Saving the name is not a choice of progress: a conflict asks the question first.
+    associate("from_backend", AssociationOrigin::Automatic);
 }
 
-void FirstEntryManager::associate(const std::string& replace) {
+void FirstEntryManager::associate(const std::string& replace, AssociationOrigin origin) {
     std::string platform = SocialAuth::Instance ? SocialAuth::Instance->currentPlatform : "google";
     IdentityRequests::associateAccount(platform, Services::current().identity().playerId(),
-                                       inputName ? inputName->text() : std::string(), replace,
+                                       inputName ? inputName->text() : std::string(), replace, origin,
                                        bound(&FirstEntryManager::onAssociateAccountSuccess),
                                        bound(&FirstEntryManager::onAssociateAccountFailure), true);
 }
@@ -220,14 +221,14 @@ void FirstEntryManager::useServer() {
     hidePopUp();
     showLoading();
     choseServer = true;
-    associate("from_backend");
+    associate("from_backend", AssociationOrigin::Player);
 }
 
 void FirstEntryManager::useLocal() {
     hidePopUp();
     showLoading();
     choseServer = false;
-    associate("from_local");
+    associate("from_local", AssociationOrigin::Player);
 }
 
 } // namespace updraft

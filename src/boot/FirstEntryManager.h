@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/AccountRecords.h"
+#include "backend/GameService.h"
 #include "platform/core/Component.h"
 
 #include <memory>
@@ -41,7 +42,7 @@ public:
 private:
     void login();
     void sendName();
-    void associate(const std::string& replace);
+    void associate(const std::string& replace, AssociationOrigin origin);
     // Shows why the backend would refuse the name; false when the name is fine.
     bool refuseName(const std::string& name);
     template <class Method>

@@ -16,12 +16,12 @@ void IdentityRequests::retrieveAccount(const std::string& platform, const std::s
 }
 
 void IdentityRequests::associateAccount(const std::string& platform, const std::string& platformId,
-                                        const std::string& name, const std::string& replace,
+                                        const std::string& name, const std::string& replace, AssociationOrigin origin,
                                         GameService::Success<LoginResponse> onSuccess, GameService::Failure onFailure,
                                         bool stoppable) {
     Services::current().identity().fetchCredential(platform, [=](std::optional<std::string> credential) {
         LoadingItemPtr item =
-            sendAssociate(platform, platformId, name, replace, credential.value_or(""), onSuccess, onFailure);
+            sendAssociate(platform, platformId, name, replace, origin, credential.value_or(""), onSuccess, onFailure);
         if (item) item->stoppable = stoppable;
     });
 }
@@ -37,11 +37,11 @@ LoadingItemPtr IdentityRequests::sendRetrieve(const std::string& platform, const
 
 LoadingItemPtr IdentityRequests::sendAssociate(const std::string& platform, const std::string& platformId,
                                                const std::string& name, const std::string& replace,
-                                               const std::string& identityProof,
+                                               AssociationOrigin origin, const std::string& identityProof,
                                                GameService::Success<LoginResponse> onSuccess,
                                                GameService::Failure onFailure) {
     return GameService::associateAccount(platform, platformId, name, std::move(onSuccess), std::move(onFailure),
-                                         replace, identityProof);
+                                         replace, origin, identityProof);
 }
 
 } // namespace updraft

@@ -16,8 +16,9 @@ public:
                                 GameService::Success<LoginResponse> onSuccess, GameService::Failure onFailure,
                                 bool stoppable);
     static void associateAccount(const std::string& platform, const std::string& platformId, const std::string& name,
-                                 const std::string& replace, GameService::Success<LoginResponse> onSuccess,
-                                 GameService::Failure onFailure, bool stoppable);
+                                 const std::string& replace, AssociationOrigin origin,
+                                 GameService::Success<LoginResponse> onSuccess, GameService::Failure onFailure,
+                                 bool stoppable);
 
 private:
     // The one place where a request of the identity leaves with its proof.
@@ -25,7 +26,7 @@ private:
                                        const std::string& identityProof, GameService::Success<LoginResponse> onSuccess,
                                        GameService::Failure onFailure);
     static LoadingItemPtr sendAssociate(const std::string& platform, const std::string& platformId,
-                                        const std::string& name, const std::string& replace,
+                                        const std::string& name, const std::string& replace, AssociationOrigin origin,
                                         const std::string& identityProof, GameService::Success<LoginResponse> onSuccess,
                                         GameService::Failure onFailure);
 };

@@ -7,6 +7,7 @@
 #include "boot/PopUpManager.h"
 #include "boot/VeloraGame.h"
 #include "localisation/LanguageManager.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/io/Preferences.h"
@@ -86,12 +87,15 @@ void SocialAuth::handleAuthenticated() {
 
 void SocialAuth::tryAssociatingSocialAccount(const std::string& nameToSend) {
     choseServer = false;
-    associate(nameToSend, "from_backend", false);
+    associate(nameToSend, "from_backend", AssociationOrigin::Automatic, false);
 }
 
-void SocialAuth::associate(const std::string& name, const std::string& replace, bool stoppable) {
+void SocialAuth::associate(const std::string& name, const std::string& replace, AssociationOrigin origin,
+                           bool stoppable) {
+    associationOrigin = origin;
     IdentityRequests::associateAccount(
-        currentPlatform, identityId, name, replace, [this](const LoginResponse& r) { onAssociateAccountSuccess(r); },
+        currentPlatform, identityId, name, replace, origin,
+        [this](const LoginResponse& r) { onAssociateAccountSuccess(r); },
         [this](const std::string& text) { onAssociateAccountFailure(text); }, stoppable);
 }
 
@@ -100,6 +104,14 @@ void SocialAuth::onAssociateAccountSuccess(const LoginResponse& response) {
     if (response.result != "success" || !response.data || !response.data->user) {
         logLine("could not associate account");
         onAssociateAccountFailure("error");
+        return;
+    }
+    // Only the player's answer may put another account's progress on the device. A server that
+    // moves the device on the game's own try (one that takes a repeated try as the answer) is
+    // not followed: the device keeps its account and the player is asked.
+    if (associationOrigin == AssociationOrigin::Automatic && isAnotherAccount(*response.data)) {
+        logLine("the background association answered with another account; the player chooses first");
+        onAssociateAccountFailure("another account holds this identity");
         return;
     }
     bool moved = storeAccount(*response.data);
@@ -119,28 +131,46 @@ void SocialAuth::onAssociateAccountFailure(const std::string& response) {
 }
 
 void SocialAuth::update() {
+    // The question stays until the player answers it: one that went with its scene (every load
+    // removes the pop-up) is asked again over the next one.
+    if (questionAsked && (!questionPopUp || questionPopUp->isBeingDestroyed())) {
+        questionAsked = false;
+        questionWaiting = true;
+    }
     if (!questionWaiting) return;
     // A question shown while the game scene is still loading would vanish with the old scene.
     VeloraGame& game = VeloraGame::instance();
     if (game.isGameLoading && SceneManager::activeScene().name() != "Game3") return;
-    questionWaiting = false;
-    if (!PopUpManager::Instance || PopUpManager::Instance->isShowing()) return;
-    PopUpManager::Instance->show(
+    // Another pop-up first: the question waits for it to close rather than being dropped.
+    PopUpManager* popUps = PopUpManager::Instance;
+    if (!popUps || popUps->isShowing()) return;
+    popUps->show(
         LanguageManager::text("popup.progressQuestion", question), true,
         LanguageManager::text("popup.useServer", "Use Server"), LanguageManager::text("popup.useLocal", "Use Local"),
         [this] { useServer(); }, [this] { useLocal(); });
+    if (!popUps->isShowing()) return; // the pop-up could not be built (logged); tried again next frame
+    questionWaiting = false;
+    questionAsked = true;
+    questionPopUp = popUps->currentPopup;
+    logLine("asking the player which progress to keep");
+}
+
+void SocialAuth::answerQuestion() {
+    questionAsked = false;
+    questionPopUp = nullptr;
+    if (PopUpManager::Instance) PopUpManager::Instance->hide();
 }
 
 void SocialAuth::useServer() {
-    if (PopUpManager::Instance) PopUpManager::Instance->hide();
+    answerQuestion();
     choseServer = true;
-    associate(nameForIdentity(), "from_backend", true);
+    associate(nameForIdentity(), "from_backend", AssociationOrigin::Player, true);
 }
 
 void SocialAuth::useLocal() {
-    if (PopUpManager::Instance) PopUpManager::Instance->hide();
+    answerQuestion();
     choseServer = false;
-    associate(nameForIdentity(), "from_local", true);
+    associate(nameForIdentity(), "from_local", AssociationOrigin::Player, true);
 }
 
 void SocialAuth::onRetrieveSuccess(const LoginResponse& response) {
@@ -184,12 +214,16 @@ void SocialAuth::loadMenu() {
     VeloraGame::instance().setReady(true);
 }
 
+bool SocialAuth::isAnotherAccount(const LoginData& data) {
+    Preferences& prefs = Preferences::device();
+    return data.user && prefs.hasKey(accountIdKey) && prefs.getString(accountIdKey) != data.user->id;
+}
+
 bool SocialAuth::storeAccount(const LoginData& data) {
     Preferences& prefs = Preferences::device();
-    bool moved = false;
+    bool moved = isAnotherAccount(data);
     prefs.setString(tokenKey, data.token);
     if (data.user) {
-        moved = prefs.hasKey(accountIdKey) && prefs.getString(accountIdKey) != data.user->id;
         prefs.setString(nameKey, data.user->name);
         prefs.setString(accountIdKey, data.user->id);
     }

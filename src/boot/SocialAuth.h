@@ -1,11 +1,15 @@
 #pragma once
 
 #include "backend/AccountRecords.h"
+#include "backend/GameService.h"
+#include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
 
 #include <string>
 
 namespace updraft {
+
+class GameObject;
 
 // Ties the backend account to the platform's game-services identity once the splash's
 // configuration step is over. A returning player (a stored token) goes to the game scene at
@@ -54,6 +58,9 @@ public:
     // preferences; true when the answer's account is another one than the device held before
     // (its progress is then the server's, not the local file's).
     static bool storeAccount(const LoginData& data);
+    // The answer's account is another one than the device holds (false when the device has not
+    // kept which account it holds).
+    static bool isAnotherAccount(const LoginData& data);
     // Replaces the local player data file with the server's backup; backups wait until it is done.
     static void restoreServerProgress();
     // The name to send for the identity: the stored name, else the identity's display name,
@@ -64,11 +71,15 @@ private:
     static bool hasToken();
     void handleAuthenticated();
     void tryAssociatingSocialAccount(const std::string& nameToSend);
-    void associate(const std::string& name, const std::string& replace, bool stoppable);
+    void associate(const std::string& name, const std::string& replace, AssociationOrigin origin, bool stoppable);
+    void answerQuestion();
 
-    std::string identityId;       // the identity the sign-in works for
-    bool questionWaiting = false; // a refused association waits to ask the player
-    bool choseServer = false;     // the association in flight answers the player's "Use Server"
+    std::string identityId;        // the identity the sign-in works for
+    bool questionWaiting = false;  // a refused association waits to ask the player
+    bool questionAsked = false;    // the question is shown and not answered yet
+    Ref<GameObject> questionPopUp; // the question's pop-up while it is shown
+    bool choseServer = false;      // the association in flight answers the player's "Use Server"
+    AssociationOrigin associationOrigin = AssociationOrigin::Automatic; // of the association in flight
 };
 
 } // namespace updraft

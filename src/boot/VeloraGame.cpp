@@ -6,10 +6,28 @@
 #include "platform/core/Scene.h"
 #include "platform/io/Preferences.h"
 #include "player/DataManager.h"
+#include "player/ProgressMerge.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace updraft {
+
+namespace {
+
+// The server's progress text as a record; none (logged) when it is not one.
+std::optional<PlayerData> serverRecord(const std::string& text) {
+    try {
+        return PlayerData::fromJson(text);
+    } catch (const std::exception& error) {
+        logLine(std::string("the server's progress is not a player data record, the local file stays: ") +
+                error.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 VeloraGame::~VeloraGame() {
     if (Instance == this) GameService::onUserRecord = nullptr;
@@ -24,10 +42,10 @@ void VeloraGame::awake() {
 }
 
 void VeloraGame::update() {
-    if (isBackupHeld() && !isRestorePending() && hasPlayerToken()) {
-        logLine("sending the progress backup that waited for the account");
-        sendBackup();
-    }
+    if (!isBackupHeld() || isRestorePending() || !hasPlayerToken()) return;
+    if (backupDeferred && ServerComponent::time() == sentSecond) return;
+    if (!backupDeferred) logLine("sending the progress backup that waited for the account");
+    sendBackup();
 }
 
 void VeloraGame::setReady(bool loadScene) {
@@ -76,16 +94,61 @@ void VeloraGame::sendBackup() {
     PlayerData data = DataManager::Deserialize();
     user.currency = data.currency;
     user.dailyRewardDate = data.dailyRewardDate.value_or("");
+    SentBackup backup{Preferences::device().getString("playerToken"), data.toJson()};
+    if (backup.token == sentBackup.token && backup.progress == sentBackup.progress) {
+        logLine("progress backup not sent: the server has this progress already");
+        backupDeferred = false;
+        return;
+    }
+    // The same text signed in the same second is the same request, which the server refuses as
+    // a replay: a change back to what was sent this second goes in the next one.
+    int64_t second = ServerComponent::time();
+    if (second != sentSecond) {
+        sentSecond = second;
+        sentThisSecond.clear();
+    }
+    if (std::find(sentThisSecond.begin(), sentThisSecond.end(), backup.progress) != sentThisSecond.end()) {
+        if (!backupDeferred) logLine("progress backup waits a second: this progress was sent in this second");
+        backupDeferred = true;
+        Preferences::device().setInt(backupHeldKey, 1);
+        Preferences::device().save();
+        return;
+    }
+    backupDeferred = false;
+    sentThisSecond.push_back(backup.progress);
+    sentBackup = backup;
     LoadingItemPtr item = GameService::saveProgress(
-        [](const ProgressResponse& answer) { logLine("progress backup answered: " + answer.result); },
-        [](const std::string& text) { logLine("progress backup failed: " + text); }, data.toJson());
+        [backup](const ProgressResponse& answer) {
+            logLine("progress backup answered: " + answer.result);
+            if (answer.result != "success") forgetSentBackup(backup);
+        },
+        [backup](const std::string& text) {
+            logLine("progress backup failed: " + text);
+            forgetSentBackup(backup);
+        },
+        backup.progress);
     // Leaving a screen stops the stoppable requests; an upload must survive that.
     if (item) item->stoppable = false;
 }
 
+void VeloraGame::forgetSentBackup(const SentBackup& failed) {
+    if (!Instance) return;
+    SentBackup& sent = Instance->sentBackup;
+    if (sent.token == failed.token && sent.progress == failed.progress) sent = {};
+}
+
 LoadingItemPtr VeloraGame::loadProgressFromServer(std::function<void(bool)> callback) {
-    Preferences::device().setInt(restorePendingKey, 1);
-    Preferences::device().save();
+    Preferences& prefs = Preferences::device();
+    std::string before;
+    try {
+        before = DataManager::Deserialize().toJson();
+    } catch (const std::exception& error) {
+        // An unreadable file holds nothing to keep: the server's progress replaces it whole.
+        logLine(std::string("the player data cannot be read before the restore: ") + error.what());
+    }
+    prefs.setInt(restorePendingKey, 1);
+    prefs.setString(restoreBaseKey, before);
+    prefs.save();
     startRestore(std::move(callback));
     return restoreItem;
 }
@@ -93,10 +156,11 @@ LoadingItemPtr VeloraGame::loadProgressFromServer(std::function<void(bool)> call
 void VeloraGame::startRestore(std::function<void(bool)> callback) {
     restoreItem = GameService::getProgress(
         [this, callback](const ProgressResponse& answer) {
-            bool restored = parseProgress(answer.progress);
+            bool restored = takeServerProgress(answer.progress);
             // The answer settles the restore even when its text was unusable: the local file
             // is then the only progress left, and backing it up loses nothing.
             Preferences::device().deleteKey(restorePendingKey);
+            Preferences::device().deleteKey(restoreBaseKey);
             Preferences::device().save();
             if (callback) callback(restored);
         },
@@ -106,17 +170,32 @@ void VeloraGame::startRestore(std::function<void(bool)> callback) {
         });
 }
 
+bool VeloraGame::takeServerProgress(const std::string& text) {
+    std::optional<PlayerData> before;
+    std::optional<PlayerData> now;
+    try {
+        std::string kept = Preferences::device().getString(restoreBaseKey);
+        if (!kept.empty()) before = PlayerData::fromJson(kept);
+        now = DataManager::Deserialize();
+    } catch (const std::exception&) {
+        // Nothing readable to keep from the device: the server's progress as it is.
+    }
+    if (text.empty() || !before || !now || now->toJson() == before->toJson()) return parseProgress(text);
+    std::optional<PlayerData> server = serverRecord(text);
+    if (!server) return false;
+    DataManager::Serialize(progressWithChangesSince(*server, *before, *now));
+    logLine("the server's progress is restored with what was earned on this device since it was asked for");
+    // The server has not seen what was earned here: the next frame backs the joined record up.
+    Preferences::device().setInt(backupHeldKey, 1);
+    Preferences::device().save();
+    return true;
+}
+
 bool VeloraGame::parseProgress(const std::string& data) {
     if (data.empty()) return true;
-    PlayerData record;
-    try {
-        record = PlayerData::fromJson(data);
-    } catch (const std::exception& error) {
-        logLine(std::string("the server's progress is not a player data record, the local file stays: ") +
-                error.what());
-        return false;
-    }
-    DataManager::Serialize(record);
+    std::optional<PlayerData> record = serverRecord(data);
+    if (!record) return false;
+    DataManager::Serialize(*record);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace updraft {
 
@@ -25,7 +26,13 @@ struct UserInfo {
 //
 // Backups go only to an account: without a player token, or while the server's progress is
 // being restored onto the device, a backup is held (the hold is kept across launches) and the
-// whole file is sent once both have cleared.
+// whole file is sent once both have cleared. A backup of what the server already has, or is
+// being sent, is not sent again (one change often asks twice in a frame: its balance and its
+// item), so the server never sees the same signed backup twice.
+//
+// A restore never overwrites progress made on the device since it was asked for, however many
+// launches later its answer comes: what was earned and bought meanwhile joins the server's
+// progress, and that goes back up as the next backup.
 class VeloraGame : public PersistentSingleton<VeloraGame> {
 public:
     static constexpr const char* Ready = "Game.Ready";
@@ -34,6 +41,8 @@ public:
     static constexpr const char* changedNameKey = "userChangedName";
     static constexpr const char* backupHeldKey = "progressBackupHeld";
     static constexpr const char* restorePendingKey = "progressRestorePending";
+    // The device's player data (JSON) when the pending restore was asked for.
+    static constexpr const char* restoreBaseKey = "progressRestoreBase";
 
     // Set when setReady starts loading "Game3"; never cleared, so the game scene is requested
     // at most once per process.
@@ -71,11 +80,12 @@ public:
     // Sends the player data file's JSON form to the backend as the progress backup, signed and
     // not stoppable; held instead while there is no token or a restore is pending.
     virtual void saveProgressToServer();
-    // Downloads the server's backup and writes it over the local file, then reports through
-    // `callback`: true when the answer came and the file now holds the server's progress (or
-    // the server holds none), false on a failed request or a backup that is not a player
-    // data record. Backups are held from this call until an answer has come; a failed
-    // request keeps them held and the next backup asks again.
+    // Downloads the server's backup and writes it over the local file (with what the player
+    // did on the device since this call joined to it), then reports through `callback`: true
+    // when the answer came and the file now holds the server's progress (or the server holds
+    // none), false on a failed request or a backup that is not a player data record. Backups
+    // are held from this call until an answer has come; a failed request keeps them held, also
+    // across launches, and the next backup asks again.
     LoadingItemPtr loadProgressFromServer(std::function<void(bool)> callback);
     // Writes a progress JSON text into the player data file; empty text changes nothing.
     // False (and the file untouched) when the text is not a player data record.
@@ -94,10 +104,24 @@ private:
     void holdBackup(const char* reason);
     void sendBackup();
     void startRestore(std::function<void(bool)> callback);
+    // Writes the server's progress text into the file as the restore's answer; see above.
+    bool takeServerProgress(const std::string& text);
     void keepChangedName();
+
+    // The backup the server holds or is being sent, for the account of `token`; empty when
+    // not known.
+    struct SentBackup {
+        std::string token;
+        std::string progress;
+    };
+    static void forgetSentBackup(const SentBackup& failed);
 
     int backupsRequested = 0;
     LoadingItemPtr restoreItem;
+    SentBackup sentBackup;
+    int64_t sentSecond = -1;                 // the signing second of the last backup sent
+    std::vector<std::string> sentThisSecond; // the progress texts sent in that second
+    bool backupDeferred = false;             // a held backup waits for the next second
 };
 
 } // namespace updraft

@@ -139,7 +139,8 @@ TEST_F(GameServiceAgainstServer, theDesktopIdentitysOwnCredentialIsAcceptedAndPi
     auto credential = [&] { return *makeIdentityCredential(key, "google", "d-1", std::time(nullptr)); };
     std::optional<LoginResponse> tied;
     GameService::associateAccount(
-        "google", "d-1", "Desk", [&](const LoginResponse& r) { tied = r; }, onFailure(), "from_backend", credential());
+        "google", "d-1", "Desk", [&](const LoginResponse& r) { tied = r; }, onFailure(), "from_backend",
+        AssociationOrigin::Automatic, credential());
     ASSERT_TRUE(wait(tied)) << (failures.empty() ? "" : failures[0]);
     EXPECT_EQ(tied->result, "success");
     std::optional<LoginResponse> retrieved;
@@ -165,7 +166,8 @@ TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
     server::test::TestIdentityKey identity;
     auto proof = [&] { return identity.proof("google", "g-42", std::time(nullptr)); };
     GameService::associateAccount(
-        "google", "g-42", "Old", [&](const LoginResponse& r) { tied = r; }, onFailure(), "from_backend", proof());
+        "google", "g-42", "Old", [&](const LoginResponse& r) { tied = r; }, onFailure(), "from_backend",
+        AssociationOrigin::Automatic, proof());
     ASSERT_TRUE(wait(tied));
     ASSERT_EQ(tied->result, "success");
     Preferences::device().setString("playerToken", tied->data->token);
@@ -175,16 +177,20 @@ TEST_F(GameServiceAgainstServer, aConflictingAssociationEndsWithEitherChoice) {
 
     // This device: a new account, then the same identity.
     loginAndStoreToken();
-    auto associate = [&](const std::string& replace) {
+    auto associate = [&](const std::string& replace, AssociationOrigin origin) {
         std::optional<LoginResponse> answer;
         GameService::associateAccount(
-            "google", "g-42", "New", [&](const LoginResponse& r) { answer = r; }, onFailure(), replace, proof());
+            "google", "g-42", "New", [&](const LoginResponse& r) { answer = r; }, onFailure(), replace, origin,
+            proof());
         return wait(answer);
     };
-    auto first = associate("from_backend");
+    auto first = associate("from_backend", AssociationOrigin::Automatic);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->result, "fail") << "the game asks Use Server / Use Local";
-    auto useServer = associate("from_backend");
+    auto again = associate("from_backend", AssociationOrigin::Automatic);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->result, "fail") << "the game's own try again is no answer";
+    auto useServer = associate("from_backend", AssociationOrigin::Player);
     ASSERT_TRUE(useServer);
     ASSERT_EQ(useServer->result, "success");
     EXPECT_EQ(useServer->data->user->name, "Old");

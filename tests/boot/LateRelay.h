@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,9 +13,14 @@ namespace updraft::test {
 
 // Stands between the game and a real server on loopback and holds every request until the
 // test releases it, then passes it on and the server's answer back: a server that answers late.
+// With `intercept`, also a server that behaves otherwise: it sees each released request first
+// (on the relay's thread) and may answer it itself (returning true) or change the body that is
+// passed on.
 class LateRelay {
 public:
-    explicit LateRelay(int serverPort);
+    using Intercept = std::function<bool(const httplib::Request& request, std::string& body, httplib::Response&)>;
+
+    explicit LateRelay(int serverPort, Intercept intercept = {});
     ~LateRelay();
     LateRelay(const LateRelay&) = delete;
     LateRelay& operator=(const LateRelay&) = delete;
@@ -29,6 +35,7 @@ private:
     void relay(const httplib::Request& request, httplib::Response& response);
 
     int serverPort;
+    Intercept intercept;
     int port = 0;
     httplib::Server server;
     std::thread serving;

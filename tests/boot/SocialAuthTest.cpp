@@ -1,5 +1,7 @@
 #include "AccountServer.h"
+#include "LateRelay.h"
 
+#include "boot/PersistentObjects.h"
 #include "boot/PopUpManager.h"
 #include "boot/PopupProps.h"
 #include "platform/ui/Button.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace updraft::test {
 namespace {
@@ -164,6 +167,90 @@ TEST_F(SocialAuthAgainstServer, useServerPutsTheServersProgressOnTheDeviceBefore
     world.settle();
     nlohmann::json saved = world.backend.get("/api/v1/user/progress", {}, world.prefs().getString("playerToken")).body;
     EXPECT_EQ(nlohmann::json::parse(saved["progress"].get<std::string>())["currency"], 900);
+}
+
+// The next launch of the game on the same device: the persistent objects made anew, the same
+// preferences and player data file.
+void relaunch(AccountServer& world) {
+    destroy(SocialAuth::Instance->gameObject());
+    destroy(PopUpManager::Instance->gameObject());
+    destroy(VeloraGame::Instance->gameObject());
+    world.harness.loadScene("TestScene");
+    PersistentObjects::ensure();
+    world.harness.step();
+}
+
+TEST_F(SocialAuthAgainstServer, anUnansweredQuestionKeepsTheLocalProgressAndIsAskedAgainAtTheNextLaunch) {
+    std::string token = conflictingDevice();
+    const nlohmann::json account = world.profileOf(token)["id"];
+    SocialAuth::create().InitSocialLogin();
+    ASSERT_TRUE(world.pump([&] { return popUp() != nullptr; })) << "the question";
+    world.settle();
+
+    // Left unanswered; the player starts the game again at once, and then again.
+    for (int launch = 2; launch <= 3; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        relaunch(world);
+        ASSERT_EQ(popUp(), nullptr);
+        SocialAuth::Instance->InitSocialLogin();
+        ASSERT_TRUE(world.pump([&] { return popUp() != nullptr; })) << "the question comes back";
+        world.settle();
+        EXPECT_EQ(popUp()->yesText->text(), "Use Server");
+        EXPECT_EQ(localGems(), 40) << "the game's own try never takes the server's progress";
+        EXPECT_EQ(world.profileOf(world.prefs().getString("playerToken"))["id"], account);
+        EXPECT_FALSE(world.prefs().hasKey("Platform_id"));
+    }
+    popUp()->yes->onClick.invoke();
+    ASSERT_TRUE(world.pump([&] { return localGems() == 900; })) << "the player's own answer does";
+}
+
+// A server from before the game said who asks (the relay drops "origin") takes a repeat
+// within its prompt time as the player's answer: the game still does not follow its own try.
+TEST_F(SocialAuthAgainstServer, aServerThatTakesARepeatForTheAnswerCannotMoveTheDeviceOnTheGamesOwnTry) {
+    std::string token = conflictingDevice();
+    const nlohmann::json account = world.profileOf(token)["id"];
+    LateRelay olderServer(world.backend.port(), [](const httplib::Request&, std::string& body, httplib::Response&) {
+        for (const char* field : {"&origin=automatic", "origin=automatic&"})
+            if (auto at = body.find(field); at != std::string::npos) body.erase(at, std::strlen(field));
+        return false;
+    });
+    olderServer.release();
+    Settings::instance().set("backend_url", olderServer.url() + "/");
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        if (launch > 1) relaunch(world);
+        SocialAuth::Instance->InitSocialLogin();
+        ASSERT_TRUE(world.pump([&] { return popUp() != nullptr; })) << "the question";
+        world.settle();
+        EXPECT_EQ(localGems(), 40);
+        EXPECT_EQ(world.profileOf(world.prefs().getString("playerToken"))["id"], account);
+    }
+}
+
+TEST_F(SocialAuthAgainstServer, theQuestionWaitsForAnotherPopUpAndOutlivesASceneLoad) {
+    conflictingDevice();
+    world.harness.loadScene("Game3");
+    PopUpManager::Instance->showPrompt("Something else", "OK", [] { PopUpManager::Instance->hide(); });
+    SocialAuth::create().InitSocialLogin();
+    world.settle();
+    ASSERT_NE(popUp(), nullptr);
+    EXPECT_EQ(popUp()->status->text(), "Something else") << "one pop-up at a time";
+
+    popUp()->yes->onClick.invoke();
+    world.harness.step();
+    ASSERT_NE(popUp(), nullptr) << "the question follows the prompt instead of being dropped";
+    EXPECT_EQ(popUp()->yesText->text(), "Use Server");
+
+    world.harness.loadScene("Game3"); // a restart reloads the scene, and its pop-up goes with it
+    world.harness.step(2);
+    ASSERT_NE(popUp(), nullptr) << "asked again over the new scene";
+    EXPECT_EQ(popUp()->noText->text(), "Use Local");
+    popUp()->no->onClick.invoke();
+    world.settle();
+    EXPECT_EQ(localGems(), 40);
+    EXPECT_EQ(world.prefs().getString("Platform_id"), "g-other");
+    world.harness.step(3);
+    EXPECT_EQ(popUp(), nullptr) << "an answered question is not asked again";
 }
 
 TEST_F(SocialAuthAgainstServer, aLongDisplayNameIsFittedToTheServersRuleBeforeItIsSent) {

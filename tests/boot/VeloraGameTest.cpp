@@ -178,6 +178,25 @@ TEST_F(BackupAgainstServer, aBackupWithATokenIsSignedAndSurvivesStopAll) {
     EXPECT_EQ(serverProgress(token), recordWith(64, "Skin5").toJson());
 }
 
+// A purchase asks for a backup for its balance and one for its item, in the same second: the
+// same signed request twice, which the server refuses as a replay.
+TEST_F(BackupAgainstServer, theSameProgressTwiceIsSentOnceAndEveryChangeIsSent) {
+    const std::string token = backend.login();
+    storeToken(token);
+    VeloraGame& game = VeloraGame::instance();
+    for (int32_t gems : {50, 50, 20, 20, 50}) {
+        SCOPED_TRACE(gems);
+        DataManager::Serialize(recordWith(gems, "Skin2"));
+        game.saveProgressToServer();
+        game.saveProgressToServer();
+        // Back to the first record within its second: that one waits for the next second.
+        EXPECT_TRUE(pumpUntil(harness, [&] { return serverProgress(token) == recordWith(gems, "Skin2").toJson(); }));
+        pumpUntilIdle(harness);
+    }
+    EXPECT_FALSE(log.contains("progress backup failed"));
+    EXPECT_EQ(log.count("progress backup answered: success"), 3u);
+}
+
 TEST_F(BackupAgainstServer, aChangeOfTheGemsGoesToTheAccountsBackup) {
     const std::string token = backend.login();
     storeToken(token);
@@ -214,7 +233,10 @@ TEST_F(BackupAgainstServer, backupsWaitForARestoreSoTheServersProgressIsNotOverw
     EXPECT_EQ(serverProgress(token), onServer.toJson());
 }
 
-TEST_F(BackupAgainstServer, aFailedRestoreKeepsBackupsHeldAcrossALaunchAndTriesAgain) {
+// The player keeps playing while the restore waits, over launches: what they earn and buy
+// meanwhile is theirs, so the restore that finally comes joins it to the server's progress
+// instead of writing the server's record over it.
+TEST_F(BackupAgainstServer, aFailedRestoreKeepsBackupsHeldAcrossALaunchAndKeepsWhatWasEarnedMeanwhile) {
     const std::string token = backend.login();
     storeToken(token);
     const PlayerData onServer = recordWith(900, "Skin7");
@@ -229,6 +251,14 @@ TEST_F(BackupAgainstServer, aFailedRestoreKeepsBackupsHeldAcrossALaunchAndTriesA
     EXPECT_FALSE(*restored);
     EXPECT_EQ(DataManager::Deserialize(), recordWith(12, "Skin3"));
 
+    // Runs and a purchase on the device while the server is out of reach: 58 gems won, 30 spent.
+    PlayerData earned = recordWith(40, "Skin3");
+    earned.skinOwned.add("Skin9");
+    earned.trailOwned.add("DotsTrail");
+    DataManager::Serialize(earned);
+    game.saveProgressToServer();
+    harness.step(3);
+
     // The next launch: a new app singleton, the server reachable again.
     destroy(game.gameObject());
     harness.step();
@@ -236,10 +266,14 @@ TEST_F(BackupAgainstServer, aFailedRestoreKeepsBackupsHeldAcrossALaunchAndTriesA
     VeloraGame& relaunched = VeloraGame::instance();
     EXPECT_TRUE(relaunched.isRestorePending());
     relaunched.saveProgressToServer(); // held, and the restore is asked for again
-    pumpUntil(harness, [&] { return !relaunched.isRestorePending(); });
+    ASSERT_TRUE(pumpUntil(harness, [&] { return !relaunched.isRestorePending() && !relaunched.isBackupHeld(); }));
     pumpUntilIdle(harness);
-    EXPECT_EQ(DataManager::Deserialize(), onServer);
-    EXPECT_EQ(serverProgress(token), onServer.toJson());
+    PlayerData joined = onServer;
+    joined.currency = 900 + 28;
+    joined.skinOwned.add("Skin9");
+    joined.trailOwned.add("DotsTrail");
+    EXPECT_EQ(DataManager::Deserialize().toJson(), joined.toJson());
+    EXPECT_EQ(serverProgress(token), joined.toJson()) << "and the server has it too";
 }
 
 TEST_F(BackupAgainstServer, aRestoreOfAnAccountWithoutProgressKeepsTheLocalFileAndReportsTrue) {

@@ -71,7 +71,8 @@ inline std::string readFile(const std::filesystem::path& file) {
 // A player's device: its data folder and its game-services identity.
 struct Device {
     std::filesystem::path folder;
-    std::string identity; // "" : signed out
+    std::string identity;         // "" : signed out
+    bool relativeDataDir = false; // --data-dir names the folder from its parent, where the game starts
 
     json preferences() const { return json::parse(readFile(folder / "preferences.json"), nullptr, false); }
     std::string preference(const std::string& key) const {
@@ -114,6 +115,20 @@ struct Device {
         return prefs["multiplier"].value("float", 1.0f);
     }
     std::string log() const { return readFile(folder / "updraft.log"); }
+    size_t logCount(const std::string& line) const {
+        std::string text = log();
+        size_t count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+        return count;
+    }
+    // The same game-services account on this device as on `other` (on the desktop its key file
+    // moves along, as a phone's account goes with its owner).
+    void signInAs(const Device& other) {
+        identity = other.identity;
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(other.folder / "identity.json", folder / "identity.json",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
 };
 
 // The real game and the real server, one server for the whole group. The game's draws are
@@ -158,11 +173,16 @@ protected:
         std::filesystem::create_directories(on.folder);
         std::filesystem::path scriptFile = on.folder.string() + ".script";
         std::ofstream(scriptFile) << script;
-        std::vector<std::string> all{"--headless",       "--realtime",
-                                     "--seed",           "5",
-                                     "--frames",         std::to_string(frameLimit),
-                                     "--print-scenes",   "--data-dir",
-                                     on.folder.string(), "--script",
+        std::vector<std::string> all{"--headless",
+                                     "--realtime",
+                                     "--seed",
+                                     "5",
+                                     "--frames",
+                                     std::to_string(frameLimit),
+                                     "--print-scenes",
+                                     "--data-dir",
+                                     on.relativeDataDir ? on.folder.filename().string() : on.folder.string(),
+                                     "--script",
                                      scriptFile.string()};
         all.insert(all.end(), arguments.begin(), arguments.end());
         environment.insert({{"UPDRAFT_BACKEND_URL", url()},
@@ -171,7 +191,8 @@ protected:
                             {"HOME", folder->path().string()},
                             {"XDG_CONFIG_HOME", folder->path().string()},
                             {"UPDRAFT_SETTINGS", ""}});
-        return runProgram(UPDRAFT_GAME_BINARY, all, environment, frameLimit / 60);
+        return runProgram(UPDRAFT_GAME_BINARY, all, environment, frameLimit / 60,
+                          on.relativeDataDir ? on.folder.parent_path() : std::filesystem::path());
     }
     static json post(const std::string& path, httplib::Params fields, const std::string& token) {
         httplib::Client client("127.0.0.1", port);

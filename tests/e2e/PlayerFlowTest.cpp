@@ -1,8 +1,10 @@
 #include "GameFlow.h"
 
+#include "boot/LateRelay.h"
 #include "platform/services/StubProgram.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace updraft::test {
 namespace {
@@ -113,6 +115,87 @@ tap object "StartButton"
     EXPECT_NE(screens[0].find("\"STORE\", \"50\""), std::string::npos) << "the store's balance: " << screens[0];
     EXPECT_NE(screens[1].find("\"UPDRAFT\", \"50\""), std::string::npos) << "the menu's balance: " << screens[1];
     EXPECT_EQ(screens[2].find("\"50\""), std::string::npos) << "the run counts its own gems from 0: " << screens[2];
+    // One backup for the purchase, which the server takes (a second, identical one would be
+    // refused as a replay).
+    EXPECT_EQ(phone.log().find("progress backup failed"), std::string::npos) << phone.log();
+    json backup = get("/api/v1/user/progress", phone.preference("playerToken"));
+    EXPECT_EQ(json::parse(backup.value("progress", "{}")), phone.record());
+}
+
+// The server, except that while `failing` is set it answers the progress download with 503,
+// as a server in trouble would.
+struct ProgressOutage {
+    std::atomic<bool> failing{true};
+    LateRelay relay;
+
+    explicit ProgressOutage(int serverPort)
+        : relay(serverPort, [this](const httplib::Request& request, std::string&, httplib::Response& answer) {
+              if (!failing || request.method != "GET" || request.path != "/api/v1/user/progress") return false;
+              answer.status = 503;
+              answer.set_content(R"({"result":"fail","message":"unavailable"})", "application/json");
+              return true;
+          }) {
+        relay.release();
+    }
+    std::string url() const { return relay.url(); }
+};
+
+// A new install finds its account but the server cannot give its progress back; the player
+// plays on meanwhile. When the progress comes, launches later, it keeps what was earned since.
+TEST_F(PlayerFlow, aRestoreThatComesLaunchesLaterKeepsWhatWasEarnedMeanwhile) {
+    Device phone = joined("restore-phone", "Rea Store");
+    phone.setGems(900);
+    phone.setRecordField("trailOwned", json::array({"MainTrail", "RainTrail"}));
+    ASSERT_EQ(play(phone, std::string("wait scene Game3\n") + oneRunScript + "+1 quit\n").status, 0);
+    const json onServer = phone.record();
+    json backup = get("/api/v1/user/progress", phone.preference("playerToken"));
+    ASSERT_EQ(json::parse(backup.value("progress", "{}")), onServer) << backup.dump();
+
+    ProgressOutage outage(port);
+    Device newPhone = device("restore-new-phone", "");
+    newPhone.signInAs(phone);
+    Finished first = play(newPhone, "wait scene Game3\n+120 quit\n", {}, {{"UPDRAFT_BACKEND_URL", outage.url()}});
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(scenesOf(first.output), (std::vector<std::string>{"Boot", "Game3"})) << "the account was found";
+    EXPECT_NE(newPhone.log().find("progress restore failed"), std::string::npos) << newPhone.log();
+    // What the player earned and bought on the new phone while the restore waited.
+    newPhone.setGems(newPhone.gems() + 150);
+    newPhone.setRecordField("skinOwned", json::array({"MainSkin", "Cloud"}));
+
+    outage.failing = false;
+    Finished later =
+        play(newPhone, std::string("wait scene Game3\n+60 quit\n"), {}, {{"UPDRAFT_BACKEND_URL", outage.url()}});
+    ASSERT_EQ(later.status, 0) << later.output;
+    json now = newPhone.record();
+    EXPECT_GE(now.value("currency", 0), onServer.value("currency", 0) + 150) << now.dump();
+    EXPECT_EQ(now["skinOwned"], json::array({"MainSkin", "Cloud"})) << "the skin bought meanwhile";
+    EXPECT_EQ(now["trailOwned"], onServer["trailOwned"]) << "the server's trail";
+    json joinedBackup = get("/api/v1/user/progress", newPhone.preference("playerToken"));
+    EXPECT_EQ(json::parse(joinedBackup.value("progress", "{}")), now) << "and the server has both";
+}
+
+// The promotion's clips play from a data folder given as a relative path.
+TEST_F(PlayerFlow, thePromotionsClipsPlayFromARelativeDataFolder) {
+    Device phone = device("relative-phone", "");
+    std::filesystem::create_directories(phone.folder);
+    const std::filesystem::path promo = UPDRAFT_PROMO_DIR;
+    std::filesystem::copy_file(promo / "updraft" / "updraft.json", phone.folder / "updraft.json");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(promo))
+        if (entry.is_regular_file() && entry.path().parent_path().filename() != "updraft")
+            std::filesystem::copy_file(entry.path(), phone.folder / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    phone.relativeDataDir = true;
+    // Today's wheel seen, so that the menu shows the banner.
+    ASSERT_EQ(play(phone, "+2 quit\n", {"--scene", "Game3"}).status, 0);
+    std::time_t now = std::time(nullptr);
+    std::tm today = *std::localtime(&now);
+    phone.setRecordField("dailyRewardDate", std::to_string(today.tm_mday) + "/" + std::to_string(today.tm_mon + 1) +
+                                                "/" + std::to_string(today.tm_year + 1900));
+    Finished shown =
+        play(phone, "wait scene Game3\nwait object \"SingleGame\" timeout 60\n+120 quit\n", {"--scene", "Game3"});
+    ASSERT_EQ(shown.status, 0) << shown.output;
+    EXPECT_NE(readFile(phone.folder / "analytics.jsonl").find("crosspromo_single_shown"), std::string::npos);
+    EXPECT_EQ(phone.log().find("video cannot be played"), std::string::npos) << phone.log();
 }
 
 // PROFILE, CHANGE NAME, the name field cleared and `name` typed, SAVE.
@@ -250,7 +333,6 @@ TEST_F(AccountQuestion, useLocalKeepsThisDevicesProgress) {
 // Left unanswered, the question is no answer: a relaunch soon after, with no input, keeps the
 // device's progress.
 TEST_F(AccountQuestion, leftUnansweredAcrossARelaunchTheProgressStays) {
-    GTEST_SKIP() << "waits for the fix of the account question (a relaunch answers it as Use Server)";
     TwoProgresses two = twoProgresses("no-answer");
     Finished asked =
         play(two.phone, std::string("wait scene Game3\nwait text \"") + theQuestion + "\" timeout 60\n+1 quit\n");
@@ -260,6 +342,8 @@ TEST_F(AccountQuestion, leftUnansweredAcrossARelaunchTheProgressStays) {
     ASSERT_EQ(relaunched.status, 0) << relaunched.output;
     EXPECT_EQ(two.phone.gems(), 777) << "the device's progress was replaced without the player's say";
     EXPECT_EQ(two.phone.preference("name"), "Kai Local");
+    EXPECT_EQ(two.phone.logCount("asking the player which progress to keep"), 2u)
+        << "the question comes at every launch until it is answered";
 }
 
 // Escape (the phone's back) on the main tab asks before leaving; STAY keeps the game.

@@ -38,11 +38,13 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 // Starts `binary` with its standard output on `output`; `closed` is closed in the child.
 pid_t spawn(const std::string& binary, std::vector<std::string> arguments,
-            const std::map<std::string, std::string>& environment, int output, int closed) {
+            const std::map<std::string, std::string>& environment, int output, int closed,
+            const std::filesystem::path& workingDirectory = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     if (closed >= 0) posix_spawn_file_actions_addclose(&actions, closed);
+    if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     arguments.insert(arguments.begin(), binary);
     std::vector<std::string> variables = environmentWith(environment);
     auto argv = pointers(arguments);
@@ -57,10 +59,11 @@ pid_t spawn(const std::string& binary, std::vector<std::string> arguments,
 } // namespace
 
 Finished runProgram(const std::string& binary, const std::vector<std::string>& arguments,
-                    const std::map<std::string, std::string>& environment, int timeoutSeconds) {
+                    const std::map<std::string, std::string>& environment, int timeoutSeconds,
+                    const std::filesystem::path& workingDirectory) {
     int ends[2];
     if (pipe(ends) != 0) throw std::runtime_error("pipe");
-    pid_t pid = spawn(binary, arguments, environment, ends[1], ends[0]);
+    pid_t pid = spawn(binary, arguments, environment, ends[1], ends[0], workingDirectory);
     close(ends[1]);
     Finished finished;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);

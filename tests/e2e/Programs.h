@@ -15,9 +15,11 @@ struct Finished {
 };
 
 // Runs a program to its end (at most `timeoutSeconds`), with these variables added to this
-// process's environment, and keeps its standard output.
+// process's environment, and keeps its standard output. It starts in `workingDirectory`
+// (empty: this process's).
 Finished runProgram(const std::string& binary, const std::vector<std::string>& arguments,
-                    const std::map<std::string, std::string>& environment = {}, int timeoutSeconds = 120);
+                    const std::map<std::string, std::string>& environment = {}, int timeoutSeconds = 120,
+                    const std::filesystem::path& workingDirectory = {});
 
 // A free TCP port on loopback, as the system hands one out.
 int freeLoopbackPort();

@@ -27,16 +27,17 @@ protected:
     }
     // The player's desktop identity key; every install of the same player holds it.
     TestIdentityKey player;
+    // `origin` empty: sent without one, as older games do.
     Answer associate(const std::string& token, const std::string& id, const std::string& replace,
-                     const TestIdentityKey* key = nullptr) {
-        return server.post("/api/v1/user/associateAccount",
-                           {{"platform", "google"},
-                            {"platform_id", id},
-                            {"name", ""},
-                            {"replace", replace},
-                            {"identity_proof", (key ? *key : player).proof("google", id, server.clock)},
-                            {"time", now()}},
-                           token);
+                     const TestIdentityKey* key = nullptr, const std::string& origin = "") {
+        Fields fields{{"platform", "google"},
+                      {"platform_id", id},
+                      {"name", ""},
+                      {"replace", replace},
+                      {"identity_proof", (key ? *key : player).proof("google", id, server.clock)},
+                      {"time", now()}};
+        if (!origin.empty()) fields["origin"] = origin;
+        return server.post("/api/v1/user/associateAccount", fields, token);
     }
     Answer retrieve(const std::string& id, const TestIdentityKey* key = nullptr) {
         return server.post("/api/v1/retrieveAccount",
@@ -365,6 +366,36 @@ TEST_F(Association, theReminderOfAQuestionExpires) {
     server.clock += 601;
     EXPECT_EQ(associate(fresh, "g-7", "from_local").body["result"], "fail") << "asked too long ago: ask again";
     EXPECT_EQ(associate(fresh, "g-7", "from_local").body["result"], "success");
+}
+
+TEST_F(Association, theGamesOwnTriesNeverChooseAndThePlayersAnswerChoosesAtOnce) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Answer automatic = associate(fresh, "g-7", "from_backend", nullptr, "automatic");
+        EXPECT_EQ(automatic.status, 200);
+        EXPECT_EQ(automatic.body["result"], "fail")
+            << "attempt " << attempt << ": the game never speaks for the player";
+    }
+    EXPECT_EQ(retrievedName(), "Old");
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, fresh).body["data"]["name"], "New");
+
+    // The answer needs no refusal before it, however long ago the question was asked.
+    server.clock += 3600;
+    Answer useServer = associate(fresh, "g-7", "from_backend", nullptr, "player");
+    ASSERT_EQ(useServer.body["result"], "success") << useServer.body.dump();
+    EXPECT_EQ(useServer.body["data"]["user"]["name"], "Old") << "the caller takes over the identity's account";
+
+    std::string third = server.login();
+    rename(third, "Third");
+    Answer useLocal = associate(third, "g-7", "from_local", nullptr, "player");
+    ASSERT_EQ(useLocal.body["result"], "success") << useLocal.body.dump();
+    EXPECT_EQ(useLocal.body["data"]["user"]["name"], "Third");
+    EXPECT_EQ(retrievedName(), "Third") << "the identity moves to the caller's account";
+}
+
+TEST_F(Association, anOriginOtherThanAutomaticOrPlayerIsRefused) {
+    Answer answer = associate(fresh, "g-7", "from_backend", nullptr, "maybe");
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(retrievedName(), "Old");
 }
 
 TEST_F(Association, anIdentityWithoutProgressMovesAtOnce) {

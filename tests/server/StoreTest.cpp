@@ -39,6 +39,13 @@ protected:
     int64_t newAccount(const std::string& token, int64_t now = 1) {
         return store->createAccount("Pilot", sha256(token), now).id;
     }
+    // An account with saved progress that holds the identity google:g.
+    int64_t identityOwnerWithProgress() {
+        int64_t owner = newAccount("owner");
+        EXPECT_EQ(store->saveProgress(owner, R"({"coins":5})", "sig-1", 5), SignedWrite::Stored);
+        store->associate({.accountId = owner, .platform = "google", .platformId = "g", .now = 5});
+        return owner;
+    }
 
     updraft::test::TempDir folder;
     std::string url;
@@ -100,9 +107,7 @@ TEST_P(StoreTest, theFirstProofPinsTheIdentitysKey) {
 }
 
 TEST_P(StoreTest, anotherPlayersIdentityIsAskedAboutFirstThenResolvedEitherWay) {
-    int64_t owner = newAccount("owner");
-    ASSERT_EQ(store->saveProgress(owner, R"({"coins":5})", "sig-1", 5), SignedWrite::Stored);
-    store->associate({.accountId = owner, .platform = "google", .platformId = "g", .now = 5});
+    int64_t owner = identityOwnerWithProgress();
     int64_t caller = newAccount("caller");
     AssociationRequest ask{.accountId = caller,
                            .platform = "google",
@@ -130,6 +135,31 @@ TEST_P(StoreTest, anotherPlayersIdentityIsAskedAboutFirstThenResolvedEitherWay) 
     EXPECT_EQ(store->associate(move).outcome, AssociationOutcome::Conflict) << "the reminder expired: asked anew";
     EXPECT_EQ(store->associate(move).outcome, AssociationOutcome::Associated);
     EXPECT_EQ(store->retrieve("google", "g", std::nullopt, sha256("later"), 700).account.id, caller);
+}
+
+TEST_P(StoreTest, theGamesOwnTryNeverResolvesAQuestionAndThePlayersAnswerDoesAtOnce) {
+    int64_t owner = identityOwnerWithProgress();
+    int64_t caller = newAccount("caller");
+    AssociationRequest automatic{.accountId = caller,
+                                 .platform = "google",
+                                 .platformId = "g",
+                                 .replace = Replace::FromBackend,
+                                 .origin = AssociationOrigin::Automatic,
+                                 .newToken = sha256("switched"),
+                                 .now = 10,
+                                 .promptSeconds = 600};
+    for (int64_t now : {10, 20, 30}) {
+        automatic.now = now;
+        EXPECT_EQ(store->associate(automatic).outcome, AssociationOutcome::Conflict) << now;
+    }
+    EXPECT_FALSE(store->accountForToken(sha256("switched")));
+
+    AssociationRequest answer = automatic;
+    answer.origin = AssociationOrigin::Player;
+    answer.now = 5000; // long after any reminder
+    AssociationResult switched = store->associate(answer);
+    EXPECT_EQ(switched.outcome, AssociationOutcome::SwitchedToExisting);
+    EXPECT_EQ(switched.account.id, owner);
 }
 
 TEST_P(StoreTest, theNameIsChosenOnceFreeThenChangedOnce) {

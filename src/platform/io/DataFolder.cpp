@@ -32,7 +32,11 @@ std::filesystem::path DataFolder::path() {
     if (!folder) {
         std::string configured = Settings::instance().get("data_dir");
         folder = configured.empty() ? userDefault() : std::filesystem::path(configured);
+        // Resolved once against the folder the game started in: the path also goes into file
+        // URLs (the promotion's clips), which a relative path cannot be.
         std::error_code error;
+        if (std::filesystem::path resolved = std::filesystem::absolute(*folder, error); !error)
+            folder = resolved.lexically_normal();
         std::filesystem::create_directories(*folder, error);
         if (error) logLine("data folder " + folder->string() + " cannot be created: " + error.message());
     }

@@ -20,6 +20,7 @@ public:
     // the advisory lock file "updraft.lock" in it until the process ends, so that a second
     // game started on the same folder gets InUse and leaves the first one's files alone.
     static Hold hold();
+    // Always absolute: a relative setting is taken from the folder the game started in.
     static std::filesystem::path path();
     // Forgets the folder chosen so far, so that a changed setting takes effect (tests).
     static void refresh();
