@@ -386,7 +386,7 @@ std::shared_ptr<Texture> coverTexture() {
 // the veil takes that touch, so it presses nothing under it.
 GameObject& makePausedCover(Transform& root) {
     auto& cover = stretched("Paused", root);
-    roundedPanel(cover, Color{navy.r, navy.g, navy.b, 0.72f}, 0);
+    roundedPanel(cover, Color{navy.r, navy.g, navy.b, 0.9f}, 0);
     // The pause sign: two bars.
     for (float x : {-45.0f, 45.0f}) {
         auto& bar = element("Bar", cover.transform(), {0.5f, 0.5f}, {x, 250}, {56, 180});
