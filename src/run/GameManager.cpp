@@ -13,6 +13,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/ScreenAwake.h"
 #include "platform/core/Time.h"
 #include "platform/io/Preferences.h"
 #include "platform/render/Animator.h"
@@ -282,6 +283,7 @@ void GameManager::leaderboard() { loadScene("Leaderboard"); }
 
 void GameManager::startGame() {
     logLine("Start Game");
+    ScreenAwake::keep(true);
     if (cameraScript) cameraScript->startGame();
     if (TarvoCrossPromo* promo = TarvoCrossPromo::Instance) promo->HideSingleGame(0.01f);
     setActive(tutorialArrows, false);

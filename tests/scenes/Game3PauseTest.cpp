@@ -1,6 +1,7 @@
 #include "platform/core/App.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/core/ScreenAwake.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -155,6 +156,21 @@ TEST_F(Game3Pause, theGameOverOffersWaitForThePlayerWhoSteppedAway) {
     EXPECT_TRUE(panel->gameObject().activeInHierarchy());
     h.stepSeconds(0.5);
     EXPECT_NEAR(panel->doubleCoinTime, left - 0.55f, 0.05f) << "the offer counts on once the player is back";
+}
+
+// A run held with one finger is no touch to a phone's screen timer: the run keeps the screen
+// on, and lets go of it at its game over.
+TEST_F(Game3Pause, theScreenStaysAwakeThroughARunOnly) {
+    EngineHarness h("Game3");
+    OffscreenDisplay screen{540, 960};
+    h.step(3);
+    EXPECT_FALSE(ScreenAwake::kept()) << "the menu";
+    GameManager& game = startRun(h);
+    EXPECT_TRUE(ScreenAwake::kept());
+    game.balloon->die();
+    game.gameOver();
+    h.step(1);
+    EXPECT_FALSE(ScreenAwake::kept()) << "the game-over panel";
 }
 
 } // namespace
