@@ -48,11 +48,14 @@ export async function waitFor(what, limitMs, test) {
 }
 
 // The server, with a store of its own (in `work`), its access log read for the game's requests.
-// `options`: server (its binary), web-root, promo-dir (optional).
+// `options`: server (its binary), web-root, and optionally promo-dir, signing-key-file and host
+// (the address it listens on; its origin is loopback's all the same).
 export async function startServer(work, options, fail) {
   const port = await freePort();
   const args = ['--port', String(port), '--database', join(work, 'server.sqlite'), '--web-root', options['web-root']];
   if (options['promo-dir']) args.push('--promo-dir', options['promo-dir']);
+  if (options['signing-key-file']) args.push('--signing-key-file', options['signing-key-file']);
+  if (options.host) args.push('--host', options.host);
   const child = spawn(options.server, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const requests = [];
   let buffered = '';

@@ -7,6 +7,9 @@
 //   - the page paints at least 50 frames a second at the menu and during the run,
 //   - no task holds the page's thread for more than 100 ms after the first screen,
 //   - a hidden page steps nothing, and the run it hid waits for the player's touch;
+//   - the game's requests are signed with the deployment's own key, which the page learns from
+//     the server; back stays on the game; held sideways, the page asks to turn the phone;
+//   - over plain HTTP on the network address (no shared memory) the page says why it cannot start;
 // once at the machine's speed and once with Chromium's CPU slowed down 4 times, as a modest phone.
 // Writes the figures of each pass (player-path.json) and screenshots to the output folder.
 //
@@ -14,11 +17,11 @@
 //        [--slowdowns 1,4] [--loop timers] (the frame loop on timers instead, for comparison:
 //        its checks are reported, not enforced)
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { networkInterfaces, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { chromiumArgs, findChromium, firstFrame, sleep, startServer, tap, referencePoint, touchFirstEntry, touchRun,
-         waitFor, openPage } from './phone.mjs';
+import { chromiumArgs, findChromium, firstFrame, openPage, phone, referencePoint, sleep, startServer, touchFirstEntry,
+         touchRun, waitFor } from './phone.mjs';
 
 const minimumPaintRate = 50; // painted frames a second
 const longestTaskMs = 100;
@@ -150,6 +153,21 @@ async function walk(browser, server, slowdown, out) {
       check(lines.some((line) => line.startsWith('run resumed')), label('a touch resumes the run'));
     },
   });
+  // Back, as the phone's gesture: the game's back, and the tab stays on the game.
+  const at = page.url();
+  const framesBefore = await page.evaluate(() => window.updraftStats.frames);
+  await page.goBack({ timeout: 3000 }).catch(() => null);
+  await sleep(1000);
+  const stayed = page.url() === at && (await page.evaluate(() => !!window.updraftProbe && window.updraftStats.frames));
+  check(stayed && stayed > framesBefore, label('back stays on the game'));
+  // Sideways, the page asks to turn the phone upright.
+  await page.setViewport({ ...phone, width: phone.height, height: phone.width, isLandscape: true });
+  await sleep(800);
+  const hint = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+  await page.screenshot({ path: join(out, `sideways-${slowdown}x.png`) });
+  check(hint === 'flex', label('held sideways, the page asks to turn the phone upright'));
+  await page.setViewport(phone);
+  await sleep(500);
   const tasks = await longTasksAfter(page, first);
   figures.longTasksAfterFirstScreen = tasks;
   const worst = tasks.reduce((most, task) => Math.max(most, task.duration), 0);
@@ -162,11 +180,36 @@ async function walk(browser, server, slowdown, out) {
   figures.reloadFirstFrameMs = again === null ? null : Math.round(again);
   figures.reloadWallMs = Date.now() - reloaded;
   check(again !== null, label(`a reload in the same tab drew its first frame ${again === null ? 'never' : Math.round(again) + ' ms after navigation'}`));
+  // Signed requests (scores, progress backups, analytics) signed with the deployment's key.
+  const refused = server.requests.filter((line) => / \/api\/\S+ (401|403) /.test(line));
+  check(refused.length === 0, label(`the server refused no request of the game${refused.length ? ': ' + refused.slice(0, 3).join(' | ') : ''}`));
+  const backups = server.requests.filter((line) => / POST \/api\/v1\/user\/progress 200 /.test(line));
+  check(backups.length > 0, label(`the game's progress backups were taken (${backups.length})`));
+  writeFileSync(join(out, `server-requests-${slowdown}x.txt`), server.requests.join('\n'));
   const errors = lines.filter((line) => /page error|Uncaught|RuntimeError|Aborted/.test(line));
   check(errors.length === 0, label(`no script errors${errors.length ? ': ' + errors.slice(0, 3).join(' | ') : ''}`));
   writeFileSync(join(out, `console-${slowdown}x.txt`), lines.join('\n'));
   await page.close();
   return figures;
+}
+
+// This computer's address on its network, if it has one.
+function networkAddress() {
+  for (const entries of Object.values(networkInterfaces()))
+    for (const entry of entries || []) if (entry.family === 'IPv4' && !entry.internal) return entry.address;
+  return null;
+}
+
+// Over plain HTTP on a network address a browser gives the page no shared memory, so the game
+// cannot start: the page must say why rather than stay on its loading bar.
+async function plainAddressSaysWhy(browser, server, address) {
+  const page = await browser.newPage();
+  await page.goto(server.origin.replace('127.0.0.1', address) + '/', { waitUntil: 'load' });
+  const said = await waitFor('the message', 15000, () =>
+    page.evaluate(() => { const m = document.getElementById('message'); return m && /cannot start/.test(m.textContent) ? m.textContent : null; }));
+  await page.screenshot({ path: join(options.out, 'insecure-address.png') });
+  await page.close();
+  check(said && /not secure/.test(said), `over plain HTTP at ${address} the page says why the game cannot start: "${said}"`);
 }
 
 async function main() {
@@ -177,12 +220,17 @@ async function main() {
   for (const slowdown of options.slowdowns.split(',').map(Number)) {
     // Each pass is a first visit: a new browser profile and a new server store.
     const work = mkdtempSync(join(tmpdir(), 'updraft-path-'));
-    const server = await startServer(work, options, fail);
+    // A deployment's own signing key, which the page must learn from the server.
+    const keyFile = join(work, 'signing-key');
+    writeFileSync(keyFile, `path-test-key-${process.pid}-${slowdown}\n`);
+    const address = networkAddress();
+    const server = await startServer(work, { ...options, 'signing-key-file': keyFile, host: address ? '0.0.0.0' : '' }, fail);
     const args = [...chromiumArgs];
     if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium refuses root with its sandbox
     const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
                                             userDataDir: join(work, 'profile') });
     try {
+      if (address && passes.length === 0) await plainAddressSaysWhy(browser, server, address);
       passes.push(await walk(browser, server, slowdown, options.out));
     } finally {
       await browser.close();
