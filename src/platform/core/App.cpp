@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FramePacing.h"
 #include "platform/core/Input.h"
@@ -294,6 +295,10 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
     auto running = std::make_unique<Running>(options, afterFrame, std::move(display));
     Engine& engine = running->engine;
     engine.ownedSystem<Services>(); // chosen from the settings, before any scene asks
+    // A window's sound device opens before the first scene rather than at the first sound,
+    // which comes in the middle of the game (the menu's music): opening it takes tens of
+    // milliseconds in a browser, a frame's worth and more.
+    if (!options.headless) engine.ownedSystem<AudioSystem>();
     Rect area = PlayArea::of({static_cast<float>(options.width), static_cast<float>(options.height)});
     Input::setScreenSize(running->display ? running->display->pixelSize() : Vec2{area.width, area.height});
     try {
