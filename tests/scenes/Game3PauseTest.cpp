@@ -114,6 +114,20 @@ TEST_F(Game3Pause, aRunThatLosesThePlayerStandsStillUntilTheirNextTouch) {
     }
 }
 
+TEST_F(Game3Pause, aFingerHeldThroughThePauseGathersNoSpeed) {
+    EngineHarness h("Game3");
+    OffscreenDisplay screen{540, 960};
+    GameManager& game = startRun(h);
+    h.input().pressAtFrame(h.frame() + 1, {270, 300});
+    h.step(5);
+    App::reportWindowChange(h.engine(), App::WindowChange::FocusLost);
+    h.step(1);
+    ASSERT_TRUE(paused(game));
+    float speed = game.balloon->velocity;
+    h.stepSeconds(2);
+    EXPECT_EQ(game.balloon->velocity, speed);
+}
+
 TEST_F(Game3Pause, theMenuIsNotPausedForItStandsStillAnyway) {
     EngineHarness h("Game3");
     OffscreenDisplay screen{540, 960};
