@@ -106,9 +106,12 @@ async function hideFor(browser, page, ms) {
   const before = await page.evaluate(() => window.updraftStats.frames);
   await sleep(ms);
   const after = await page.evaluate(() => window.updraftStats.frames);
+  const sound = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
   await page.bringToFront();
   await other.close();
-  return { hidden: hidden === 'hidden', stepsWhileHidden: after - before };
+  await sleep(300); // the sound's resumption is asynchronous
+  const soundBack = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+  return { hidden: hidden === 'hidden', stepsWhileHidden: after - before, soundWhileHidden: sound, soundBack };
 }
 
 async function walk(browser, server, slowdown, out) {
@@ -141,6 +144,8 @@ async function walk(browser, server, slowdown, out) {
       figures.hidden = away;
       if (check(away.hidden, label('another tab in front hides the page')))
         check(away.stepsWhileHidden <= 1, label(`the hidden page stepped ${away.stepsWhileHidden} frames (none)`));
+      check(away.soundWhileHidden !== 'running' && away.soundBack === 'running',
+            label(`the sound held while hidden (${away.soundWhileHidden}) and back after (${away.soundBack})`));
       await sleep(500);
       const paused = lines.some((line) => line.startsWith('run paused'));
       check(paused, label('the run it hid waits for the player (paused)'));
