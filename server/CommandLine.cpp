@@ -30,7 +30,8 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
   --promo-dir DIR        serve the promotion folder DIR read-only under /promo/ (the list of
                          promoted games, global.json, and <game>/video/ and <game>/image/)
   --web-root DIR         serve the game's web build in DIR (its updraft.html at /, its other
-                         files by name, X.br or X.gz beside X when the browser takes them)
+                         files by name, X.br or X.gz beside X when the browser takes them); its
+                         page learns the signing key from GET /api/v1/web/config
   --threads N            event-loop threads that serve every connection (default 4)
   --write-threads N      threads for the requests that may wait for a write, and with
                          --store postgres for every request that reads it too (default 64)

@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
     apiOptions.signupLimit = line->signupLimit;
     apiOptions.scoreLimit = line->scoreLimit;
     apiOptions.acceptUnprovedIdentities = line->acceptUnprovedIdentities;
+    apiOptions.publishSigningKey = !line->webRoot.empty();
     apiOptions.verifiers = std::make_shared<IdentityVerifiers>(IdentityVerifiers::standard(
         apiOptions.timeWindowSeconds,
         std::set<std::string>(line->desktopProofPlatforms.begin(), line->desktopProofPlatforms.end())));

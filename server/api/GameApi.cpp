@@ -188,6 +188,7 @@ ApiResponse GameApi::handle(const ApiRequest& request) {
          true,
          {"device", "batch", "events"},
          &GameApi::uploadAnalytics},
+        {"GET", "/api/v1/web/config", Access::Open, false, {}, &GameApi::webConfig},
         {"GET", "/healthz", Access::Open, false, {}, &GameApi::health},
         {"GET", "/readyz", Access::Open, false, {}, &GameApi::readiness},
     };
@@ -448,6 +449,13 @@ ApiResponse GameApi::saveProgress(Call& call) {
 }
 
 ApiResponse GameApi::config(Call&) { return success({{"data", configJson(store.config())}}); }
+
+// The web build's settings that belong to the deployment rather than to the build: the
+// signing key, which every copy of the game holds anyway.
+ApiResponse GameApi::webConfig(Call&) {
+    if (!options.publishSigningKey) return refuse(404, "this server serves no web build");
+    return success({{"data", {{"enc_str", options.signingKey}}}});
+}
 
 ApiResponse GameApi::configByKey(Call& call) {
     const std::string& key = call.field("key");

@@ -36,7 +36,10 @@ struct ApiResponse {
 class GameApi {
 public:
     struct Options {
-        std::string signingKey;                 // shared with the game's "enc_str" setting
+        std::string signingKey; // shared with the game's "enc_str" setting
+        // The server serves the game's web build (--web-root), which has no key of its own: its
+        // page asks for this one (GET /api/v1/web/config) before the game starts.
+        bool publishSigningKey = false;
         int64_t timeWindowSeconds = 300;        // accepted distance of a signed request's "time"
         int64_t associationPromptSeconds = 600; // how long a refused association waits for the answer
         // Failed authentications (unknown tokens, bad identity proofs) per address, and bad
@@ -107,6 +110,7 @@ private:
     ApiResponse configByKeys(Call& call);
     ApiResponse uploadAnalytics(Call& call);
     ApiResponse health(Call& call);
+    ApiResponse webConfig(Call& call);
     ApiResponse readiness(Call& call);
 
     std::optional<ApiResponse> authenticate(Call& call);

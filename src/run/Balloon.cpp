@@ -50,6 +50,8 @@ void Balloon::start() {
 void Balloon::update() {
     GameManager* game = GameManager::Instance;
     if (!game || !game->playing) return;
+    // The burner's speed steps by the frame: a finger held through a pause must not gather it.
+    if (game->pausedAway()) return;
     if (Input::pointerDown()) {
         move = true;
         if (SoundManager::Instance) SoundManager::Instance->playHotAir();

@@ -13,6 +13,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/ScreenAwake.h"
 #include "platform/core/Time.h"
 #include "platform/io/Preferences.h"
 #include "platform/render/Animator.h"
@@ -81,6 +82,11 @@ void GameManager::start() {
 }
 
 void GameManager::update() {
+    if (awayPaused) {
+        // The touch that resumes is only that: the cover takes it from the controls under it.
+        if (Input::interfacePointerDown()) resumeFromAway();
+        return;
+    }
     if (play && Input::pointerHeld()) startGame();
     // A continued (revived) run adds no play time.
     if (playing && Time::timeScale() == 1 && !VeloraGame::revive) time += static_cast<float>(Time::deltaTime());
@@ -110,8 +116,27 @@ void GameManager::update() {
 }
 
 void GameManager::onApplicationFocus(bool focused) {
-    if (!playing) return;
-    Time::setTimeScale(focused ? 1 : 0);
+    if (!focused) pauseAway();
+}
+
+void GameManager::onApplicationPause(bool paused) {
+    if (paused) pauseAway();
+}
+
+void GameManager::pauseAway() {
+    if (!playing || awayPaused) return;
+    awayPaused = true;
+    timeScaleBeforePause = Time::timeScale();
+    Time::setTimeScale(0);
+    setActive(pausedCover, true);
+    logLine("run paused: the game lost the player");
+}
+
+void GameManager::resumeFromAway() {
+    awayPaused = false;
+    Time::setTimeScale(timeScaleBeforePause);
+    setActive(pausedCover, false);
+    logLine("run resumed");
 }
 
 void GameManager::addScore(float value) {
@@ -258,6 +283,7 @@ void GameManager::leaderboard() { loadScene("Leaderboard"); }
 
 void GameManager::startGame() {
     logLine("Start Game");
+    ScreenAwake::keep(true);
     if (cameraScript) cameraScript->startGame();
     if (TarvoCrossPromo* promo = TarvoCrossPromo::Instance) promo->HideSingleGame(0.01f);
     setActive(tutorialArrows, false);

@@ -43,6 +43,7 @@ public:
     InitGameCanvas* initCanvas = nullptr;
     RectTransform* buttonsPanel = nullptr;
     GameObject* shockwave = nullptr;
+    GameObject* pausedCover = nullptr; // "PAUSED", over the run while it waits for a touch
     Balloon* balloon = nullptr;
     Animator* circle1 = nullptr;
     Animator* circle2 = nullptr;
@@ -72,7 +73,13 @@ public:
 
     void start() override;
     void update() override;
+    // A run (alive or on its game-over panel) pauses when the game loses the player: the
+    // window loses focus or is minimised, the page is hidden. It resumes on the next touch,
+    // not when the player comes back: they may not be looking yet.
     void onApplicationFocus(bool focused) override;
+    void onApplicationPause(bool paused) override;
+    // The run waits for a touch; the world and the game-over offers stand still meanwhile.
+    bool pausedAway() const { return awayPaused; }
 
     void addScore(float value);
     void addGem(float value);
@@ -124,6 +131,11 @@ public:
 
 private:
     void loadScene(const std::string& name);
+    void pauseAway();
+    void resumeFromAway();
+
+    bool awayPaused = false;
+    double timeScaleBeforePause = 0;
 };
 
 } // namespace updraft

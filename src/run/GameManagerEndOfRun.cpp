@@ -12,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/ScreenAwake.h"
 #include "platform/core/Time.h"
 #include "platform/io/NrbfModel.h"
 #include "platform/io/Preferences.h"
@@ -50,6 +51,7 @@ void savedInt(const char* key, int value) { Preferences::device().setInt(key, va
 } // namespace
 
 void GameManager::gameOver() {
+    ScreenAwake::keep(false); // the panel waits for a touch; the screen may dim as it likes
     if (vibrate) Vibration::vibrate();
     Preferences& prefs = Preferences::device();
     savedInt("rowCount", prefs.hasKey("rowCount") ? prefs.getInt("rowCount") + rowCount : rowCount);
@@ -88,6 +90,7 @@ void GameManager::gameOver() {
 
 void GameManager::reviveStartGame() {
     logLine("Revive Start Game");
+    ScreenAwake::keep(true);
     // The deferred menu set-up runs at the end of this frame: no menu, no daily check.
     if (initCanvas) initCanvas->execute = false;
     if (cameraScript) cameraScript->startGame();

@@ -59,6 +59,8 @@ void GameoverPanel::setInfo(int32_t score, int32_t coins, bool revive, bool canA
 }
 
 void GameoverPanel::update() {
+    // The offers wait for a player who has stepped away: their time is the player's.
+    if (GameManager::Instance && GameManager::Instance->pausedAway()) return;
     auto realDelta = static_cast<float>(Time::unscaledDeltaTime());
     if (doubleCoinTime >= 0 && !revived && canAfford) {
         doubleCoinTime -= realDelta;

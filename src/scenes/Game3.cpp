@@ -395,6 +395,24 @@ std::shared_ptr<Texture> coverTexture() {
     return made;
 }
 
+// Over the whole run, game-over panel included, while the run waits for the player's touch:
+// the veil takes that touch, so it presses nothing under it.
+GameObject& makePausedCover(Transform& root) {
+    auto& cover = stretched("Paused", root);
+    roundedPanel(cover, Color{navy.r, navy.g, navy.b, 0.9f}, 0);
+    // The pause sign: two bars.
+    for (float x : {-45.0f, 45.0f}) {
+        auto& bar = element("Bar", cover.transform(), {0.5f, 0.5f}, {x, 250}, {56, 180});
+        roundedPanel(bar, Color::white(), 18).raycastTarget = false;
+    }
+    auto& title = element("Title", cover.transform(), {0.5f, 0.5f}, {0, 40}, {900, 170});
+    tagged(label(title, "PAUSED", 150, Color::white(), FontFace::TitleHeavy), "pause.title").raycastTarget = false;
+    auto& hint = element("Hint", cover.transform(), {0.5f, 0.5f}, {0, -110}, {900, 90});
+    tagged(label(hint, "Touch to continue", 64, gemCyan, FontFace::Title), "pause.touch").raycastTarget = false;
+    cover.setActive(false);
+    return cover;
+}
+
 CanvasScript& makeHud(GameManager& game) {
     auto& canvasObject = GameObject::create("HUD");
     canvasObject.addComponent<RectTransform>();
@@ -511,6 +529,8 @@ CanvasScript& makeHud(GameManager& game) {
     panelIn.seconds = 0.3f;
     panelIn.fromOffset = {0, -260};
     panelIn.fromScale = 0.9f;
+
+    game.pausedCover = &makePausedCover(root);
     return hud;
 }
 

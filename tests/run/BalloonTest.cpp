@@ -75,19 +75,22 @@ TEST_F(BalloonControl, glowsGrowWhileHeldAndShrinkBackToRest) {
     EXPECT_LE(balloon.smallGlow->transform().localScale().x, 0.5f);
 }
 
-TEST_F(BalloonControl, deathFreezesTheWorldAQuarterSecondLaterEvenAfterFocusReturns) {
+TEST_F(BalloonControl, deathFreezesTheWorldAQuarterSecondLaterEvenAfterAPauseResumes) {
     startRun();
     balloon.die();
     h.step(1);
     EXPECT_EQ(Time::timeScale(), 1);
-    h.stepSeconds(0.25 + 2 * test::EngineHarness::frameDelta);
-    EXPECT_EQ(Time::timeScale(), 0);
-    EXPECT_EQ(balloon.velocity, 0);
-    h.engine().postApplicationFocus(true); // the game over screen regains focus
+    h.engine().postApplicationFocus(false); // the player steps away before the end step is done
     h.step(1);
+    EXPECT_EQ(Time::timeScale(), 0);
+    h.stepSeconds(1);
+    EXPECT_EQ(Time::timeScale(), 0) << "the waiting end step does not advance while paused";
+    h.input().tap(h.frame() + 1, {270, 480}); // the touch that resumes restarts time
+    h.step(2);
     EXPECT_EQ(Time::timeScale(), 1);
     h.stepSeconds(0.25 + 2 * test::EngineHarness::frameDelta);
     EXPECT_EQ(Time::timeScale(), 0) << "the end step freezes time again";
+    EXPECT_EQ(balloon.velocity, 0);
 }
 
 } // namespace

@@ -109,18 +109,24 @@ TEST_F(RunController, aScoreGoesToTheBackendOnlyWithAnAccountsToken) {
     ServerComponent::Instance().stopAll();
 }
 
-TEST_F(RunController, focusFreezesTheRunningGameOnly) {
+TEST_F(RunController, losingFocusFreezesTheRunningGameOnlyUntilTheNextTouch) {
     h.step(1);
     h.engine().postApplicationFocus(false);
     h.step(1);
     EXPECT_EQ(Time::timeScale(), 0) << "the menu is frozen anyway";
+    EXPECT_FALSE(game.pausedAway());
     startRun();
     h.engine().postApplicationFocus(false);
     h.step(1);
     EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_TRUE(game.pausedAway());
     h.engine().postApplicationFocus(true);
     h.step(1);
+    EXPECT_EQ(Time::timeScale(), 0) << "the focus that returns does not resume by itself";
+    h.input().tap(h.frame() + 1, {270, 480});
+    h.step(2);
     EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(game.pausedAway());
 }
 
 TEST(CanvasNumbers, generalNumberPrintsWholeValuesWithoutDecimals) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -94,6 +96,45 @@ TEST(ServerProcess, theDefaultSigningKeyIsTheGamesDefault) {
     Settings::instance().reset();
     EXPECT_EQ(Settings::instance().get("enc_str"), localSigningKey);
     EXPECT_EQ(std::string(localSigningKey).size(), 23u);
+}
+
+// The web build has no key compiled in: its page asks the server that serves it, so that a
+// deployment's own key signs the game's requests. A server without a web build tells no one.
+TEST(ServerProcess, theServedWebBuildLearnsTheDeploymentsSigningKey) {
+    updraft::test::TempDir folder;
+    std::filesystem::create_directories(folder / "web");
+    std::ofstream(folder / "web" / "updraft.html") << "the page";
+    std::ofstream(folder / "key.txt") << "a-deployment-key-7719\n";
+    std::string database = (folder / "server.sqlite").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string key;
+    };
+    const Case cases[] = {
+        {{"--web-root", (folder / "web").string(), "--signing-key-file", (folder / "key.txt").string()},
+         200,
+         "a-deployment-key-7719"},
+        {{"--web-root", (folder / "web").string()}, 200, localSigningKey},
+        {{"--signing-key-file", (folder / "key.txt").string()}, 404, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"--database", database, "--port", "0"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ServerProcess server(arguments);
+        httplib::Client client("127.0.0.1", server.port);
+        auto answer = client.Get("/api/v1/web/config");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.status) << answer->body;
+        if (c.status != 200) continue;
+        auto body = nlohmann::json::parse(answer->body);
+        EXPECT_EQ(body["data"]["enc_str"], c.key);
+        // What the page learnt signs a score the server takes.
+        std::string token = call(server.port, "/api/v1/anonymous", {{"time", timeNow()}}).body["data"]["token"];
+        std::map<std::string, std::string> fields{{"mode", "single"}, {"value", "12"}, {"time", timeNow()}};
+        fields["hash"] = signatureOf(fields, body["data"]["enc_str"].get<std::string>());
+        EXPECT_EQ(call(server.port, "/api/v1/user/score", fields, token).body["result"], "success");
+    }
 }
 
 // Opens a connection, sends one keep-alive request and reads its answer, leaving the

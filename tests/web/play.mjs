@@ -9,20 +9,15 @@
 //
 // Usage: node play.mjs --server BIN --web-root DIR --out DIR [--playerdata BIN]
 // Chromium: $UPDRAFT_CHROMIUM, else chromium on PATH. Exits 0 when every check passed.
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync, statSync, existsSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join, delimiter } from 'node:path';
+import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { chromiumArgs, findChromium, firstFrame, median, openPage, playerName, sleep, startServer, touchFirstEntry,
+         touchRun, waitFor } from './phone.mjs';
 
-const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false };
-const phoneAgent =
-  'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Mobile Safari/537.36';
-const referenceSize = { width: 1080, height: 1920 }; // the interface's reference resolution
 const botRunSeconds = 240;
-const touchRunSeconds = 120;
-const playerName = 'Ann Lee';
 
 const options = {};
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -40,64 +35,6 @@ function check(ok, message) {
   if (!ok) failures.push(message);
   return ok;
 }
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-function findChromium() {
-  if (process.env.UPDRAFT_CHROMIUM) return process.env.UPDRAFT_CHROMIUM;
-  for (const folder of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser'])
-      if (existsSync(join(folder, name))) return join(folder, name);
-  return null;
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-async function waitFor(what, limitMs, test) {
-  const until = Date.now() + limitMs;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > until) return null;
-    await sleep(200);
-  }
-}
-
-// The server, with a store of its own, its access log read for the game's requests.
-async function startServer(work) {
-  const port = await freePort();
-  const args = ['--port', String(port), '--database', join(work, 'server.sqlite'), '--web-root', options['web-root']];
-  if (options['promo-dir']) args.push('--promo-dir', options['promo-dir']);
-  const child = spawn(options.server, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-  const requests = [];
-  let buffered = '';
-  child.stdout.on('data', (chunk) => {
-    buffered += chunk;
-    const lines = buffered.split('\n');
-    buffered = lines.pop();
-    requests.push(...lines);
-  });
-  child.stderr.on('data', (chunk) => process.stderr.write(`server: ${chunk}`));
-  const origin = `http://127.0.0.1:${port}`;
-  const up = await waitFor('the server', 10000, async () => {
-    try {
-      return (await fetch(`${origin}/healthz`)).ok;
-    } catch {
-      return false;
-    }
-  });
-  if (!up) fail('updraft-server did not answer /healthz within 10 s');
-  return { origin, child, requests };
-}
-
 function query(database, sql) {
   return Number(execFileSync('sqlite3', [database, sql]).toString().trim());
 }
@@ -134,116 +71,14 @@ function playerRecord(bytes, work, label) {
   return JSON.parse(execFileSync(options.playerdata, ['show', file]).toString());
 }
 
-// A point of the interface's reference layout (x from the left, y from the bottom, in
-// 1080 x 1920 units) in the page's CSS pixels, as the game's canvas fits the reference.
-function referencePoint(x, yFromBottom) {
-  const scale = Math.sqrt((phone.width / referenceSize.width) * (phone.height / referenceSize.height));
-  const cx = phone.width / 2 + (x - referenceSize.width / 2) * scale;
-  const cy = phone.height / 2 + (yFromBottom - referenceSize.height / 2) * scale;
-  return { x: cx, y: phone.height - cy };
-}
-
-async function tap(page, point) {
-  await page.touchscreen.touchStart(point.x, point.y);
-  await sleep(90);
-  await page.touchscreen.touchEnd();
-}
-
-async function openPage(browser, url, consoleLines) {
-  const page = await browser.newPage();
-  await page.emulate({ viewport: phone, userAgent: phoneAgent });
-  page.on('console', (message) => consoleLines.push(message.text()));
-  page.on('pageerror', (error) => consoleLines.push(`page error: ${error.message}`));
-  const transferred = { bytes: 0 };
-  page.on('response', async (response) => {
-    const length = Number(response.headers()['content-length'] || 0);
-    transferred.bytes += length;
-  });
-  await page.goto(url, { waitUntil: 'load' });
-  return { page, transferred };
-}
-
-async function firstFrame(page, limitMs) {
-  return waitFor('the first frame', limitMs, () => page.evaluate(() => window.updraftStats?.firstFrameMs ?? null));
-}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
-}
-
-// Taps `point` every `everyMs` until `done()` holds or `limitMs` passed; true when it held.
-async function tapUntil(page, point, done, limitMs, everyMs = 1500) {
-  const until = Date.now() + limitMs;
-  while (Date.now() < until) {
-    await tap(page, point);
-    const wait = Date.now() + everyMs;
-    while (Date.now() < wait) {
-      if (await done()) return true;
-      await sleep(100);
-    }
-  }
-  return done();
-}
-
-const seen = (lines, start) => () => lines.some((line) => line.startsWith(start));
-
-async function touchFirstEntry(page, lines) {
-  // The privacy panel: accept, continue.
-  await page.screenshot({ path: join(options.out, 'first-entry.png') });
-  await tap(page, referencePoint(540, 755));
-  await sleep(800);
-  await tap(page, referencePoint(540, 575));
-  // The name: the field brings up the phone's keyboard, which replaces the offered name.
-  const keyboard = await tapUntil(page, referencePoint(540, 935),
-    async () => (await page.evaluate(() => document.activeElement && document.activeElement.id)) === 'keys', 20000);
-  check(keyboard, "tapping the name field brings up the phone's keyboard");
-  for (let i = 0; i < 24; i++) await page.keyboard.press('Backspace', { delay: 20 });
-  await page.keyboard.type(playerName, { delay: 40 });
-  await sleep(800);
-  await page.screenshot({ path: join(options.out, 'name.png') });
-  await tap(page, referencePoint(540, 575));
-  // The tutorial's continue button shows 8 s after it starts; the game scene's load then does
-  // the daily check, and the day's first menu opens the wheel.
-  await sleep(9000);
-  await page.screenshot({ path: join(options.out, 'tutorial.png') });
-  check(await tapUntil(page, referencePoint(540, 360), seen(lines, 'daily check:'), 30000, 2000),
-        'the tutorial led to the menu');
-  await sleep(2500);
-  await page.screenshot({ path: join(options.out, 'wheel.png') });
-  await tap(page, referencePoint(540, 400)); // spin
-  await sleep(9000);
-  await tap(page, referencePoint(540, 400)); // collect
-  await sleep(2500);
-  await page.screenshot({ path: join(options.out, 'menu.png') });
-}
-
-async function touchRun(page, server, lines) {
-  const progressCalls = () => server.requests.filter((line) => line.includes('/api/v1/user/progress')).length;
-  const before = progressCalls();
-  // PLAY, until the run starts (a touch during a run is only the burner).
-  check(await tapUntil(page, referencePoint(540, 450), seen(lines, 'Start Game'), 20000), 'PLAY started a run');
-  await sleep(800);
-  await page.screenshot({ path: join(options.out, 'touch-run.png') });
-  // Hold the burner: the balloon climbs until it meets a row.
-  const finger = referencePoint(540, 900);
-  await page.touchscreen.touchStart(finger.x, finger.y);
-  const over = await waitFor('the game over', touchRunSeconds * 1000, () => progressCalls() > before);
-  await page.touchscreen.touchEnd();
-  check(over, 'the touch run reached its game over (its progress backup arrived)');
-  await sleep(2500); // the panel's entrance
-  await page.screenshot({ path: join(options.out, 'game-over.png') });
-}
-
 async function main() {
   const chromium = findChromium();
   if (!chromium) fail('no Chromium (set UPDRAFT_CHROMIUM or put chromium on PATH)');
   mkdirSync(options.out, { recursive: true });
   const work = mkdtempSync(join(tmpdir(), 'updraft-browser-'));
   const database = join(work, 'server.sqlite');
-  const server = await startServer(work);
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  const server = await startServer(work, options, fail);
+  const args = [...chromiumArgs];
   // Chromium will not start as root with its sandbox; the project's users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
@@ -259,8 +94,8 @@ async function main() {
           `the first frame ${firstFrameMs === null ? 'never came' : Math.round(firstFrameMs) + ' ms after navigation'} (goal under 3000)`);
     figures.downloadBytes = transferred.bytes;
     await sleep(4000); // the splash, the configuration and the sign-in
-    await touchFirstEntry(page, touchLines);
-    await touchRun(page, server, touchLines);
+    await touchFirstEntry(page, touchLines, { out: options.out, check });
+    await touchRun(page, server, touchLines, { out: options.out, check });
     const named = query(database, 'SELECT COUNT(*) FROM accounts WHERE name = ' + sqlText(playerName));
     check(named === 1, `the name typed on the phone's keyboard reached the server ("${playerName}")`);
     await sleep(1500);

@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FramePacing.h"
 #include "platform/core/Input.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,18 @@ Vec2 toScreen(const Display& display, float windowX, float windowY) {
     Rect area = display.playArea();
     float sx = pixels.x / static_cast<float>(ww), sy = pixels.y / static_cast<float>(wh);
     return {windowX * sx - area.x, pixels.y - windowY * sy};
+}
+
+std::optional<App::WindowChange> windowChangeOf(Uint8 windowEvent) {
+    switch (windowEvent) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: return App::WindowChange::FocusGained;
+    case SDL_WINDOWEVENT_FOCUS_LOST: return App::WindowChange::FocusLost;
+    case SDL_WINDOWEVENT_MINIMIZED: return App::WindowChange::Minimised;
+    case SDL_WINDOWEVENT_RESTORED: return App::WindowChange::Restored;
+    case SDL_WINDOWEVENT_HIDDEN: return App::WindowChange::Hidden;
+    case SDL_WINDOWEVENT_SHOWN: return App::WindowChange::Shown;
+    default: return std::nullopt;
+    }
 }
 
 void pumpEvents(Engine& engine, const Display& display) {
@@ -123,8 +137,8 @@ void pumpEvents(Engine& engine, const Display& display) {
             break;
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.postApplicationFocus(true);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.postApplicationFocus(false);
+            if (std::optional<App::WindowChange> change = windowChangeOf(e.window.event))
+                App::reportWindowChange(engine, *change);
             break;
         case SDL_APP_WILLENTERBACKGROUND: engine.postApplicationPause(true); break;
         case SDL_APP_DIDENTERFOREGROUND: engine.postApplicationPause(false); break;
@@ -152,6 +166,18 @@ std::string logicSummary(const std::vector<double>& perFrame) {
 } // namespace
 
 App::App(Options opts) : options(std::move(opts)) {}
+
+void App::reportWindowChange(Engine& engine, WindowChange change) {
+    switch (change) {
+    case WindowChange::FocusGained: engine.postApplicationFocus(true); break;
+    case WindowChange::FocusLost: engine.postApplicationFocus(false); break;
+    // A minimised window, or a hidden page on the web, is out of the player's sight.
+    case WindowChange::Minimised:
+    case WindowChange::Hidden: engine.postApplicationPause(true); break;
+    case WindowChange::Restored:
+    case WindowChange::Shown: engine.postApplicationPause(false); break;
+    }
+}
 
 bool App::isPictured(const Options& options, int64_t frameNumber) {
     if (!options.screenshot.empty() && frameNumber == options.frames) return true;
@@ -269,6 +295,10 @@ int App::run(const std::function<void(Engine&)>& afterFrame) {
     auto running = std::make_unique<Running>(options, afterFrame, std::move(display));
     Engine& engine = running->engine;
     engine.ownedSystem<Services>(); // chosen from the settings, before any scene asks
+    // A window's sound device opens before the first scene rather than at the first sound,
+    // which comes in the middle of the game (the menu's music): opening it takes tens of
+    // milliseconds in a browser, a frame's worth and more.
+    if (!options.headless) engine.ownedSystem<AudioSystem>();
     Rect area = PlayArea::of({static_cast<float>(options.width), static_cast<float>(options.height)});
     Input::setScreenSize(running->display ? running->display->pixelSize() : Vec2{area.width, area.height});
     try {
@@ -296,8 +326,23 @@ void App::runInBrowser(std::unique_ptr<Running> running) {
     // The game outlives run(): main returns to the browser, which calls a frame per display
     // refresh until the game asks to quit.
     static std::unique_ptr<Running> game;
+    static bool looping = true;
     game = std::move(running);
     browserLoopStarting();
+    // A hidden page steps nothing and plays no sound. Its frames would not be seen, and the
+    // game's clocks, real time included, must not run while the player is away: the first
+    // frame back counts from the moment the page shows again. The game hears of the pause
+    // through its window's events once it runs again.
+    followPageVisibility([](bool hidden) {
+        if (!looping) return;
+        holdPageSound(hidden);
+        if (hidden) {
+            emscripten_pause_main_loop();
+            return;
+        }
+        game->last = SDL_GetPerformanceCounter();
+        emscripten_resume_main_loop();
+    });
     emscripten_set_main_loop(
         [] {
             if (game->step()) return;
@@ -305,10 +350,13 @@ void App::runInBrowser(std::unique_ptr<Running> running) {
             // which must not wait to join them. What it wrote is already on its way to
             // IndexedDB; the page keeps the rest.
             emscripten_cancel_main_loop();
+            looping = false;
             logDebug(logicSummary(game->logicMs));
             browserGameEnded(game->status);
         },
         0, false);
+    // Each frame waits for the display's refresh (the renderer asks for it too, FramePacing).
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
 }
 #endif
 

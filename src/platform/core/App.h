@@ -40,6 +40,11 @@ public:
     int run(const std::function<void(Engine&)>& afterFrame = {});
     // Runs once the engine exists, before the first scene loads (objects made here survive it).
     std::function<void()> beforeFirstScene;
+    // What the window (on the web: the page) reports of the player's attention.
+    enum class WindowChange { FocusGained, FocusLost, Minimised, Restored, Hidden, Shown };
+    // Tells the engine's components: focus lost or gained, out of sight (minimised, a hidden
+    // page) or back in it.
+    static void reportWindowChange(Engine& engine, WindowChange change);
 
 private:
     struct Running;

@@ -4,7 +4,8 @@ namespace updraft {
 
 // How the app paces its frames: a target frame rate that the windowed loop holds by sleeping,
 // and whether presenting waits for the display's vertical sync. The boot sets both (vsync off,
-// 60 frames per second); headless runs step a fixed 1/60 s whatever is set here.
+// 60 frames per second); headless runs step a fixed 1/60 s whatever is set here. In the
+// browser every frame waits for the display's refresh, vertical sync or not.
 class FramePacing {
 public:
     static constexpr int defaultFrameRate = 60;

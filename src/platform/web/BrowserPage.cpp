@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <emscripten/threading.h>
 
 namespace updraft {
@@ -33,6 +34,17 @@ EM_JS(void, updraft_frame_done, (double frame, double logicMs), {
 });
 
 EM_JS(int, updraft_fixed_step, (), { return Module.updraftFixedStep ? 1 : 0; });
+
+EM_JS(void, updraft_hold_sound, (int held), {
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (!audio) return;
+    if (held) {
+        Module.updraftSoundWasOn = audio.state === 'running';
+        audio.suspend();
+    } else if (Module.updraftSoundWasOn) {
+        audio.resume();
+    }
+});
 
 EM_JS(int, updraft_online, (), { return self.navigator.onLine ? 1 : 0; });
 
@@ -87,6 +99,18 @@ void reportFrameToPage(int64_t frame, double logicMs) { updraft_frame_done(stati
 void browserLoopStarting() {
     EM_ASM({ Module.updraftLoopStarted = true; });
 }
+
+void followPageVisibility(void (*onChange)(bool hidden)) {
+    static void (*visibilityChanged)(bool hidden) = nullptr;
+    visibilityChanged = onChange;
+    emscripten_set_visibilitychange_callback(nullptr, false,
+                                             [](int, const EmscriptenVisibilityChangeEvent* event, void*) {
+                                                 visibilityChanged(event->hidden != 0);
+                                                 return EM_FALSE; // the page's other listeners hear it too
+                                             });
+}
+
+void holdPageSound(bool held) { updraft_hold_sound(held ? 1 : 0); }
 
 void showBrowserKeyboard(bool visible) {
     MAIN_THREAD_ASYNC_EM_ASM(

@@ -31,6 +31,13 @@ void reportFrameToPage(int64_t frame, double logicMs);
 // The frame loop is about to start; a page whose game never gets there shows why.
 void browserLoopStarting();
 
+// Calls `onChange(hidden)` on the page's thread whenever the page is hidden (another tab, the
+// phone's home screen, a locked screen) or shown again.
+void followPageVisibility(void (*onChange)(bool hidden));
+
+// Holds the page's sound while it is hidden (true), and lets what was playing go on (false).
+void holdPageSound(bool held);
+
 // Shows the phone's keyboard (a text field of the game has the focus) or hides it.
 void showBrowserKeyboard(bool visible);
 

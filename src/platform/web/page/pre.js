@@ -75,11 +75,28 @@
     });
   };
 
+  // The system's back (the gesture, the button) is the game's: Escape closes its pop-up or asks
+  // whether to leave, and the tab stays on the game. The page keeps an entry of its own on top
+  // of the tab's history for back to land on; browsers skip entries made without the player's
+  // touch, so it is put back at the touch after each back.
+  let backArmed = false;
+  const armBack = () => {
+    if (backArmed) return;
+    backArmed = true;
+    history.pushState({ updraftBack: true }, '');
+  };
+  window.addEventListener('popstate', () => {
+    if (!backArmed) return;
+    backArmed = false;
+    if (Module.updraftLoopStarted) Module.ccall('updraft_page_key', null, ['number'], [3]);
+  });
+
   // Browsers start sound only after a touch, a click or a key.
   const unlockAudio = () => {
     const audio = Module.SDL2 && Module.SDL2.audioContext;
-    if (audio && audio.state !== 'running') audio.resume();
+    if (audio && audio.state !== 'running' && document.visibilityState === 'visible') audio.resume();
     if (!canvas.contains(document.activeElement) && document.activeElement !== keys) canvas.focus();
+    armBack();
   };
   for (const kind of ['pointerdown', 'touchend', 'keydown']) window.addEventListener(kind, unlockAudio, true);
   // No page scrolling, zooming or long-press menus under the finger.
@@ -130,7 +147,7 @@
       if (visible) keys.focus({ preventScroll: true });
       else { keys.blur(); canvas.focus(); }
     },
-    onAbort: (what) => show('Updraft stopped: ' + what, true),
+    onAbort: (what) => { if (!Module.updraftCannotStart) show('Updraft stopped: ' + what, true); },
   });
 
   // The packed assets' loader queues its own steps here too: these go beside them.
@@ -148,6 +165,14 @@
     ENV.UPDRAFT_BACKEND_URL = location.origin;
     ENV.UPDRAFT_PROMO_URL = location.origin + '/promo/';
     ENV.LANG = (navigator.language || 'en').replace('-', '_') + '.UTF-8';
+    // The deployment's signing key comes from the server that serves the page; without an
+    // answer (no server of the game's, offline) the game keeps the local default.
+    addRunDependency('updraft-config');
+    fetch('/api/v1/web/config', { cache: 'no-store' })
+      .then((answer) => (answer.ok ? answer.json() : null))
+      .then((config) => { if (config && config.data && config.data.enc_str) ENV.UPDRAFT_ENC_STR = config.data.enc_str; })
+      .catch(() => {})
+      .finally(() => removeRunDependency('updraft-config'));
     // One tab plays at a time: two would each keep their own copy of the data and the last
     // to save would undo the other's progress.
     if (navigator.locks) {
@@ -166,10 +191,28 @@
     if (!Module.updraftLoopStarted) show('Updraft could not start: ' + (recentErrors.join(' ') || 'unknown error'), true);
   });
 
+  // Held sideways, a phone shows the page's hint to turn it over the game: a run under it is
+  // out of the player's sight, and pauses as when the page loses the focus.
+  const sideways = matchMedia('(orientation: landscape) and (pointer: coarse) and (max-height: 540px)');
+  sideways.addEventListener('change', (event) => { if (event.matches) window.dispatchEvent(new FocusEvent('blur')); });
+
   // A tab that is hidden may never come back: keep what was written so far.
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') persist(); });
   window.addEventListener('pagehide', persist);
 
-  if (!self.crossOriginIsolated)
-    console.warn('updraft: the page is not cross-origin isolated; its server must send COOP and COEP headers');
+  // The game's threads share memory, which browsers give only to a secure page (HTTPS, or this
+  // device's own localhost) that its server isolates from other sites' (the COOP and COEP
+  // headers). Without it the game's script cannot even start: say why instead of "Loading…".
+  if (typeof SharedArrayBuffer === 'undefined' || !self.crossOriginIsolated) {
+    const why = !self.isSecureContext
+      ? 'This address is not secure (' + location.protocol + '//' + location.host + '), and the browser keeps ' +
+        'the game\'s threads from secure pages only. Open the game over HTTPS (scripts/play-phone serves it so), ' +
+        'or at http://localhost on the computer that serves it.'
+      : 'The server did not isolate this page (the Cross-Origin-Opener-Policy and Cross-Origin-Embedder-Policy ' +
+        'headers), and the browser keeps the game\'s threads from pages that are not isolated.';
+    fill.parentElement.hidden = true;
+    show('Updraft cannot start here. ' + why, false);
+    console.error('updraft: no SharedArrayBuffer: ' + why);
+    Module.updraftCannotStart = true;
+  }
 })();
