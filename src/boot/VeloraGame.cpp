@@ -4,10 +4,15 @@
 #include "boot/NotificationCenter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/io/Preferences.h"
+#include "platform/services/Services.h"
 #include "player/DataManager.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
+#include <memory>
 
 namespace updraft {
 
@@ -24,10 +29,19 @@ void VeloraGame::awake() {
 }
 
 void VeloraGame::update() {
-    if (isBackupHeld() && !isRestorePending() && hasPlayerToken()) {
-        logLine("sending the progress backup that waited for the account");
+    bool reachable = Services::current().reachability().isReachable();
+    if (reachable && !networkWasReachable) {
+        // The network came back: what is owed goes at once.
+        retryAt = 0;
+        retryDelay = firstRetrySeconds;
+    }
+    networkWasReachable = reachable;
+    if (Time::realtimeSinceStartup() < retryAt || !hasPlayerToken()) return;
+    if (isBackupHeld() && !isRestorePending() && !backupItem) {
+        logLine("sending the progress backup that waited for the account or the server");
         sendBackup();
     }
+    if (owedScore() > 0 && !scoreItem) sendOwedScore();
 }
 
 void VeloraGame::setReady(bool loadScene) {
@@ -76,11 +90,84 @@ void VeloraGame::sendBackup() {
     PlayerData data = DataManager::Deserialize();
     user.currency = data.currency;
     user.dailyRewardDate = data.dailyRewardDate.value_or("");
-    LoadingItemPtr item = GameService::saveProgress(
-        [](const ProgressResponse& answer) { logLine("progress backup answered: " + answer.result); },
-        [](const std::string& text) { logLine("progress backup failed: " + text); }, data.toJson());
+    // The answers go to the app singleton of their time (Instance): a request outlives scenes.
+    auto sent = std::make_shared<LoadingItemPtr>();
+    *sent = backupItem = GameService::saveProgress(
+        [sent](const ProgressResponse& answer) {
+            logLine("progress backup answered: " + answer.result);
+            if (Instance) Instance->settled(Instance->backupItem, *sent);
+        },
+        [sent](const std::string& text) {
+            logLine("progress backup failed: " + text);
+            if (!Instance) return;
+            Instance->settled(Instance->backupItem, *sent);
+            if (reachedServer(sent->get())) return;
+            // Held again, unless a newer backup is already on its way with the same file.
+            if (!Instance->backupItem) Instance->holdBackup("the server could not be reached; it is sent again later");
+            Instance->retryLater();
+        },
+        data.toJson());
     // Leaving a screen stops the stoppable requests; an upload must survive that.
-    if (item) item->stoppable = false;
+    if (backupItem) backupItem->stoppable = false;
+}
+
+void VeloraGame::submitScore(int64_t score) {
+    // Owed from the start, so that a tab or app closed before the answer still sends it.
+    if (score > owedScore()) {
+        Preferences::device().setInt(scoreOwedKey,
+                                     static_cast<int>(std::min<int64_t>(score, std::numeric_limits<int32_t>::max())));
+        Preferences::device().save();
+    }
+    if (!scoreItem) sendOwedScore();
+}
+
+int64_t VeloraGame::owedScore() const { return std::max(0, Preferences::device().getInt(scoreOwedKey)); }
+
+void VeloraGame::sendOwedScore() {
+    int64_t score = owedScore();
+    if (score <= 0) return;
+    auto settle = [score] {
+        // A better score made meanwhile stays owed.
+        if (Preferences::device().getInt(scoreOwedKey) != score) return;
+        Preferences::device().deleteKey(scoreOwedKey);
+        Preferences::device().save();
+    };
+    auto sent = std::make_shared<LoadingItemPtr>();
+    *sent = scoreItem = GameService::submitScore(
+        "single", std::to_string(score),
+        [sent, settle](const ServerResponse&) {
+            settle();
+            if (Instance) Instance->settled(Instance->scoreItem, *sent);
+        },
+        [sent, settle, score](const std::string& text) {
+            if (Instance) Instance->settled(Instance->scoreItem, *sent);
+            if (reachedServer(sent->get())) {
+                logLine("score " + std::to_string(score) + " refused: " + text);
+                settle();
+                return;
+            }
+            logLine("score " + std::to_string(score) +
+                    " not sent, the server could not be reached: it is sent again later");
+            if (Instance) Instance->retryLater();
+        });
+    // Leaving the scene must not cancel the submission.
+    if (scoreItem) scoreItem->stoppable = false;
+}
+
+void VeloraGame::settled(LoadingItemPtr& inFlight, const LoadingItemPtr& answered) {
+    if (inFlight == answered) inFlight.reset();
+    if (reachedServer(answered.get())) retryDelay = firstRetrySeconds;
+}
+
+void VeloraGame::retryLater() {
+    retryAt = Time::realtimeSinceStartup() + retryDelay;
+    retryDelay = std::min(lastRetrySeconds, retryDelay * 2);
+}
+
+bool VeloraGame::reachedServer(const LoadingItem* item) {
+    if (!item) return false;
+    long status = item->answerStatus;
+    return status != 0 && status < 500 && status != 429;
 }
 
 LoadingItemPtr VeloraGame::loadProgressFromServer(std::function<void(bool)> callback) {

@@ -26,6 +26,11 @@ struct UserInfo {
 // Backups go only to an account: without a player token, or while the server's progress is
 // being restored onto the device, a backup is held (the hold is kept across launches) and the
 // whole file is sent once both have cleared.
+//
+// Backups and scores that could not reach the server (no answer, or a 5xx or 429 one) are owed:
+// kept across launches (a held backup; the best unsent score) and sent again, first after
+// firstRetrySeconds, then at doubling intervals up to lastRetrySeconds, and at once when the
+// device's network comes back. A refusal (any other answer) is not sent again.
 class VeloraGame : public PersistentSingleton<VeloraGame> {
 public:
     static constexpr const char* Ready = "Game.Ready";
@@ -34,6 +39,9 @@ public:
     static constexpr const char* changedNameKey = "userChangedName";
     static constexpr const char* backupHeldKey = "progressBackupHeld";
     static constexpr const char* restorePendingKey = "progressRestorePending";
+    static constexpr const char* scoreOwedKey = "scoreUnsent";
+    static constexpr double firstRetrySeconds = 5;
+    static constexpr double lastRetrySeconds = 60;
 
     // Set when setReady starts loading "Game3"; never cleared, so the game scene is requested
     // at most once per process.
@@ -60,7 +68,7 @@ public:
 
     ~VeloraGame() override;
     void awake() override;
-    // Sends a held backup once a token exists and no restore is pending.
+    // Sends a held backup once a token exists and no restore is pending, and what is owed.
     void update() override;
 
     // Posts "Game.Ready" with this object as sender; with `loadScene`, outside sequence mode,
@@ -71,6 +79,11 @@ public:
     // Sends the player data file's JSON form to the backend as the progress backup, signed and
     // not stoppable; held instead while there is no token or a restore is pending.
     virtual void saveProgressToServer();
+    // Submits a run's score to the boards, signed and not stoppable; owed until the server
+    // answered (see above).
+    void submitScore(int64_t score);
+    // The best score not yet taken by the server; 0 when none is owed.
+    int64_t owedScore() const;
     // Downloads the server's backup and writes it over the local file, then reports through
     // `callback`: true when the answer came and the file now holds the server's progress (or
     // the server holds none), false on a failed request or a backup that is not a player
@@ -93,11 +106,22 @@ private:
     static bool hasPlayerToken();
     void holdBackup(const char* reason);
     void sendBackup();
+    void sendOwedScore();
+    // After a send that did not reach the server: the next try waits, longer each time.
+    void retryLater();
+    // An answer (or a failure) of `answered`: no longer in flight; an answer resets the waits.
+    void settled(LoadingItemPtr& inFlight, const LoadingItemPtr& answered);
+    static bool reachedServer(const LoadingItem* item);
     void startRestore(std::function<void(bool)> callback);
     void keepChangedName();
 
     int backupsRequested = 0;
     LoadingItemPtr restoreItem;
+    LoadingItemPtr backupItem; // the backup in flight
+    LoadingItemPtr scoreItem;  // the score in flight
+    double retryAt = 0;        // real seconds since start; owed sends wait until then
+    double retryDelay = firstRetrySeconds;
+    bool networkWasReachable = true;
 };
 
 } // namespace updraft
