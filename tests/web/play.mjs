@@ -9,23 +9,18 @@
 //
 // Usage: node play.mjs --server BIN --web-root DIR --out DIR [--playerdata BIN]
 // Chromium: $UPDRAFT_CHROMIUM, else chromium on PATH. Exits 0 when every check passed.
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync, statSync, existsSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, delimiter } from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { join } from 'node:path';
+import { phone, phoneAgent, sleep, optionsOf, findChromium, waitFor, startServer, launchChromium, servedFiles } from './browser.mjs';
 
-const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false };
-const phoneAgent =
-  'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Mobile Safari/537.36';
 const referenceSize = { width: 1080, height: 1920 }; // the interface's reference resolution
 const botRunSeconds = 240;
 const touchRunSeconds = 120;
 const playerName = 'Ann Lee';
 
-const options = {};
-for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const options = optionsOf(process.argv);
 for (const needed of ['server', 'web-root', 'out'])
   if (!options[needed]) fail(`--${needed} is needed (usage: node play.mjs --server BIN --web-root DIR --out DIR)`);
 
@@ -39,63 +34,6 @@ function check(ok, message) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${message}`);
   if (!ok) failures.push(message);
   return ok;
-}
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-function findChromium() {
-  if (process.env.UPDRAFT_CHROMIUM) return process.env.UPDRAFT_CHROMIUM;
-  for (const folder of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser'])
-      if (existsSync(join(folder, name))) return join(folder, name);
-  return null;
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-async function waitFor(what, limitMs, test) {
-  const until = Date.now() + limitMs;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > until) return null;
-    await sleep(200);
-  }
-}
-
-// The server, with a store of its own, its access log read for the game's requests.
-async function startServer(work) {
-  const port = await freePort();
-  const args = ['--port', String(port), '--database', join(work, 'server.sqlite'), '--web-root', options['web-root']];
-  if (options['promo-dir']) args.push('--promo-dir', options['promo-dir']);
-  const child = spawn(options.server, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-  const requests = [];
-  let buffered = '';
-  child.stdout.on('data', (chunk) => {
-    buffered += chunk;
-    const lines = buffered.split('\n');
-    buffered = lines.pop();
-    requests.push(...lines);
-  });
-  child.stderr.on('data', (chunk) => process.stderr.write(`server: ${chunk}`));
-  const origin = `http://127.0.0.1:${port}`;
-  const up = await waitFor('the server', 10000, async () => {
-    try {
-      return (await fetch(`${origin}/healthz`)).ok;
-    } catch {
-      return false;
-    }
-  });
-  if (!up) fail('updraft-server did not answer /healthz within 10 s');
-  return { origin, child, requests };
 }
 
 function query(database, sql) {
@@ -241,13 +179,10 @@ async function main() {
   mkdirSync(options.out, { recursive: true });
   const work = mkdtempSync(join(tmpdir(), 'updraft-browser-'));
   const database = join(work, 'server.sqlite');
-  const server = await startServer(work);
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  // Chromium will not start as root with its sandbox; the project's users are not root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                          userDataDir: join(work, 'profile') });
+  const server = await startServer({ server: options.server, webRoot: options['web-root'],
+                                     promoDir: options['promo-dir'], work });
+  if (!server) fail('updraft-server did not answer /healthz within 10 s');
+  const browser = await launchChromium(chromium, work);
   const touchLines = [], botLines = [];
   try {
     // 1. A new player's first visit, played with a finger: the first entry, the wheel, a run.
@@ -321,11 +256,7 @@ async function main() {
     rmSync(work, { recursive: true, force: true });
   }
 
-  let served = 0;
-  for (const file of ['updraft.html', 'updraft.js', 'updraft.worker.js', 'updraft.wasm', 'updraft.data']) {
-    const br = join(options['web-root'], file + '.br');
-    served += statSync(existsSync(br) ? br : join(options['web-root'], file)).size;
-  }
+  const served = servedFiles(options['web-root']).reduce((sum, file) => sum + file.servedBytes, 0);
   figures.servedBytes = served;
   check(served < 10 * 1024 * 1024, `the download is ${(served / 1048576).toFixed(2)} MB as served (goal under 10 MB)`);
   writeFileSync(join(options.out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
