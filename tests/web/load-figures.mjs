@@ -1,8 +1,8 @@
 // Load figures of one or more web builds side by side, as a phone on Chromium's Fast 4G with a
 // 4x CPU slowdown (CDP) meets them, each build served by its own updraft-server and visited
 // with a fresh browser profile: the first game frame and the bytes on the wire of the first
-// visit, of the next visit online, and the first frame of a visit offline. Not a test: it
-// prints the figures (and writes them to --out as JSON).
+// visit (by its first frame, and in all 10 s later), of the next visit online, and the first
+// frame of a visit offline. Not a test: it prints the figures (and writes them to --out as JSON).
 //
 // Usage: node load-figures.mjs --server BIN --builds NAME=DIR[,NAME=DIR...] [--rounds N]
 //        [--promo-dir DIR] [--out FILE]
@@ -52,10 +52,11 @@ async function visit(browser, url, { offline = false, settleMs = 4000 } = {}) {
   await page.goto(url, { waitUntil: 'load', timeout: 120000 });
   const firstFrameMs = await waitFor('the first frame', 120000,
     () => page.evaluate(() => window.updraftStats?.firstFrameMs ?? null));
+  const bytesAtFirstFrame = wireBytes;
   await sleep(settleMs);
   browser.off('targetcreated', workers);
   await page.close();
-  return { firstFrameMs: firstFrameMs === null ? null : Math.round(firstFrameMs), wireBytes };
+  return { firstFrameMs: firstFrameMs === null ? null : Math.round(firstFrameMs), bytesAtFirstFrame, wireBytes };
 }
 
 async function measure(chromium, build) {
@@ -88,7 +89,8 @@ for (let round = 1; round <= rounds; round++) {
     results.push({ build: build.name, round, ...figures });
     const mb = (bytes) => (bytes / 1048576).toFixed(2) + ' MB';
     console.log(`${build.name} (round ${round}): first visit: first frame ${figures.first.firstFrameMs} ms, ` +
-                `${mb(figures.first.wireBytes)}; next visit: first frame ${figures.second.firstFrameMs} ms, ` +
+                `${mb(figures.first.bytesAtFirstFrame)} by then, ${mb(figures.first.wireBytes)} in all; ` +
+                `next visit: first frame ${figures.second.firstFrameMs} ms, ` +
                 `${figures.second.wireBytes} bytes; offline: first frame ${figures.offline.firstFrameMs ?? 'never'} ms`);
   }
 }
