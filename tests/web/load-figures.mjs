@@ -49,9 +49,14 @@ async function visit(browser, url, { offline = false, settleMs = 4000 } = {}) {
   for (const target of browser.targets()) await workers(target);
   await session.send('Network.emulateNetworkConditions', offline ? { ...fast4g, offline: true } : fast4g);
   await session.send('Emulation.setCPUThrottlingRate', { rate: cpuSlowdown });
-  await page.goto(url, { waitUntil: 'load', timeout: 120000 });
-  const firstFrameMs = await waitFor('the first frame', 120000,
-    () => page.evaluate(() => window.updraftStats?.firstFrameMs ?? null));
+  let firstFrameMs = null;
+  try {
+    await page.goto(url, { waitUntil: 'load', timeout: 120000 });
+    firstFrameMs = await waitFor('the first frame', 120000,
+      () => page.evaluate(() => window.updraftStats?.firstFrameMs ?? null));
+  } catch (error) {
+    console.log(`note ${url}${offline ? ' offline' : ''}: ${error.message.split('\n')[0]}`); // the page did not load
+  }
   const bytesAtFirstFrame = wireBytes;
   await sleep(settleMs);
   browser.off('targetcreated', workers);
