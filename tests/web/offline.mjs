@@ -167,6 +167,8 @@ async function main() {
     const secondTraffic = await watchTraffic(browser, again);
     await again.goto(`${server.origin}/?verbose=1`, { waitUntil: 'load' });
     check((await firstFrame(again, 30000)) !== null, 'the next visit drew its first frame');
+    // The worker's answers keep the server's headers: the page stays cross-origin isolated.
+    check(await again.evaluate(() => self.crossOriginIsolated), 'the page the service worker gave is cross-origin isolated');
     await sleep(5000); // the boot's requests to the backend, the worker's version check
     secondTraffic.stop();
     const build = new Set(servedFiles(options['web-root']).map((file) => file.name));
@@ -196,6 +198,7 @@ async function main() {
     const offlineFrom = lines.length;
     await offline.goto(`${server.origin}/?autoplay=1&runs=2&seed=22&fixedstep=1&verbose=1`, { waitUntil: 'load' });
     check((await firstFrame(offline, 30000)) !== null, 'offline, the page loaded from the device and drew its first frame');
+    check(await offline.evaluate(() => self.crossOriginIsolated), 'offline, the page is cross-origin isolated');
     const run = await waitFor('the first run', 240000, () => {
       const line = lines.slice(offlineFrom).find((text) => text.startsWith('{"score":') && text.includes('"ending"'));
       return line ? JSON.parse(line) : null;
