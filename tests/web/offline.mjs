@@ -141,8 +141,9 @@ async function main() {
     const firstTraffic = await watchTraffic(browser, page);
     await page.goto(`${server.origin}/?verbose=1`, { waitUntil: 'load' });
     check((await firstFrame(page, 60000)) !== null, 'the first visit drew its first frame');
+    // Polled: `navigator.serviceWorker.ready` never settles for a page that registers none.
     const controlled = await waitFor('the service worker', 30000, () =>
-      page.evaluate(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)));
+      page.evaluate(() => !!navigator.serviceWorker?.controller));
     check(controlled, 'the service worker took control of the page');
     const client = await page.createCDPSession();
     const manifest = await client.send('Page.getAppManifest');
