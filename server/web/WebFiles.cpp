@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view revalidated = "no-cache";
 constexpr std::string_view keptADay = "public, max-age=86400";
+// A file whose name carries its content's hash never changes under that name.
+constexpr std::string_view keptForGood = "public, max-age=31536000, immutable";
 
 struct Kind {
     std::string_view extension;
@@ -24,7 +27,8 @@ struct Kind {
     std::string_view cacheControl;
 };
 
-// The page, its scripts, WebAssembly and data change together with every build: revalidated.
+// The page, its scripts, WebAssembly and data change together with every build: revalidated,
+// unless their names carry their content's hash (isVersionedName).
 constexpr Kind kinds[] = {
     {".html", "text/html; charset=utf-8", revalidated},
     {".js", "text/javascript", revalidated},
@@ -87,16 +91,34 @@ double acceptance(std::string_view header, std::string_view coding, std::string_
 }
 
 // A precompressed sibling is used only when it is at least as new as the file: a stale one
-// would send an older build's bytes under the new build's name.
+// would send an older build's bytes under the new build's name. Compared in whole seconds: the
+// compressors copy the file's time onto their output in whole seconds, so a copy made from the
+// file is a fraction of a second "older" than it.
 bool isCurrentSibling(const fs::path& sibling, const fs::path& file) {
     std::error_code error;
     auto siblingTime = fs::last_write_time(sibling, error);
     if (error) return false;
     auto fileTime = fs::last_write_time(file, error);
-    return !error && siblingTime >= fileTime;
+    if (error) return false;
+    using std::chrono::floor, std::chrono::seconds;
+    return floor<seconds>(siblingTime) >= floor<seconds>(fileTime);
 }
 
 } // namespace
+
+bool WebFiles::isVersionedName(std::string_view name) {
+    size_t start = name.find('.');
+    while (start != std::string_view::npos) {
+        size_t end = name.find('.', start + 1);
+        if (end == std::string_view::npos) return false; // the extension
+        std::string_view segment = name.substr(start + 1, end - start - 1);
+        bool hex = std::all_of(segment.begin(), segment.end(),
+                               [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+        if (hex && segment.size() >= minHashDigits) return true;
+        start = end;
+    }
+    return false;
+}
 
 WebFiles::WebFiles(const fs::path& folder) : root(canonicalFolder(folder, "web root")) {
     if (!fileInside(root, page))
@@ -121,7 +143,7 @@ FileAnswer WebFiles::answer(const FileRequest& request) const {
 
     FileSending how;
     how.contentType = kind->contentType;
-    how.cacheControl = kind->cacheControl;
+    how.cacheControl = isVersionedName(found->name) ? keptForGood : kind->cacheControl;
     how.maxBytes = maxFileBytes;
     how.headers = {
         {"Vary", "Accept-Encoding"},

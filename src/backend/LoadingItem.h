@@ -15,6 +15,7 @@ struct LoadingItem {
     RoutineHandle routine;             // the wait for the answer; cleared when stopped
     bool stoppable = true;             // false: the request survives stop and stopAll
     bool completed = false;
+    long answerStatus = 0; // the answer's HTTP status once handled; 0 when no answer arrived
 };
 
 using LoadingItemPtr = std::shared_ptr<LoadingItem>;

@@ -169,6 +169,7 @@ Routine ServerComponent::waitForCallback(std::shared_ptr<HttpTransfer> www, Body
 
     const HttpResponse& response = www->response();
     measureClockOffset(response);
+    item->answerStatus = response.status;
     if (response.isError) {
         std::string text = failureText(response);
         logLine("request to " + withoutQuery(service) + " failed: " + text);

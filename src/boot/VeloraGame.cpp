@@ -4,12 +4,16 @@
 #include "boot/NotificationCenter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/io/Preferences.h"
+#include "platform/services/Services.h"
 #include "player/DataManager.h"
 #include "player/ProgressMerge.h"
 
 #include <algorithm>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <optional>
 
 namespace updraft {
@@ -42,9 +46,18 @@ void VeloraGame::awake() {
 }
 
 void VeloraGame::update() {
-    if (!isBackupHeld() || isRestorePending() || !hasPlayerToken()) return;
+    bool reachable = Services::current().reachability().isReachable();
+    if (reachable && !networkWasReachable) {
+        // The network came back: what is owed goes at once.
+        retryAt = 0;
+        retryDelay = firstRetrySeconds;
+    }
+    networkWasReachable = reachable;
+    if (Time::realtimeSinceStartup() < retryAt || !hasPlayerToken()) return;
+    if (owedScore() > 0 && !scoreItem) sendOwedScore();
+    if (!isBackupHeld() || isRestorePending() || backupItem) return;
     if (backupDeferred && ServerComponent::time() == sentSecond) return;
-    if (!backupDeferred) logLine("sending the progress backup that waited for the account");
+    if (!backupDeferred) logLine("sending the progress backup that waited for the account or the server");
     sendBackup();
 }
 
@@ -117,18 +130,86 @@ void VeloraGame::sendBackup() {
     backupDeferred = false;
     sentThisSecond.push_back(backup.progress);
     sentBackup = backup;
-    LoadingItemPtr item = GameService::saveProgress(
-        [backup](const ProgressResponse& answer) {
+    // The answers go to the app singleton of their time (Instance): a request outlives scenes.
+    auto sent = std::make_shared<LoadingItemPtr>();
+    *sent = backupItem = GameService::saveProgress(
+        [sent, backup](const ProgressResponse& answer) {
             logLine("progress backup answered: " + answer.result);
             if (answer.result != "success") forgetSentBackup(backup);
+            if (Instance) Instance->settled(Instance->backupItem, *sent);
         },
-        [backup](const std::string& text) {
+        [sent, backup](const std::string& text) {
             logLine("progress backup failed: " + text);
             forgetSentBackup(backup);
+            if (!Instance) return;
+            Instance->settled(Instance->backupItem, *sent);
+            if (reachedServer(sent->get())) return;
+            // Held again, unless a newer backup is already on its way with the same file.
+            if (!Instance->backupItem) Instance->holdBackup("the server could not be reached; it is sent again later");
+            Instance->retryLater();
         },
         backup.progress);
     // Leaving a screen stops the stoppable requests; an upload must survive that.
-    if (item) item->stoppable = false;
+    if (backupItem) backupItem->stoppable = false;
+}
+
+void VeloraGame::submitScore(int64_t score) {
+    // Owed from the start, so that a tab or app closed before the answer still sends it.
+    if (score > owedScore()) {
+        Preferences::device().setInt(scoreOwedKey,
+                                     static_cast<int>(std::min<int64_t>(score, std::numeric_limits<int32_t>::max())));
+        Preferences::device().save();
+    }
+    if (!scoreItem) sendOwedScore();
+}
+
+int64_t VeloraGame::owedScore() const { return std::max(0, Preferences::device().getInt(scoreOwedKey)); }
+
+void VeloraGame::sendOwedScore() {
+    int64_t score = owedScore();
+    if (score <= 0) return;
+    auto settle = [score] {
+        // A better score made meanwhile stays owed.
+        if (Preferences::device().getInt(scoreOwedKey) != score) return;
+        Preferences::device().deleteKey(scoreOwedKey);
+        Preferences::device().save();
+    };
+    auto sent = std::make_shared<LoadingItemPtr>();
+    *sent = scoreItem = GameService::submitScore(
+        "single", std::to_string(score),
+        [sent, settle](const ServerResponse&) {
+            settle();
+            if (Instance) Instance->settled(Instance->scoreItem, *sent);
+        },
+        [sent, settle, score](const std::string& text) {
+            if (Instance) Instance->settled(Instance->scoreItem, *sent);
+            if (reachedServer(sent->get())) {
+                logLine("score " + std::to_string(score) + " refused: " + text);
+                settle();
+                return;
+            }
+            logLine("score " + std::to_string(score) +
+                    " not sent, the server could not be reached: it is sent again later");
+            if (Instance) Instance->retryLater();
+        });
+    // Leaving the scene must not cancel the submission.
+    if (scoreItem) scoreItem->stoppable = false;
+}
+
+void VeloraGame::settled(LoadingItemPtr& inFlight, const LoadingItemPtr& answered) {
+    if (inFlight == answered) inFlight.reset();
+    if (reachedServer(answered.get())) retryDelay = firstRetrySeconds;
+}
+
+void VeloraGame::retryLater() {
+    retryAt = Time::realtimeSinceStartup() + retryDelay;
+    retryDelay = std::min(lastRetrySeconds, retryDelay * 2);
+}
+
+bool VeloraGame::reachedServer(const LoadingItem* item) {
+    if (!item) return false;
+    long status = item->answerStatus;
+    return status != 0 && status < 500 && status != 429;
 }
 
 void VeloraGame::forgetSentBackup(const SentBackup& failed) {

@@ -33,6 +33,11 @@ struct UserInfo {
 // A restore never overwrites progress made on the device since it was asked for, however many
 // launches later its answer comes: what was earned and bought meanwhile joins the server's
 // progress, and that goes back up as the next backup.
+//
+// Backups and scores that could not reach the server (no answer, or a 5xx or 429 one) are owed:
+// kept across launches (a held backup; the best unsent score) and sent again, first after
+// firstRetrySeconds, then at doubling intervals up to lastRetrySeconds, and at once when the
+// device's network comes back. A refusal (any other answer) is not sent again.
 class VeloraGame : public PersistentSingleton<VeloraGame> {
 public:
     static constexpr const char* Ready = "Game.Ready";
@@ -43,6 +48,9 @@ public:
     static constexpr const char* restorePendingKey = "progressRestorePending";
     // The device's player data (JSON) when the pending restore was asked for.
     static constexpr const char* restoreBaseKey = "progressRestoreBase";
+    static constexpr const char* scoreOwedKey = "scoreUnsent";
+    static constexpr double firstRetrySeconds = 5;
+    static constexpr double lastRetrySeconds = 60;
 
     // Set when setReady starts loading "Game3"; never cleared, so the game scene is requested
     // at most once per process.
@@ -69,7 +77,7 @@ public:
 
     ~VeloraGame() override;
     void awake() override;
-    // Sends a held backup once a token exists and no restore is pending.
+    // Sends a held backup once a token exists and no restore is pending, and what is owed.
     void update() override;
 
     // Posts "Game.Ready" with this object as sender; with `loadScene`, outside sequence mode,
@@ -80,6 +88,11 @@ public:
     // Sends the player data file's JSON form to the backend as the progress backup, signed and
     // not stoppable; held instead while there is no token or a restore is pending.
     virtual void saveProgressToServer();
+    // Submits a run's score to the boards, signed and not stoppable; owed until the server
+    // answered (see above).
+    void submitScore(int64_t score);
+    // The best score not yet taken by the server; 0 when none is owed.
+    int64_t owedScore() const;
     // Downloads the server's backup and writes it over the local file (with what the player
     // did on the device since this call joined to it), then reports through `callback`: true
     // when the answer came and the file now holds the server's progress (or the server holds
@@ -103,6 +116,12 @@ private:
     static bool hasPlayerToken();
     void holdBackup(const char* reason);
     void sendBackup();
+    void sendOwedScore();
+    // After a send that did not reach the server: the next try waits, longer each time.
+    void retryLater();
+    // An answer (or a failure) of `answered`: no longer in flight; an answer resets the waits.
+    void settled(LoadingItemPtr& inFlight, const LoadingItemPtr& answered);
+    static bool reachedServer(const LoadingItem* item);
     void startRestore(std::function<void(bool)> callback);
     // Writes the server's progress text into the file as the restore's answer; see above.
     bool takeServerProgress(const std::string& text);
@@ -122,6 +141,11 @@ private:
     int64_t sentSecond = -1;                 // the signing second of the last backup sent
     std::vector<std::string> sentThisSecond; // the progress texts sent in that second
     bool backupDeferred = false;             // a held backup waits for the next second
+    LoadingItemPtr backupItem; // the backup in flight
+    LoadingItemPtr scoreItem;  // the score in flight
+    double retryAt = 0;        // real seconds since start; owed sends wait until then
+    double retryDelay = firstRetrySeconds;
+    bool networkWasReachable = true;
 };
 
 } // namespace updraft

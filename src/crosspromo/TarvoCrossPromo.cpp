@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
 #include "platform/io/DataFolder.h"
@@ -29,6 +30,8 @@ namespace updraft {
 namespace {
 
 constexpr const char* lastShownKey = "vxp_lastShownGlobalPromo";
+// The scene of the splash, which no player can use yet.
+constexpr std::string_view bootScene = "Boot";
 
 // Text from the server as a log line may show it: control characters replaced, long text cut.
 std::string printable(std::string_view text) {
@@ -120,7 +123,14 @@ void TarvoCrossPromo::update() {
     if (fullscreenPromo && fullscreenPromo->needsFrames()) fullscreenPromo->advance(real);
 }
 
-Routine TarvoCrossPromo::download(std::string url, DownloadTexts texts, std::function<void(const std::string*)> done) {
+Routine TarvoCrossPromo::download(std::string url, DownloadTexts texts, std::function<void(const std::string*)> done,
+                                  bool afterFirstScreen) {
+    if (afterFirstScreen && SceneManager::activeScene().name() == bootScene) {
+        auto splashGone = waitUntil([] { return SceneManager::activeScene().name() != bootScene; });
+        co_await splashGone;
+        auto settled = waitRealtime(firstScreenSeconds);
+        co_await settled;
+    }
     for (int retry = 0;; ++retry) {
         HttpRequest request;
         request.url = url;
@@ -249,11 +259,13 @@ void TarvoCrossPromo::ensureAsset(const std::string& folder, const std::string& 
     downloading.insert(name);
     std::string kind = type == AssetType::video && !global ? "/video/" : "/image/";
     std::string url = serverUrl + promo::escapeSegment(folder) + kind + promo::escapeSegment(name);
-    startRoutine(download(url, {"VXP: Asset download error: ", "VXP: Retrying asset download in 30 seconds"},
-                          [this, name, type](const std::string* body) {
-                              downloading.erase(name);
-                              if (body) assetArrived(name, type, *body);
-                          }));
+    startRoutine(download(
+        url, {"VXP: Asset download error: ", "VXP: Retrying asset download in 30 seconds"},
+        [this, name, type](const std::string* body) {
+            downloading.erase(name);
+            if (body) assetArrived(name, type, *body);
+        },
+        true));
 }
 
 void TarvoCrossPromo::assetArrived(const std::string& name, AssetType type, const std::string& body) {

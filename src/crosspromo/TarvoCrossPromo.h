@@ -28,7 +28,9 @@ class TarvoCrossPromo_Single;
 // The promotion of the maker's other games. At start it sets up the promoted games from the
 // device's copy of the list, then downloads the list and the global promotion from the
 // promotion server (serverUrl) and every game's clip and pictures that the device lacks into
-// the data folder, each download retried twice, 30 s of real time apart. A game can be shown
+// the data folder, each download retried twice, 30 s of real time apart. The clips and
+// pictures wait while the boot scene (the splash) is up, and firstScreenSeconds more, so that
+// they never compete with the loading of the first screen the player can use. A game can be shown
 // once its clip is on the device and decodes. The game uses the single-game banner; the
 // drawer, the more-games list and the full-screen promotion are offered too. What happens is
 // reported through the events, which the host sets; unset events are skipped.
@@ -42,6 +44,7 @@ public:
     static constexpr double retryDelaySeconds = 30;
     static constexpr int maxRetries = 2;
     static constexpr std::chrono::seconds downloadTimeout{120};
+    static constexpr double firstScreenSeconds = 1;
 
     // The promotion server's base URL, ending in "/" (the "promo_url" setting); empty: no
     // downloads, only what the device holds.
@@ -149,7 +152,8 @@ private:
     std::string globalFileName() const { return testCrossPromo ? "testglobal.json" : "global.json"; }
     // Starts a download of `url`, retried as the list's is; `done` gets the body on success.
     // `done` gets the body, or null once the last retry failed.
-    Routine download(std::string url, DownloadTexts texts, std::function<void(const std::string*)> done);
+    Routine download(std::string url, DownloadTexts texts, std::function<void(const std::string*)> done,
+                     bool afterFirstScreen = false);
     void startListDownload();
     void startGlobalDownload();
     void ensureAsset(const std::string& folder, const std::string& name, AssetType type, bool global);

@@ -178,11 +178,14 @@ void GameManager::highScoreData() {
     bool hasAccount = !Preferences::device().getString("playerToken").empty();
     if (score > 0 && !hasAccount) logLine("score not submitted: no player token yet");
     if (score > 0 && hasAccount) {
-        // No handlers: the best score is kept on the device whatever the backend answers, and
-        // leaving the scene must not cancel the submission.
-        if (LoadingItemPtr request =
-                GameService::submitScore("single", std::to_string(static_cast<int64_t>(std::ceil(score))), {}, {}))
-            request->stoppable = false;
+        // The best score is kept on the device whatever the backend answers; one that cannot
+        // reach the server is sent again once it can.
+        auto value = static_cast<int64_t>(std::ceil(score));
+        if (VeloraGame::Instance) {
+            VeloraGame::Instance->submitScore(value);
+        } else if (LoadingItemPtr request = GameService::submitScore("single", std::to_string(value), {}, {})) {
+            request->stoppable = false; // leaving the scene must not cancel the submission
+        }
     }
     // The store writes itself to disk on every change, so no separate save follows.
     Preferences& prefs = Preferences::device();

@@ -136,6 +136,15 @@ protected:
         auto answer = backend.postSigned("/api/v1/user/progress", {{"progress", data.toJson()}}, token);
         ASSERT_EQ(answer.status, 200) << answer.body.dump();
     }
+    server::test::Answer allTimeBoard(const std::string& token) {
+        return backend.post("/api/v1/score/getTopByMode",
+                            {{"mode", "single"},
+                             {"type", "total"},
+                             {"location", "world"},
+                             {"limit", "25"},
+                             {"time", std::to_string(std::time(nullptr))}},
+                            token);
+    }
     static void storeToken(const std::string& token) {
         Preferences::device().setString("playerToken", token);
         Preferences::device().save();
@@ -274,6 +283,63 @@ TEST_F(BackupAgainstServer, aFailedRestoreKeepsBackupsHeldAcrossALaunchAndKeepsW
     joined.trailOwned.add("DotsTrail");
     EXPECT_EQ(DataManager::Deserialize().toJson(), joined.toJson());
     EXPECT_EQ(serverProgress(token), joined.toJson()) << "and the server has it too";
+}
+
+// A run that ends while the server is down: its score and the backup are owed, kept across a
+// launch, and reach the server once it answers again; a lower score made meanwhile changes
+// nothing, and nothing owed is sent twice.
+TEST_F(BackupAgainstServer, aScoreAndABackupMadeWhileTheServerWasDownReachItOnceItAnswers) {
+    const std::string token = backend.login();
+    storeToken(token);
+    Settings::instance().set("backend_url", "http://127.0.0.1:9/");
+    VeloraGame& game = VeloraGame::instance();
+    game.submitScore(300);
+    DataManager::Serialize(recordWith(77, "Skin2"));
+    game.saveProgressToServer();
+    pumpUntilIdle(harness);
+    game.submitScore(120);
+    pumpUntilIdle(harness);
+    EXPECT_EQ(game.owedScore(), 300);
+    EXPECT_TRUE(game.isBackupHeld());
+    EXPECT_TRUE(log.contains("score 300 not sent, the server could not be reached"));
+
+    // Tried again while still down: still owed, the next try waits longer.
+    harness.stepSeconds(VeloraGame::firstRetrySeconds + 0.5);
+    pumpUntilIdle(harness);
+    EXPECT_EQ(game.owedScore(), 300);
+    EXPECT_TRUE(game.isBackupHeld());
+
+    // The next launch, with the server back.
+    destroy(game.gameObject());
+    harness.step();
+    Settings::instance().set("backend_url", backend.url() + "/");
+    VeloraGame& relaunched = VeloraGame::instance();
+    harness.step();
+    pumpUntilIdle(harness);
+    EXPECT_EQ(relaunched.owedScore(), 0);
+    EXPECT_FALSE(relaunched.isBackupHeld());
+    EXPECT_EQ(serverProgress(token), recordWith(77, "Skin2").toJson());
+    auto board = allTimeBoard(token);
+    ASSERT_EQ(board.body["data"]["users"].size(), 1u) << board.body.dump();
+    EXPECT_EQ(board.body["data"]["users"][0]["score"], "300");
+}
+
+// Within one launch, the owed sends go again by themselves once the server answers.
+TEST_F(BackupAgainstServer, anOwedScoreIsSentAgainWithinTheLaunchOnceTheServerAnswers) {
+    const std::string token = backend.login();
+    storeToken(token);
+    Settings::instance().set("backend_url", "http://127.0.0.1:9/");
+    VeloraGame& game = VeloraGame::instance();
+    game.submitScore(260);
+    pumpUntilIdle(harness);
+    ASSERT_EQ(game.owedScore(), 260);
+    Settings::instance().set("backend_url", backend.url() + "/");
+    harness.stepSeconds(VeloraGame::firstRetrySeconds + 0.5);
+    pumpUntilIdle(harness);
+    EXPECT_EQ(game.owedScore(), 0);
+    auto board = allTimeBoard(token);
+    ASSERT_EQ(board.body["data"]["users"].size(), 1u) << board.body.dump();
+    EXPECT_EQ(board.body["data"]["users"][0]["score"], "260");
 }
 
 TEST_F(BackupAgainstServer, aRestoreOfAnAccountWithoutProgressKeepsTheLocalFileAndReportsTrue) {

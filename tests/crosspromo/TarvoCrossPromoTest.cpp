@@ -194,6 +194,28 @@ TEST_F(CrossPromo, anAssetThatFailsTwiceArrivesAtTheThirdTry) {
     EXPECT_EQ(clips(promo), (std::vector<bool>{true, true, true}));
 }
 
+// While the splash is up the lists may come, but no clip or picture: those wait for the first
+// screen the player can use, and a second more.
+TEST_F(CrossPromo, clipsAndPicturesWaitUntilTheSplashHasMadeWayForTheFirstScreen) {
+    SceneManager::registerScene("Boot", [](Scene&) {});
+    SceneManager::registerScene("FirstEntry", [](Scene&) {});
+    harness.loadScene("Boot");
+    startServer();
+    serveBuiltGames();
+    TarvoCrossPromo& promo = launch();
+    const std::string clip = "lanterndrift/video/lanterndrift_clip.mp4";
+    ASSERT_TRUE(pumpUntil([&] { return !promo.promoGames.empty() && server->requestsFor(clip) == 0; }));
+    harness.stepSeconds(3);
+    EXPECT_EQ(server->requestsFor(clip), 0) << "nothing but the lists during the splash";
+
+    harness.loadScene("FirstEntry");
+    harness.stepSeconds(TarvoCrossPromo::firstScreenSeconds / 2);
+    EXPECT_EQ(server->requestsFor(clip), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(server->requestsFor(clip), 1);
+    EXPECT_EQ(clips(promo), (std::vector<bool>{true, true, true}));
+}
+
 // A transfer cut short never becomes a file that counts as there: the clip stays missing until
 // the retry brings the whole file.
 TEST_F(CrossPromo, aCutDownloadLeavesNoFileAndTheRetryBringsTheWholeOne) {

@@ -27,10 +27,28 @@ protected:
         fs::create_directories(web() / "sub");
         fs::create_directories(web() / "api" / "v1");
         fs::create_directories(promo());
-        for (const char* name :
-             {"updraft.html", "updraft.js", "updraft.worker.js", "updraft.wasm", "updraft.data", "icon.png", "icon.svg",
-              "favicon.ico", "manifest.webmanifest", "style.css", "notes.txt", "shell.json", "README.md", "build.sh",
-              ".hidden.js", "sub/inner.js", "api/v1/anonymous", "api/v1/shadow.json"})
+        for (const char* name : {"updraft.html",
+                                 "updraft.js",
+                                 "updraft.worker.js",
+                                 "updraft.wasm",
+                                 "updraft.data",
+                                 "icon.png",
+                                 "icon.svg",
+                                 "favicon.ico",
+                                 "manifest.webmanifest",
+                                 "style.css",
+                                 "notes.txt",
+                                 "shell.json",
+                                 "README.md",
+                                 "build.sh",
+                                 ".hidden.js",
+                                 "sub/inner.js",
+                                 "api/v1/anonymous",
+                                 "api/v1/shadow.json",
+                                 "updraft.0123456789abcdef.wasm",
+                                 "updraft.worker.0123456789abcdef.js",
+                                 "updraft.0123abc.js",
+                                 "notes.0123456789ABCDEF.txt"})
             write(web() / name, std::string("plain ") + name);
         // The compressed siblings are written after their files, as a build makes them.
         write(web() / "updraft.js.br", "br updraft.js");
@@ -40,6 +58,11 @@ protected:
         write(web() / "updraft.data.gz", "gzip updraft.data, an older build's");
         fs::last_write_time(web() / "updraft.data.gz",
                             fs::last_write_time(web() / "updraft.data") - std::chrono::seconds(60));
+        // brotli copies its file's time onto the copy in whole seconds: a fraction "older".
+        auto workerTime = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(web() / "updraft.worker.js"));
+        fs::last_write_time(web() / "updraft.worker.js", workerTime + std::chrono::milliseconds(700));
+        write(web() / "updraft.worker.js.br", "br updraft.worker.js");
+        fs::last_write_time(web() / "updraft.worker.js.br", workerTime);
         write(dir / "secret.js", "secret");
         write(promo() / "global.json", R"({"folderName": "Comet"})");
         webFiles = std::make_unique<WebFiles>(web());
@@ -72,8 +95,8 @@ TEST_F(WebBuild, filesAreServedWithTheirTypeAndCaching) {
         const char* type;
         const char* cache;
     };
-    // The page and what it loads change together with each build: always revalidated.
-    // Pictures are kept for a day.
+    // The page and what it loads change together with each build: always revalidated, unless
+    // their names carry their content's hash. Pictures are kept for a day.
     const Case cases[] = {
         {"/", "text/html; charset=utf-8", "no-cache"},
         {"/updraft.html", "text/html; charset=utf-8", "no-cache"},
@@ -89,6 +112,11 @@ TEST_F(WebBuild, filesAreServedWithTheirTypeAndCaching) {
         {"/icon.svg", "image/svg+xml", "public, max-age=86400"},
         {"/favicon.ico", "image/x-icon", "public, max-age=86400"},
         {"/sub/inner.js", "text/javascript", "no-cache"},
+        // A name that carries its content's hash never changes: kept for good.
+        {"/updraft.0123456789abcdef.wasm", "application/wasm", "public, max-age=31536000, immutable"},
+        {"/updraft.worker.0123456789abcdef.js", "text/javascript", "public, max-age=31536000, immutable"},
+        {"/updraft.0123abc.js", "text/javascript", "no-cache"},
+        {"/notes.0123456789ABCDEF.txt", "text/plain; charset=utf-8", "no-cache"},
     };
     for (const Case& c : cases) {
         auto answer = get(c.path);
@@ -144,6 +172,7 @@ TEST_F(WebBuild, aPrecompressedSiblingGoesToAClientThatTakesIt) {
         {"/updraft.wasm", "br, gzip", "gzip updraft.wasm", "gzip", "no br sibling: gzip"},
         {"/", "br", "br updraft.html", "br", "the page at / too"},
         {"/updraft.data", "gzip", "plain updraft.data", "", "a sibling older than its file is stale"},
+        {"/updraft.worker.js", "br", "br updraft.worker.js", "br", "a copy with its file's time in whole seconds"},
         {"/icon.png", "br, gzip", "plain icon.png", "", "no sibling"},
     };
     for (const Case& c : cases) {

@@ -10,12 +10,13 @@
 // Usage: node play.mjs --server BIN --web-root DIR --out DIR [--playerdata BIN]
 // Chromium: $UPDRAFT_CHROMIUM, else chromium on PATH. Exits 0 when every check passed.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync, statSync, existsSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { chromiumArgs, findChromium, firstFrame, median, openPage, playerName, sleep, startServer, touchFirstEntry,
          touchRun, waitFor } from './phone.mjs';
+import { servedFiles } from './browser.mjs';
 
 const botRunSeconds = 240;
 
@@ -156,11 +157,8 @@ async function main() {
     rmSync(work, { recursive: true, force: true });
   }
 
-  let served = 0;
-  for (const file of ['updraft.html', 'updraft.js', 'updraft.worker.js', 'updraft.wasm', 'updraft.data']) {
-    const br = join(options['web-root'], file + '.br');
-    served += statSync(existsSync(br) ? br : join(options['web-root'], file)).size;
-  }
+  // What the page downloads as served: each build file (hashed names included) by its compressed copy.
+  const served = servedFiles(options['web-root']).reduce((sum, file) => sum + file.servedBytes, 0);
   figures.servedBytes = served;
   check(served < 10 * 1024 * 1024, `the download is ${(served / 1048576).toFixed(2)} MB as served (goal under 10 MB)`);
   writeFileSync(join(options.out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');

@@ -91,6 +91,15 @@
     if (Module.updraftLoopStarted) Module.ccall('updraft_page_key', null, ['number'], [3]);
   });
 
+  // The installed game (platform/web/install): its service worker keeps this build's files for
+  // the next visit and for play without a connection. Registered once the game draws, so that it
+  // never competes with the first visit's download (it takes the files from the HTTP cache).
+  const keepForOffline = () => {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' })
+      .catch((error) => console.warn('updraft: the game cannot be kept for offline play: ' + error));
+  };
+
   // Browsers start sound only after a touch, a click or a key.
   const unlockAudio = () => {
     const audio = Module.SDL2 && Module.SDL2.audioContext;
@@ -134,6 +143,7 @@
       if (frame === 0) {
         stats.firstFrameMs = performance.now();
         cover.hidden = true;
+        keepForOffline();
       }
       stats.frames++;
       if (stats.logicMs.length < 100000) stats.logicMs.push(logicMs);
