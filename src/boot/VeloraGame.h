@@ -141,9 +141,9 @@ private:
     int64_t sentSecond = -1;                 // the signing second of the last backup sent
     std::vector<std::string> sentThisSecond; // the progress texts sent in that second
     bool backupDeferred = false;             // a held backup waits for the next second
-    LoadingItemPtr backupItem; // the backup in flight
-    LoadingItemPtr scoreItem;  // the score in flight
-    double retryAt = 0;        // real seconds since start; owed sends wait until then
+    LoadingItemPtr backupItem;               // the backup in flight
+    LoadingItemPtr scoreItem;                // the score in flight
+    double retryAt = 0;                      // real seconds since start; owed sends wait until then
     double retryDelay = firstRetrySeconds;
     bool networkWasReachable = true;
 };
