@@ -11,11 +11,13 @@ namespace updraft::server {
 // A Store that times every call of the store beneath it into a histogram, and remembers when one
 // failed: readiness (canWrite) stays false for `failureMemory` after a call that players made
 // failed, so that a probe which happens to succeed does not call ready a store whose writes and
-// reads fail (a full disk, damaged pages).
+// reads fail (a full disk, damaged pages) while players keep meeting it. Short: once the load
+// balancer sends nobody, the probe alone decides, and a database back from a restart is
+// taken back within a second or two.
 class MeasuredStore : public Store {
 public:
     MeasuredStore(Store& inner, LatencyHistogram& seconds,
-                  std::chrono::milliseconds failureMemory = std::chrono::seconds(10))
+                  std::chrono::milliseconds failureMemory = std::chrono::seconds(1))
         : inner(inner), seconds(seconds), failureMemory(failureMemory) {}
 
     Account createAccount(const std::string& name, const TokenHash& token, int64_t now) override;

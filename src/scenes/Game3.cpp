@@ -409,6 +409,8 @@ GameObject& makePausedCover(Transform& root) {
     tagged(label(title, "PAUSED", 150, Color::white(), FontFace::TitleHeavy), "pause.title").raycastTarget = false;
     auto& hint = element("Hint", cover.transform(), {0.5f, 0.5f}, {0, -110}, {900, 90});
     tagged(label(hint, "Touch to continue", 64, gemCyan, FontFace::Title), "pause.touch").raycastTarget = false;
+    // Above the prompts too: the revive offer under it must not take the resuming touch.
+    modalPrompt(cover, promptSortingOrder + 5);
     cover.setActive(false);
     return cover;
 }

@@ -191,8 +191,18 @@ TEST_F(PlayerFlow, thePromotionsClipsPlayFromARelativeDataFolder) {
     std::tm today = *std::localtime(&now);
     phone.setRecordField("dailyRewardDate", std::to_string(today.tm_mday) + "/" + std::to_string(today.tm_mon + 1) +
                                                 "/" + std::to_string(today.tm_year + 1900));
-    Finished shown =
-        play(phone, "wait scene Game3\nwait object \"SingleGame\" timeout 60\n+120 quit\n", {"--scene", "Game3"});
+    // The menu shows the banner as it opens, if the clips are checked by then: on a busy machine
+    // they may not be, so the store is opened and closed two seconds on, which shows it again.
+    Finished shown = play(phone, R"(wait scene Game3
+wait text "Hold to rise, let go to sink"
++120 print
+tap object "ShopButton"
+wait text "STORE"
+tap "X"
+wait object "SingleGame" timeout 60
++120 quit
+)",
+                          {"--scene", "Game3"});
     ASSERT_EQ(shown.status, 0) << shown.output;
     EXPECT_NE(readFile(phone.folder / "analytics.jsonl").find("crosspromo_single_shown"), std::string::npos);
     EXPECT_EQ(phone.log().find("video cannot be played"), std::string::npos) << phone.log();
