@@ -1,5 +1,7 @@
 #include "AnalyticsReport.h"
 
+#include "unicode/Utf8.h"
+
 #include "server/api/LevelsData.h"
 
 #include <nlohmann/json.hpp>
@@ -44,63 +46,30 @@ std::string shown(double value) {
     return text;
 }
 
-// The characters of `text` as UTF-8 that any XML or terminal takes: a byte sequence that is not
+// The characters of `text` that any XML or terminal takes: a byte that is not part of strict
 // UTF-8 becomes U+FFFD; controls, surrogates and the non-characters (U+FFFE, U+FFFF, ...) go.
 std::u32string characters(const std::string& text) {
     std::u32string out;
     for (size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        char32_t c = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
-        bool valid = length > 0 && i + length <= text.size();
-        for (size_t k = 1; valid && k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Overlong forms and values past U+10FFFF are no UTF-8 either.
-        static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (c < least[length] || c > 0x10FFFF)) valid = false;
-        if (!valid) {
+        std::optional<unicode::Decoded> one = unicode::decodeAt(text, i);
+        if (!one) {
             out += U'\uFFFD';
             ++i;
             continue;
         }
-        i += length;
+        i += one->length;
+        char32_t c = one->point;
         bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
-        bool surrogate = c >= 0xD800 && c <= 0xDFFF;
         bool nonCharacter = (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
-        if (!control && !surrogate && !nonCharacter) out += c;
-    }
-    return out;
-}
-
-std::string utf8(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        if (!control && !nonCharacter) out += c;
     }
     return out;
 }
 
 // At most `fits` characters (never a cut inside one), "..." ending a longer text.
 std::string cutToFit(const std::u32string& text, size_t fits) {
-    if (text.size() <= fits) return utf8(text);
-    return utf8(text.substr(0, fits - 3)) + "...";
+    if (text.size() <= fits) return unicode::encode(text);
+    return unicode::encode(text.substr(0, fits - 3)) + "...";
 }
 
 // Names come from devices: only characters any output takes, and a length that fits a column.
