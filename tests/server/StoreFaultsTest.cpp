@@ -5,11 +5,14 @@
 #include "server/CommandLine.h"
 #include "server/store/MeasuredStore.h"
 #include "server/store/SqliteDatabase.h"
+#include "server/store/SqliteStore.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace updraft::server::test {
 namespace {
@@ -120,6 +123,75 @@ TEST_F(StoreFaults, anOnlineBackupHoldsWhatWasAnsweredAndServesOnItsOwn) {
 
     ServerProcess restored({"--database", backup, "--port", "0"});
     EXPECT_EQ(bestScore(restored.port, token), "654");
+}
+
+int readyStatus(int port) {
+    RawConnection ready(port);
+    ready.send("GET /readyz HTTP/1.1\r\nHost: x\r\n\r\n");
+    return statusOf(ready.receive());
+}
+
+// Readiness names what players meet: the store's file moved away (writes would go into a file
+// nobody reads again) is not ready.
+TEST_F(StoreFaults, readinessFailsOnceTheDatabaseFileIsMovedAway) {
+    ServerProcess server({"--database", database, "--port", "0"});
+    EXPECT_EQ(readyStatus(server.port), 200);
+    std::filesystem::rename(database, database + ".moved");
+    EXPECT_EQ(readyStatus(server.port), 503);
+    std::filesystem::rename(database + ".moved", database);
+    EXPECT_EQ(readyStatus(server.port), 200) << "the same file back in its place";
+}
+
+// A store call that failed a player keeps readiness down a moment, whatever a probe finds.
+TEST(Readiness, aFailedCallKeepsTheStoreUnreadyForAMoment) {
+    updraft::test::TempDir folder;
+    // Its boards cannot be read (damaged pages) while a small write still goes through.
+    struct DamagedBoards : SqliteStore {
+        using SqliteStore::SqliteStore;
+        std::vector<BoardRow> topScores(const std::string&, int64_t, int) override {
+            throw std::runtime_error("database disk image is malformed");
+        }
+    } store({.file = folder / "server.sqlite"});
+    LatencyHistogram seconds;
+    MeasuredStore measured(store, seconds, std::chrono::milliseconds(300));
+    EXPECT_TRUE(measured.canWrite());
+    EXPECT_THROW(measured.topScores("single", 0, 25), std::exception);
+    EXPECT_FALSE(measured.canWrite()) << "just after a failed call";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(measured.canWrite()) << "the probe decides again";
+}
+
+// On a disk with less than the store's margin left, the server is not ready, and a start on it
+// is refused (a tmpfs of 24 MiB, filled by a file).
+TEST(Readiness, aNearlyFullDiskIsNotReadyAndAStartOnItIsRefused) {
+    updraft::test::TempDir folder;
+    const auto disk = folder / "disk";
+    std::filesystem::create_directories(disk);
+    if (std::system(("mount -t tmpfs -o size=24m tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "skipped: a tmpfs cannot be mounted here (needs root)";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { std::system(("umount -l '" + at + "'").c_str()); }
+    } unmount{disk.string()};
+    auto fill = [&](size_t megabytes) {
+        std::ofstream filler(disk / "filler", std::ios::binary | std::ios::trunc);
+        std::string block(1024 * 1024, 'x');
+        for (size_t i = 0; i < megabytes; ++i) filler << block;
+    };
+    {
+        ServerProcess server({"--database", (disk / "server.sqlite").string(), "--port", "0"});
+        EXPECT_EQ(readyStatus(server.port), 200);
+        fill(14);
+        int ready = 0;
+        for (int i = 0; i < 10; ++i) ready += readyStatus(server.port) == 200;
+        EXPECT_EQ(ready, 0) << "under 16 MiB left: never ready";
+        std::filesystem::remove(disk / "filler");
+        EXPECT_EQ(readyStatus(server.port), 200) << "room again";
+        fill(14);
+    }
+    Finished refused = runServer({"--database", (disk / "other.sqlite").string(), "--port", "0"});
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find("cannot write"), std::string::npos) << refused.output;
 }
 
 // The key every copy of the game ships with is public: a server that others can reach (over
