@@ -9,7 +9,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { phone, phoneAgent, sleep, optionsOf, findChromium, waitFor, startServer, launchChromium } from './browser.mjs';
+import { phone, phoneAgent, sleep, optionsOf, findChromium, waitFor, startServer, launchChromium } from './phone.mjs';
 
 // Chromium's "Fast 4G": 9 Mbit/s down, 1.5 Mbit/s up at 90 % efficiency, a 165 ms round trip.
 const fast4g = { offline: false, latency: 165, downloadThroughput: (9e6 / 8) * 0.9, uploadThroughput: (1.5e6 / 8) * 0.9 };
@@ -66,8 +66,9 @@ async function visit(browser, url, { offline = false, settleMs = 4000 } = {}) {
 
 async function measure(chromium, build) {
   const work = mkdtempSync(join(tmpdir(), 'updraft-load-'));
-  const server = await startServer({ server: options.server, webRoot: build.dir, promoDir: options['promo-dir'], work });
-  if (!server) throw new Error('updraft-server did not start');
+  const server = await startServer(work, { ...options, 'web-root': build.dir }, (message) => {
+    throw new Error(message);
+  });
   const browser = await launchChromium(chromium, work);
   try {
     const url = `${server.origin}/`;

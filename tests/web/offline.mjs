@@ -16,7 +16,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { phone, phoneAgent, sleep, optionsOf, findChromium, waitFor, startServer, launchChromium,
-         servedFiles } from './browser.mjs';
+         servedFiles } from './phone.mjs';
 
 const options = optionsOf(process.argv);
 for (const needed of ['server', 'web-root', 'out'])
@@ -130,9 +130,7 @@ async function main() {
   mkdirSync(options.out, { recursive: true });
   const work = mkdtempSync(join(tmpdir(), 'updraft-offline-'));
   const database = join(work, 'server.sqlite');
-  const server = await startServer({ server: options.server, webRoot: options['web-root'],
-                                     promoDir: options['promo-dir'], work });
-  if (!server) fail('updraft-server did not answer /healthz within 10 s');
+  const server = await startServer(work, options, fail);
   const browser = await launchChromium(chromium, work);
   const lines = [];
   try {

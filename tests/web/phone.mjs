@@ -2,9 +2,10 @@
 // loopback, touches at points of the game's reference layout, and a new player's way through
 // the first entry and a run by finger.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join, delimiter } from 'node:path';
+import puppeteer from 'puppeteer-core';
 
 export const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false };
 export const phoneAgent =
@@ -17,6 +18,13 @@ export const chromiumArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftsh
                              '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// The command line's --name value pairs.
+export function optionsOf(argv) {
+  const options = {};
+  for (let i = 2; i < argv.length; i += 2) options[argv[i].replace(/^--/, '')] = argv[i + 1];
+  return options;
+}
 
 export function findChromium() {
   if (process.env.UPDRAFT_CHROMIUM) return process.env.UPDRAFT_CHROMIUM;
@@ -76,6 +84,26 @@ export async function startServer(work, options, fail) {
   });
   if (!up) fail('updraft-server did not answer /healthz within 10 s');
   return { origin, child, requests };
+}
+
+// Headless Chromium with its profile in `work`, drawing through SwiftShader.
+export function launchChromium(executablePath, work) {
+  const args = [...chromiumArgs];
+  // Chromium will not start as root with its sandbox; the project's users are not root.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath, headless: true, args, userDataDir: join(work, 'profile') });
+}
+
+// The build's files as its service worker lists them (the page, the hashed scripts, WebAssembly
+// and data, the install files), and their size as served: the .br copy where there is one.
+export function servedFiles(webRoot) {
+  const worker = readFileSync(join(webRoot, 'sw.js'), 'utf8');
+  const list = /const files = \[([^\]]*)\]/.exec(worker);
+  if (!list) throw new Error(`${webRoot}/sw.js lists no files`);
+  return [...list[1].matchAll(/'([^']+)'/g)].map((match) => {
+    const br = join(webRoot, match[1] + '.br');
+    return { name: match[1], servedBytes: statSync(existsSync(br) ? br : join(webRoot, match[1])).size };
+  });
 }
 
 // A point of the interface's reference layout (x from the left, y from the bottom, in

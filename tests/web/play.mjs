@@ -13,10 +13,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import puppeteer from 'puppeteer-core';
-import { chromiumArgs, findChromium, firstFrame, median, openPage, playerName, sleep, startServer, touchFirstEntry,
+import { findChromium, launchChromium, servedFiles, firstFrame, median, openPage, playerName, sleep, startServer, touchFirstEntry,
          touchRun, waitFor } from './phone.mjs';
-import { servedFiles } from './browser.mjs';
 
 const botRunSeconds = 240;
 
@@ -79,11 +77,7 @@ async function main() {
   const work = mkdtempSync(join(tmpdir(), 'updraft-browser-'));
   const database = join(work, 'server.sqlite');
   const server = await startServer(work, options, fail);
-  const args = [...chromiumArgs];
-  // Chromium will not start as root with its sandbox; the project's users are not root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                          userDataDir: join(work, 'profile') });
+  const browser = await launchChromium(chromium, work);
   const touchLines = [], botLines = [];
   try {
     // 1. A new player's first visit, played with a finger: the first entry, the wheel, a run.

@@ -20,8 +20,7 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { networkInterfaces, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import puppeteer from 'puppeteer-core';
-import { chromiumArgs, findChromium, firstFrame, openPage, phone, referencePoint, sleep, startServer, touchFirstEntry,
+import { findChromium, launchChromium, firstFrame, openPage, phone, referencePoint, sleep, startServer, touchFirstEntry,
          touchRun, waitFor } from './phone.mjs';
 
 const minimumPaintRate = 50; // painted frames a second
@@ -244,10 +243,7 @@ async function main() {
     writeFileSync(keyFile, `path-test-key-${process.pid}-${slowdown}\n`);
     const address = networkAddress();
     const server = await startServer(work, { ...options, 'signing-key-file': keyFile, host: address ? '0.0.0.0' : '' }, fail);
-    const args = [...chromiumArgs];
-    if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium refuses root with its sandbox
-    const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                            userDataDir: join(work, 'profile') });
+    const browser = await launchChromium(chromium, work);
     try {
       if (address && passes.length === 0) await plainAddressSaysWhy(browser, server, address);
       passes.push(await walk(browser, server, slowdown, options.out));
