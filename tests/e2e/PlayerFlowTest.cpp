@@ -308,21 +308,20 @@ protected:
         EXPECT_EQ(play(other, "wait scene Game3\n+1 quit\n").status, 0);
         Device phone = joined(tag + "-phone", "Kai Local", false);
         phone.setGems(777);
-        // The account's key goes with it, as a phone's account goes with its owner.
-        std::filesystem::copy_file(other.folder / "identity.json", phone.folder / "identity.json");
-        phone.identity = other.identity;
+        phone.signInAs(other);
         return {phone, "Kai Server"};
     }
     static constexpr const char* theQuestion = "You have another progress on the server";
+    // A launch on `phone` that waits for the question and answers it with `answer`.
+    Finished answer(const Device& phone, const std::string& answer) {
+        return play(phone, std::string("wait scene Game3\nwait text \"") + theQuestion + "\" timeout 60\ntap \"" +
+                               answer + "\"\nwait no text \"" + theQuestion + "\"\n+1 quit\n");
+    }
 };
 
 TEST_F(AccountQuestion, useServerTakesTheServersProgress) {
     TwoProgresses two = twoProgresses("server-answer");
-    Finished answered = play(two.phone, std::string("wait scene Game3\nwait text \"") + theQuestion +
-                                            "\" timeout 60\n"
-                                            "tap \"Use Server\"\n"
-                                            "wait no text \"" +
-                                            theQuestion + "\"\n+1 quit\n");
+    Finished answered = answer(two.phone, "Use Server");
     ASSERT_EQ(answered.status, 0) << answered.output;
     EXPECT_EQ(two.phone.gems(), 64);
     EXPECT_EQ(two.phone.preference("name"), two.serverName);
@@ -330,11 +329,7 @@ TEST_F(AccountQuestion, useServerTakesTheServersProgress) {
 
 TEST_F(AccountQuestion, useLocalKeepsThisDevicesProgress) {
     TwoProgresses two = twoProgresses("local-answer");
-    Finished answered = play(two.phone, std::string("wait scene Game3\nwait text \"") + theQuestion +
-                                            "\" timeout 60\n"
-                                            "tap \"Use Local\"\n"
-                                            "wait no text \"" +
-                                            theQuestion + "\"\n+1 quit\n");
+    Finished answered = answer(two.phone, "Use Local");
     ASSERT_EQ(answered.status, 0) << answered.output;
     EXPECT_EQ(two.phone.gems(), 777);
     EXPECT_EQ(two.phone.preference("name"), "Kai Local");

@@ -21,6 +21,7 @@
 #include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
 #include "support/OffscreenDisplay.h"
+#include "support/QuickHouseAds.h"
 #include "support/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -38,15 +39,7 @@ using updraft::test::OffscreenDisplay;
 
 namespace {
 
-HouseAdSettings quickAds() {
-    HouseAdSettings s;
-    s.configurationSeconds = 0.1;
-    s.loadSeconds = 0.2;
-    s.interstitialCloseAfterSeconds = 2;
-    s.rewardedSeconds = 6;
-    s.rewardedCloseAfterSeconds = 3;
-    return s;
-}
+HouseAdSettings quickAds() { return test::quickHouseAds(); }
 
 // The game on a device in one language, over the house ads (the desktop's own ad screens) rather
 // than the fake ad service, so the ads draw what a player sees.

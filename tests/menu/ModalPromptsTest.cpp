@@ -29,6 +29,7 @@
 #include "social/ProfileManager.h"
 #include "support/DailyWheel.h"
 #include "support/EngineHarness.h"
+#include "support/QuickHouseAds.h"
 #include "support/ScreenTaps.h"
 
 #include <gtest/gtest.h>
@@ -140,8 +141,7 @@ struct PromptCase {
 };
 
 HouseAdSettings quickAds() {
-    HouseAdSettings s;
-    s.configurationSeconds = 0.1;
+    HouseAdSettings s = test::quickHouseAds();
     s.loadSeconds = 0.1;
     s.interstitialCloseAfterSeconds = 1;
     s.rewardedSeconds = 2;

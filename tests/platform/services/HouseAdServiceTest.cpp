@@ -12,6 +12,7 @@
 #include "platform/ui/Text.h"
 #include "support/EngineHarness.h"
 #include "support/LogCapture.h"
+#include "support/QuickHouseAds.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +40,7 @@ public:
     }
 };
 
-HouseAdSettings quickAds() {
-    HouseAdSettings s;
-    s.configurationSeconds = 0.1;
-    s.loadSeconds = 0.2;
-    s.interstitialCloseAfterSeconds = 2;
-    s.rewardedSeconds = 6;
-    s.rewardedCloseAfterSeconds = 3;
-    return s;
-}
+HouseAdSettings quickAds() { return test::quickHouseAds(); }
 
 struct HouseAds : ::testing::Test {
     test::EngineHarness h;
