@@ -83,6 +83,7 @@ void GameManager::gameOver() {
         if (auto* panel = canvas->endPanel->getComponent<GameoverPanel>())
             panel->setInfo(ceilToInt(score), bonusGems, VeloraGame::revive, canAffordRevive);
     if (canvas) canvas->gameOver(colorPalette ? colorPalette->getForgroundColor() : Color::white());
+    logLine("game over: score " + std::to_string(ceilToInt(score)) + ", " + std::to_string(bonusGems) + " gems");
     VeloraGame::revive = false; // a run is revived once
     highScoreData();
     if (MyAnalyticsManager::Instance) MyAnalyticsManager::Instance->sendAnalytics(true);

@@ -206,9 +206,11 @@ export async function touchRun(page, server, lines, { out, check, whileHeld }) {
   const finger = referencePoint(540, 900);
   await page.touchscreen.touchStart(finger.x, finger.y);
   if (whileHeld) await whileHeld();
-  const over = await waitFor('the game over', touchRunSeconds * 1000, () => progressCalls() > before);
+  // The game says so; a run that earned gems also backs them up.
+  const over = await waitFor('the game over', touchRunSeconds * 1000,
+                             () => seen(lines, 'game over: score')() || progressCalls() > before);
   await page.touchscreen.touchEnd();
-  check(over, 'the touch run reached its game over (its progress backup arrived)');
+  check(over, 'the touch run reached its game over');
   await sleep(2500); // the panel's entrance
   await page.screenshot({ path: join(out, 'game-over.png') });
 }
