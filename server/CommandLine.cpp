@@ -54,6 +54,16 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
                          and bad signatures per account, in a minute before 429 (default 30)
   --signup-limit N       anonymous accounts per address and hour (default 60)
   --score-limit N        scores per account and minute (default 12)
+  --analytics-address-limit N
+                         analytics batches per address and minute (default 60)
+  --analytics-event-cap N
+                         analytics events the store holds at most; past it new batches are
+                         refused with 507 and the game sends them again later (default 5000000,
+                         0: no cap)
+  --analytics-retention-days N
+                         remove analytics events received more than N days ago (default 90,
+                         0: keep them)
+  --progress-limit N     progress saves per account and minute (default 30)
   --accept-unproved-identities
                          let sign-ins without "identity_proof" through (old clients; anyone who
                          knows a player's platform id can then take an unpinned identity over)
@@ -222,6 +232,18 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             (flag == "--failed-auth-limit" ? line.failedAuthLimit
              : flag == "--signup-limit"    ? line.signupLimit
                                            : line.scoreLimit) = static_cast<int>(*n);
+        } else if (flag == "--analytics-address-limit" || flag == "--progress-limit") {
+            auto n = number(1000000);
+            if (!n) return std::nullopt;
+            (flag == "--progress-limit" ? line.progressLimit : line.analyticsAddressLimit) = static_cast<int>(*n);
+        } else if (flag == "--analytics-event-cap") {
+            auto n = number(INT64_C(1) << 40);
+            if (!n) return std::nullopt;
+            line.analyticsEventCap = *n;
+        } else if (flag == "--analytics-retention-days") {
+            auto n = number(100000);
+            if (!n) return std::nullopt;
+            line.analyticsRetentionDays = *n;
         } else if (flag == "--store" || flag == "--database-url") {
             auto text = value();
             if (!text) return std::nullopt;

@@ -25,6 +25,10 @@ struct CommandLine {
     int failedAuthLimit = 30;
     int signupLimit = 60;
     int scoreLimit = 12;
+    int analyticsAddressLimit = 60;
+    int64_t analyticsEventCap = 5000000; // 0: no cap
+    int64_t analyticsRetentionDays = 90; // 0: kept for ever
+    int progressLimit = 30;
     bool acceptUnprovedIdentities = false;
     bool accessLog = true;
     std::vector<std::string> desktopProofPlatforms; // empty: any platform

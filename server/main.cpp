@@ -166,6 +166,10 @@ int main(int argc, char** argv) {
     apiOptions.failedAuthLimit = line->failedAuthLimit;
     apiOptions.signupLimit = line->signupLimit;
     apiOptions.scoreLimit = line->scoreLimit;
+    apiOptions.analyticsAddressLimit = line->analyticsAddressLimit;
+    apiOptions.analyticsEventCap = line->analyticsEventCap;
+    apiOptions.analyticsRetentionDays = line->analyticsRetentionDays;
+    apiOptions.progressLimit = line->progressLimit;
     apiOptions.acceptUnprovedIdentities = line->acceptUnprovedIdentities;
     apiOptions.publishSigningKey = !line->webRoot.empty();
     apiOptions.verifiers = std::make_shared<IdentityVerifiers>(IdentityVerifiers::standard(

@@ -91,7 +91,9 @@ GameApi::GameApi(Store& s, Options o)
       badSignaturesByAccount(options.failedAuthLimit, options.failedAuthWindowSeconds),
       signupsByAddress(options.signupLimit, options.signupWindowSeconds),
       scoresByAccount(options.scoreLimit, options.scoreWindowSeconds),
-      analyticsByAccount(options.analyticsLimit, options.analyticsWindowSeconds) {
+      analyticsByAccount(options.analyticsLimit, options.analyticsWindowSeconds),
+      analyticsByAddress(options.analyticsAddressLimit, options.analyticsWindowSeconds),
+      progressByAccount(options.progressLimit, options.progressWindowSeconds) {
     if (!options.verifiers)
         options.verifiers =
             std::make_shared<IdentityVerifiers>(IdentityVerifiers::standard(options.timeWindowSeconds, {}));
@@ -101,12 +103,19 @@ GameApi::GameApi(Store& s, Options o)
         badSignaturesByAccount.share(*options.sharedCounters, "bad_signature");
         signupsByAddress.share(*options.sharedCounters, "signup");
         scoresByAccount.share(*options.sharedCounters, "score");
+        analyticsByAccount.share(*options.sharedCounters, "analytics");
+        analyticsByAddress.share(*options.sharedCounters, "analytics_address");
+        progressByAccount.share(*options.sharedCounters, "progress");
     }
 }
 
 GameApi::LimiterRefusals GameApi::limiterRefusals() const {
-    return {failedByAddress.refusals(), badSignaturesByAccount.refusals(), signupsByAddress.refusals(),
-            scoresByAccount.refusals(), analyticsByAccount.refusals()};
+    return {failedByAddress.refusals(),
+            badSignaturesByAccount.refusals(),
+            signupsByAddress.refusals(),
+            scoresByAccount.refusals(),
+            analyticsByAccount.refusals() + analyticsByAddress.refusals(),
+            progressByAccount.refusals()};
 }
 
 void GameApi::log(const std::string& line) const {
@@ -443,6 +452,8 @@ ApiResponse GameApi::getProgress(Call& call) {
 ApiResponse GameApi::saveProgress(Call& call) {
     const std::string& progress = call.field("progress");
     if (std::string fault = checkProgress(progress); !fault.empty()) return refuse(400, fault);
+    if (!progressByAccount.take(std::to_string(call.account.id), now()))
+        return refuse(429, "too many progress saves; try again later");
     if (store.saveProgress(call.account.id, progress, call.field("hash"), now()) != SignedWrite::Stored)
         return refuse(409, "this request was received before");
     return success({{"progress", progress}});
@@ -489,7 +500,7 @@ ApiResponse GameApi::uploadAnalytics(Call& call) {
     if (events.size() > maxAnalyticsBytes)
         return refuse(413, "the batch is larger than " + std::to_string(maxAnalyticsBytes) + " bytes");
 
-    AnalyticsBatch upload{call.account.id, device, *batch, {}, now()};
+    AnalyticsBatch upload{call.account.id, device, *batch, {}, now(), options.analyticsEventCap};
     for (size_t start = 0; start < events.size();) {
         size_t end = std::min(events.find('\n', start), events.size());
         std::string_view line(events.data() + start, end - start);
@@ -510,12 +521,27 @@ ApiResponse GameApi::uploadAnalytics(Call& call) {
                                   std::move(event), std::string(line)});
     }
     if (upload.records.empty()) return refuse(400, "the batch holds no events");
+    if (!analyticsByAddress.take(addressKey(call.request.remoteAddress), upload.now))
+        return refuse(429, "too many analytics batches from this address; try again later");
     if (!analyticsByAccount.take(std::to_string(call.account.id), upload.now))
         return refuse(429, "too many analytics batches; try again later");
+    expireAnalytics(upload.now);
+    BatchWrite write = store.addAnalyticsBatch(upload);
     // A batch the device sends again because it never saw the answer is acknowledged, not stored twice.
-    if (store.addAnalyticsBatch(upload) == BatchWrite::AlreadyStored)
-        return success({{"stored", 0}, {"duplicate", true}});
+    if (write == BatchWrite::AlreadyStored) return success({{"stored", 0}, {"duplicate", true}});
+    if (write == BatchWrite::Full)
+        return refuse(507, "the server holds as many analytics events as it keeps; send the batch again later");
     return success({{"stored", upload.records.size()}, {"duplicate", false}});
+}
+
+void GameApi::expireAnalytics(int64_t at) {
+    if (options.analyticsRetentionDays <= 0) return;
+    int64_t due = nextAnalyticsUpkeep.load();
+    // One upload runs the pass; the others go on meanwhile.
+    if (at < due || !nextAnalyticsUpkeep.compare_exchange_strong(due, at + analyticsUpkeepSeconds)) return;
+    int removed = store.removeAnalyticsBefore(at - options.analyticsRetentionDays * 86400, analyticsRemovalPass);
+    // More may be waiting: the next upload removes the next piece.
+    if (removed == analyticsRemovalPass) nextAnalyticsUpkeep.store(at);
 }
 
 ApiResponse GameApi::health(Call&) { return success(); }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +53,19 @@ public:
         int64_t scoreWindowSeconds = 60;
         int analyticsLimit = 6; // analytics batches an account uploads per window (the game sends one a minute)
         int64_t analyticsWindowSeconds = 60;
+        // Analytics batches per address and window: every device behind one address (a carrier
+        // NAT) sends one a minute, and accounts are cheap to make, so the account's limit alone
+        // does not bound what one address adds.
+        int analyticsAddressLimit = 60;
+        // Analytics events the store holds at most (0: no cap). At the cap new batches are refused
+        // (507) rather than the oldest dropped: a flood cannot push out what players sent before,
+        // and a refused batch is not lost, as the game keeps it and sends it again later.
+        int64_t analyticsEventCap = 5000000;
+        // Events whose batch arrived more than this many days ago are removed (0: kept for ever),
+        // a bounded piece at a time during uploads, so no write waits long behind the removal.
+        int64_t analyticsRetentionDays = 90;
+        int progressLimit = 30; // progress saves an account makes per window
+        int64_t progressWindowSeconds = 60;
         // Sign-ins without "identity_proof", for clients older than proofs: anyone who knows a
         // player's platform id can then take over an identity that has no pinned key yet.
         bool acceptUnprovedIdentities = false;
@@ -71,13 +85,17 @@ public:
         uint64_t badSignatures = 0;
         uint64_t signups = 0;
         uint64_t scores = 0;
-        uint64_t analyticsBatches = 0;
+        uint64_t analyticsBatches = 0; // of an account or of an address
+        uint64_t progressSaves = 0;
     };
 
     // What one analytics upload may hold.
     static constexpr size_t maxAnalyticsBytes = 64 * 1024; // the "events" field, decoded
     static constexpr size_t maxAnalyticsEvents = 500;
     static constexpr size_t maxAnalyticsLineBytes = 4096;
+    // Old analytics events removed in one pass, and how long passes wait once none are left.
+    static constexpr int analyticsRemovalPass = 1000;
+    static constexpr int64_t analyticsUpkeepSeconds = 60;
 
     GameApi(Store& store, Options options);
 
@@ -120,6 +138,8 @@ private:
     std::optional<IdentityKey> proveIdentity(Call& call, std::optional<ApiResponse>& refusal);
     int64_t now() const;
     void log(const std::string& line) const;
+    // Removes one pass of expired analytics events when one is due.
+    void expireAnalytics(int64_t now);
 
     Store& store;
     Options options;
@@ -128,6 +148,9 @@ private:
     RateLimiter signupsByAddress;
     RateLimiter scoresByAccount;
     RateLimiter analyticsByAccount;
+    RateLimiter analyticsByAddress;
+    RateLimiter progressByAccount;
+    std::atomic<int64_t> nextAnalyticsUpkeep{0};
 };
 
 } // namespace updraft::server

@@ -82,6 +82,12 @@ BatchWrite MeasuredStore::addAnalyticsBatch(const AnalyticsBatch& batch) {
 std::vector<std::string> MeasuredStore::analyticsLines(const std::string& service, const std::string& event) {
     return timed([&] { return inner.analyticsLines(service, event); });
 }
+int64_t MeasuredStore::analyticsEventsHeld() {
+    return timed([&] { return inner.analyticsEventsHeld(); });
+}
+int MeasuredStore::removeAnalyticsBefore(int64_t receivedBefore, int limit) {
+    return timed([&] { return inner.removeAnalyticsBefore(receivedBefore, limit); });
+}
 bool MeasuredStore::canWrite() {
     int64_t failed = lastFailure.load();
     auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

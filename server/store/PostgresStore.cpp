@@ -627,6 +627,10 @@ BatchWrite PostgresStore::addAnalyticsBatch(const AnalyticsBatch& batch) {
                {batch.accountId, batch.device, batch.batch, batch.now})
             .affected() == 0)
         return BatchWrite::AlreadyStored;
+    if (batch.eventCap > 0 && c->run("SELECT coalesce(max(id) - min(id) + 1, 0) FROM analytics_events").integer(0, 0) +
+                                      static_cast<int64_t>(batch.records.size()) >
+                                  batch.eventCap)
+        return BatchWrite::Full;
     for (const AnalyticsRecord& record : batch.records)
         c->run("INSERT INTO analytics_events(account_id, device, batch, time, service, event, line) "
                "VALUES ($1, $2, $3, $4, $5, $6, $7)",
@@ -642,6 +646,21 @@ std::vector<std::string> PostgresStore::analyticsLines(const std::string& servic
     std::vector<std::string> lines;
     for (int i = 0; i < rows.rows(); ++i) lines.push_back(rows.text(i, 0));
     return lines;
+}
+
+int64_t PostgresStore::analyticsEventsHeld() {
+    auto c = pool.lease();
+    return c->run("SELECT coalesce(max(id) - min(id) + 1, 0) FROM analytics_events").integer(0, 0);
+}
+
+int PostgresStore::removeAnalyticsBefore(int64_t receivedBefore, int limit) {
+    auto c = pool.lease();
+    return c
+        ->run("DELETE FROM analytics_events WHERE id IN (SELECT e.id FROM (SELECT id, account_id, device, batch "
+              "FROM analytics_events ORDER BY id LIMIT $2) e JOIN analytics_batches b ON b.account_id = e.account_id "
+              "AND b.device = e.device AND b.batch = e.batch WHERE b.received_at < $1)",
+              {receivedBefore, static_cast<int64_t>(limit)})
+        .affected();
 }
 
 bool PostgresStore::canWrite() {

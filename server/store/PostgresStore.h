@@ -56,6 +56,8 @@ public:
     bool unlinkIdentity(const std::string& platform, const std::string& platformId) override;
     BatchWrite addAnalyticsBatch(const AnalyticsBatch& batch) override;
     std::vector<std::string> analyticsLines(const std::string& service, const std::string& event) override;
+    int64_t analyticsEventsHeld() override;
+    int removeAnalyticsBefore(int64_t receivedBefore, int limit) override;
     bool canWrite() override;
 
     int64_t windowCount(const std::string& key, int64_t windowStart) override;

@@ -948,6 +948,11 @@ BatchWrite SqliteStore::addAnalyticsBatch(const AnalyticsBatch& batch) {
             .bind(4, batch.now)
             .run();
         if (c.changes() == 0) return BatchWrite::AlreadyStored;
+        if (batch.eventCap > 0) {
+            auto held = c.query("SELECT coalesce(max(id) - min(id) + 1, 0) FROM analytics_events");
+            if (held->step() && held->integer(0) + static_cast<int64_t>(batch.records.size()) > batch.eventCap)
+                return BatchWrite::Full;
+        }
         for (const AnalyticsRecord& record : batch.records)
             c.query("INSERT INTO analytics_events(account_id, device, batch, time, service, event, line) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
@@ -971,6 +976,24 @@ std::vector<std::string> SqliteStore::analyticsLines(const std::string& service,
     row->bind(1, service).bind(2, event);
     while (row->step()) lines.push_back(row->text(0));
     return lines;
+}
+
+int64_t SqliteStore::analyticsEventsHeld() {
+    ReadLease lease = reader();
+    auto row = (*lease).query("SELECT coalesce(max(id) - min(id) + 1, 0) FROM analytics_events");
+    return row->step() ? row->integer(0) : 0;
+}
+
+int SqliteStore::removeAnalyticsBefore(int64_t receivedBefore, int limit) {
+    return write([&](SqliteConnection& c) {
+        c.query("DELETE FROM analytics_events WHERE id IN (SELECT e.id FROM (SELECT id, account_id, device, batch "
+                "FROM analytics_events ORDER BY id LIMIT ?2) e JOIN analytics_batches b ON b.account_id = "
+                "e.account_id AND b.device = e.device AND b.batch = e.batch WHERE b.received_at < ?1)")
+            ->bind(1, receivedBefore)
+            .bind(2, static_cast<int64_t>(limit))
+            .run();
+        return c.changes();
+    });
 }
 
 bool SqliteStore::isStillTheOpenedFile() const {

@@ -156,9 +156,14 @@ struct AnalyticsBatch {
     int64_t batch = 0;
     std::vector<AnalyticsRecord> records;
     int64_t now = 0;
+    int64_t eventCap = 0; // the events the store may hold with this batch's (0: no cap)
 };
 
-enum class BatchWrite { Stored, AlreadyStored };
+enum class BatchWrite {
+    Stored,
+    AlreadyStored,
+    Full, // a new batch that would take the store past `eventCap`: nothing changed
+};
 
 // Everything updraft-server keeps. Implementations are safe to call from many threads at once,
 // and a call that returned has made its change durable (it survives the server's death).
@@ -200,10 +205,18 @@ public:
     virtual bool unlinkIdentity(const std::string& platform, const std::string& platformId) = 0;
 
     // Stores the batch's records, unless this account's device sent a batch of this number
-    // before (then nothing changes).
+    // before or the store is full (then nothing changes).
     virtual BatchWrite addAnalyticsBatch(const AnalyticsBatch& batch) = 0;
     // The stored lines of `service` whose "event" is `event`, in the order they were stored.
     virtual std::vector<std::string> analyticsLines(const std::string& service, const std::string& event) = 0;
+    // How many analytics events are stored, at most: the span of their ids, which costs two index
+    // lookups however large the table (a count would read it all); gaps left by rolled-back
+    // writes make it a little high, never low.
+    virtual int64_t analyticsEventsHeld() = 0;
+    // Removes up to `limit` of the oldest events whose batch arrived before `receivedBefore`, and
+    // answers how many went. Only the `limit` oldest events are looked at, so a pass costs the
+    // same on any table and holds the writer briefly; call it again while it answers `limit`.
+    virtual int removeAnalyticsBefore(int64_t receivedBefore, int limit) = 0;
 
     // True when a write reaches the database now (readiness).
     virtual bool canWrite() = 0;

@@ -2,6 +2,7 @@
 #include "ServerProcess.h"
 
 #include "platform/io/FileSystem.h"
+#include "platform/net/FormEncoding.h"
 #include "server/api/AnalyticsReport.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,94 @@ TEST_F(AnalyticsUpload, refusesWhatItCannotTrustOrHold) {
     }
     EXPECT_EQ(stored(), 0u) << "nothing refused was kept";
     EXPECT_EQ(upload("1", one).body["stored"], 1) << "and the batch number is still free";
+}
+
+// A batch of `count` small game overs.
+std::string gameOvers(int count) {
+    std::vector<std::string> lines(count, R"({"time":"t","service":"engine","event":"gameOver"})");
+    return joined(lines);
+}
+
+// A signed upload as a client behind the trusted proxy at 127.0.0.1 sends it from `address`.
+Answer uploadFrom(ServerFixture& server, const std::string& address, const std::string& token, const std::string& batch,
+                  const std::string& events) {
+    std::map<std::string, std::string> fields{
+        {"device", device}, {"batch", batch}, {"events", events}, {"time", std::to_string(server.clock.load())}};
+    fields["hash"] = signatureOf(fields);
+    httplib::Client client("127.0.0.1", server.port());
+    auto result = client.Post(uploadPath, {{"Authorization", "Bearer " + token}, {"X-Forwarded-For", address}},
+                              formEncode(fields), "application/x-www-form-urlencoded");
+    if (!result) throw std::runtime_error("no answer");
+    return {result->status, json::parse(result->body, nullptr, false)};
+}
+
+HttpServer::Options behindProxy() {
+    HttpServer::Options options;
+    options.trustedProxies = {"127.0.0.1"};
+    return options;
+}
+
+// Accounts are cheap to make, so the account's limit alone does not bound what one address adds.
+TEST(AnalyticsLimits, anAddressIsLimitedWhileAnotherGoesOn) {
+    ServerFixture server(behindProxy(), {.analyticsAddressLimit = 3});
+    std::vector<std::string> accounts;
+    for (int i = 0; i < 5; ++i) accounts.push_back(server.login());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(uploadFrom(server, "198.51.100.7", accounts[i], "1", gameOvers(2)).status, 200);
+    Answer refused = uploadFrom(server, "198.51.100.7", accounts[3], "1", gameOvers(2));
+    EXPECT_EQ(refused.status, 429) << "a fresh account from the same address";
+    EXPECT_EQ(refused.body["message"], "too many analytics batches from this address; try again later");
+    EXPECT_EQ(uploadFrom(server, "198.51.100.8", accounts[4], "1", gameOvers(2)).status, 200) << "another address";
+    EXPECT_EQ(server.store().analyticsLines("engine", "gameOver").size(), 8u) << "the refused batch was not kept";
+    server.clock += 61;
+    EXPECT_EQ(uploadFrom(server, "198.51.100.7", accounts[3], "1", gameOvers(2)).status, 200) << "the window ended";
+}
+
+// At the cap new batches are refused, not the oldest dropped: a flood cannot push out what
+// players sent before, and the game sends a refused batch again later.
+TEST(AnalyticsLimits, atTheCapNewBatchesAreRefusedAndNothingIsLost) {
+    ServerFixture server({}, {.analyticsEventCap = 5});
+    std::string token = server.login();
+    auto upload = [&](const std::string& batch, int events) {
+        return server.postSigned(uploadPath, {{"device", device}, {"batch", batch}, {"events", gameOvers(events)}},
+                                 token);
+    };
+    ASSERT_EQ(upload("1", 3).status, 200);
+    Answer full = upload("2", 3);
+    EXPECT_EQ(full.status, 507);
+    EXPECT_NE(full.body.value("message", "").find("send the batch again later"), std::string::npos) << full.body;
+    EXPECT_EQ(server.store().analyticsLines("engine", "gameOver").size(), 3u) << "the oldest were kept";
+    Answer again = upload("1", 3);
+    EXPECT_EQ(again.status, 200) << "a batch held already is still acknowledged";
+    EXPECT_EQ(again.body["duplicate"], true);
+    EXPECT_EQ(upload("2", 2).status, 200) << "what fits is taken, under the refused batch's number";
+    EXPECT_EQ(server.store().analyticsLines("engine", "gameOver").size(), 5u);
+    EXPECT_EQ(upload("3", 1).status, 507);
+}
+
+// Expired events go a bounded piece per upload, oldest first, until none is left.
+TEST(AnalyticsLimits, eventsPastTheRetentionAreRemovedInPieces) {
+    ServerFixture server({}, {.analyticsLimit = 100, .analyticsEventCap = 2000, .analyticsRetentionDays = 2});
+    std::string token = server.login();
+    auto upload = [&](int batch, int events) {
+        return server
+            .postSigned(uploadPath,
+                        {{"device", device}, {"batch", std::to_string(batch)}, {"events", gameOvers(events)}}, token)
+            .status;
+    };
+    auto held = [&] { return server.store().analyticsLines("engine", "gameOver").size(); };
+    for (int batch = 1; batch <= 3; ++batch) ASSERT_EQ(upload(batch, 500), 200);
+    server.clock += 86400;
+    ASSERT_EQ(upload(4, 400), 200);
+    EXPECT_EQ(held(), 1900u) << "nothing is older than two days yet";
+    EXPECT_EQ(upload(5, 200), 507) << "and the cap holds";
+
+    server.clock += 86400 + 1; // the first three batches are past two days, the fourth is not
+    EXPECT_EQ(upload(6, 10), 200) << "the pass before the batch made room for it";
+    EXPECT_EQ(held(), 1900u - 1000u + 10u) << "one pass removes 1000 events";
+    EXPECT_EQ(upload(7, 10), 200);
+    EXPECT_EQ(held(), 400u + 20u) << "the next upload removes the rest of the expired";
+    EXPECT_EQ(server.store().analyticsEventsHeld(), 420);
 }
 
 // Three runs ended on the Plane of level 0, one on a Missile of level 1, one on a Plane of

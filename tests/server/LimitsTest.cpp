@@ -110,6 +110,23 @@ TEST(Limits, scoresPerAccountAreCapped) {
     EXPECT_EQ(boardScores(server, player), (std::vector<std::string>{"100", "14"}));
 }
 
+TEST(Limits, progressSavesPerAccountAreCapped) {
+    ServerFixture server({}, {.progressLimit = 3});
+    std::string player = server.login(), other = server.login();
+    auto save = [&](const std::string& token, int gems) {
+        return server.postSigned("/api/v1/user/progress", {{"progress", "{\"gems\":" + std::to_string(gems) + "}"}},
+                                 token);
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(save(player, i).status, 200) << i;
+    Answer refused = save(player, 99);
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.body["message"], "too many progress saves; try again later");
+    EXPECT_EQ(server.get("/api/v1/user/progress", {}, player).body["progress"], "{\"gems\":2}") << "nothing stored";
+    EXPECT_EQ(save(other, 5).status, 200) << "another account";
+    server.clock += 61;
+    EXPECT_EQ(save(player, 100).status, 200) << "the window ended";
+}
+
 TEST(ScoreRule, theLevelsPaceIsSixtyFramesPlusTheFastestBalloon) {
     EXPECT_NEAR(pointsPerSecond(R"({"levels": [{"balloonSpeed": 2, "maxVelocity": 0.5},
                                                {"balloonSpeed": 4, "maxVelocity": 0.7}]})"),

@@ -61,6 +61,24 @@ TEST_F(TwoServers, failedAuthenticationsOnEitherCountTogetherAndValidTokensPassO
         << "a token made on one server is valid on the other, whatever the address's failures";
 }
 
+TEST_F(TwoServers, anAccountsAnalyticsBatchesOnEitherCountTogether) {
+    std::string token = login(*a);
+    auto upload = [&](ServerProcess& server, int batch) {
+        return call(server.port, "/api/v1/user/analytics",
+                    signedFields({{"device", "0123456789abcdef"},
+                                  {"batch", std::to_string(batch)},
+                                  {"events", R"({"time":"t","service":"engine","event":"gameOver"})"}}),
+                    token)
+            .status;
+    };
+    for (int batch = 1; batch <= 3; ++batch) {
+        EXPECT_EQ(upload(*a, 2 * batch - 1), 200);
+        EXPECT_EQ(upload(*b, 2 * batch), 200);
+    }
+    EXPECT_EQ(upload(*a, 7), 429) << "three batches here and three there make the limit of six";
+    EXPECT_EQ(upload(*b, 8), 429);
+}
+
 TEST_F(TwoServers, aSignedRequestTakenByOneIsAReplayOnTheOther) {
     std::string token = login(*a);
     auto fields = signedFields({{"mode", "single"}, {"value", "12"}});

@@ -275,6 +275,35 @@ TEST_P(StoreTest, anAnalyticsBatchIsStoredOnceWhateverStoreReceivesItAgain) {
     EXPECT_TRUE(store->analyticsLines("events", "fps").empty());
 }
 
+TEST_P(StoreTest, analyticsPastTheCapAreRefusedAndExpiredOnesRemovedInPieces) {
+    int64_t id = newAccount("a");
+    auto batchOf = [&](int64_t number, int events, int64_t receivedAt) {
+        AnalyticsBatch batch{
+            .accountId = id, .device = "d1", .batch = number, .records = {}, .now = receivedAt, .eventCap = 8};
+        for (int i = 0; i < events; ++i)
+            batch.records.push_back({"t", "events", "run_end", "{\"batch\":" + std::to_string(number) + "}"});
+        return batch;
+    };
+    auto lines = [&] { return store->analyticsLines("events", "run_end"); };
+    EXPECT_EQ(store->addAnalyticsBatch(batchOf(1, 3, 10)), BatchWrite::Stored);
+    EXPECT_EQ(store->addAnalyticsBatch(batchOf(2, 3, 20)), BatchWrite::Stored);
+    EXPECT_EQ(store->addAnalyticsBatch(batchOf(3, 3, 100)), BatchWrite::Full) << "9 events would pass the cap of 8";
+    EXPECT_EQ(store->addAnalyticsBatch(batchOf(1, 3, 10)), BatchWrite::AlreadyStored) << "a stored one is known";
+    EXPECT_EQ(store->analyticsEventsHeld(), 6);
+    EXPECT_EQ(store->addAnalyticsBatch(batchOf(3, 2, 100)), BatchWrite::Stored) << "nothing of the refused one stayed";
+
+    EXPECT_EQ(store->removeAnalyticsBefore(50, 4), 4) << "at most the limit, oldest first";
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{R"({"batch":2})", R"({"batch":2})", R"({"batch":3})", R"({"batch":3})"}));
+    EXPECT_EQ(store->removeAnalyticsBefore(50, 4), 2) << "the rest of the expired";
+    EXPECT_EQ(store->removeAnalyticsBefore(50, 4), 0) << "the young ones stay";
+    EXPECT_EQ(lines(), (std::vector<std::string>{R"({"batch":3})", R"({"batch":3})"}));
+    EXPECT_EQ(store->analyticsEventsHeld(), 2);
+    EXPECT_EQ(store->addAnalyticsBatch(batchOf(4, 6, 110)), BatchWrite::Stored) << "the removed ones made room";
+    EXPECT_EQ(store->addAnalyticsBatch(batchOf(1, 1, 120)), BatchWrite::AlreadyStored)
+        << "an expired batch's number is still known";
+}
+
 TEST_P(StoreTest, writesFromManyThreadsAtOnceAreAllKept) {
     constexpr int threads = 8, each = 40;
     std::vector<int64_t> accounts;
