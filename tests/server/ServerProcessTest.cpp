@@ -91,6 +91,40 @@ TEST(ServerProcess, helpDocumentsEveryFlag) {
     EXPECT_NE(text.find("--write-threads"), std::string::npos);
 }
 
+// The limits on what players store, set on the real binary's command line.
+TEST(ServerProcess, theStorageLimitsComeFromTheirFlags) {
+    updraft::test::TempDir folder;
+    ServerProcess server({"--database", (folder / "server.sqlite").string(), "--port", "0", "--progress-limit", "1",
+                          "--analytics-event-cap", "1", "--analytics-address-limit", "1", "--analytics-retention-days",
+                          "1"});
+    std::string token = call(server.port, "/api/v1/anonymous", {{"time", timeNow()}}).body["data"]["token"];
+    auto send = [&](const std::string& path, std::map<std::string, std::string> fields) {
+        fields["time"] = timeNow();
+        fields["hash"] = signatureOf(fields, localSigningKey);
+        return call(server.port, path, fields, token).status;
+    };
+    EXPECT_EQ(send("/api/v1/user/progress", {{"progress", "{}"}}), 200);
+    EXPECT_EQ(send("/api/v1/user/progress", {{"progress", "{\"gems\":1}"}}), 429);
+    const std::string gameOver = R"({"time":"t","service":"engine","event":"gameOver"})";
+    EXPECT_EQ(send("/api/v1/user/analytics",
+                   {{"device", "0123456789abcdef"}, {"batch", "1"}, {"events", gameOver + "\n" + gameOver}}),
+              507)
+        << "two events past a cap of one";
+    EXPECT_EQ(send("/api/v1/user/analytics", {{"device", "0123456789abcdef"}, {"batch", "1"}, {"events", gameOver}}),
+              429)
+        << "one batch a minute from this address";
+    std::string error;
+    for (const char* flag :
+         {"--progress-limit", "--analytics-event-cap", "--analytics-address-limit", "--analytics-retention-days"}) {
+        EXPECT_NE(usage().find(flag), std::string::npos) << flag;
+        EXPECT_FALSE(parseCommandLine({flag, "many"}, error)) << flag;
+    }
+    auto line = parseCommandLine({"--analytics-event-cap", "0", "--analytics-retention-days", "0"}, error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->analyticsEventCap, 0) << "no cap";
+    EXPECT_EQ(line->analyticsRetentionDays, 0) << "kept for ever";
+}
+
 TEST(ServerProcess, theDefaultSigningKeyIsTheGamesDefault) {
     // The play command starts a server with no key given: the game must sign with the same one.
     Settings::instance().reset();
