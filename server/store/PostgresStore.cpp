@@ -235,6 +235,11 @@ $$;
 // Any constant of the application's own: servers starting together queue on it.
 constexpr const char* migrationLock = "SELECT pg_advisory_xact_lock(7305551)";
 
+// How many analytics events are held at most, from the index alone (see analyticsEventsHeld): two
+// lookups, as one SELECT of both max(id) and min(id) would read the whole table in SQLite.
+constexpr const char* analyticsEventsSpan =
+    "SELECT coalesce((SELECT max(id) FROM analytics_events) - (SELECT min(id) FROM analytics_events) + 1, 0)";
+
 constexpr const char* accountColumns =
     "SELECT a.id, a.name, a.name_chosen, a.changed_name, a.push_id, "
     "a.progress IS NOT NULL AND a.progress <> '', EXISTS (SELECT 1 FROM bans WHERE account_id = a.id) ";
@@ -627,9 +632,8 @@ BatchWrite PostgresStore::addAnalyticsBatch(const AnalyticsBatch& batch) {
                {batch.accountId, batch.device, batch.batch, batch.now})
             .affected() == 0)
         return BatchWrite::AlreadyStored;
-    if (batch.eventCap > 0 && c->run("SELECT coalesce(max(id) - min(id) + 1, 0) FROM analytics_events").integer(0, 0) +
-                                      static_cast<int64_t>(batch.records.size()) >
-                                  batch.eventCap)
+    if (batch.eventCap > 0 &&
+        c->run(analyticsEventsSpan).integer(0, 0) + static_cast<int64_t>(batch.records.size()) > batch.eventCap)
         return BatchWrite::Full;
     for (const AnalyticsRecord& record : batch.records)
         c->run("INSERT INTO analytics_events(account_id, device, batch, time, service, event, line) "
@@ -650,7 +654,7 @@ std::vector<std::string> PostgresStore::analyticsLines(const std::string& servic
 
 int64_t PostgresStore::analyticsEventsHeld() {
     auto c = pool.lease();
-    return c->run("SELECT coalesce(max(id) - min(id) + 1, 0) FROM analytics_events").integer(0, 0);
+    return c->run(analyticsEventsSpan).integer(0, 0);
 }
 
 int PostgresStore::removeAnalyticsBefore(int64_t receivedBefore, int limit) {

@@ -103,6 +103,11 @@ CREATE TABLE IF NOT EXISTS score_pace (
 );
 )sql";
 
+// How many analytics events are held at most, from the index alone (see analyticsEventsHeld): two
+// lookups, as one SELECT of both max(id) and min(id) would read the whole table in SQLite.
+constexpr const char* analyticsEventsSpan =
+    "SELECT coalesce((SELECT max(id) FROM analytics_events) - (SELECT min(id) FROM analytics_events) + 1, 0)";
+
 constexpr const char* accountColumns =
     "SELECT a.id, a.name, a.name_chosen, a.changed_name, a.push_id, "
     "a.progress IS NOT NULL AND a.progress <> '', EXISTS (SELECT 1 FROM bans WHERE account_id = a.id) ";
@@ -949,7 +954,7 @@ BatchWrite SqliteStore::addAnalyticsBatch(const AnalyticsBatch& batch) {
             .run();
         if (c.changes() == 0) return BatchWrite::AlreadyStored;
         if (batch.eventCap > 0) {
-            auto held = c.query("SELECT coalesce(max(id) - min(id) + 1, 0) FROM analytics_events");
+            auto held = c.query(analyticsEventsSpan);
             if (held->step() && held->integer(0) + static_cast<int64_t>(batch.records.size()) > batch.eventCap)
                 return BatchWrite::Full;
         }
@@ -980,7 +985,7 @@ std::vector<std::string> SqliteStore::analyticsLines(const std::string& service,
 
 int64_t SqliteStore::analyticsEventsHeld() {
     ReadLease lease = reader();
-    auto row = (*lease).query("SELECT coalesce(max(id) - min(id) + 1, 0) FROM analytics_events");
+    auto row = (*lease).query(analyticsEventsSpan);
     return row->step() ? row->integer(0) : 0;
 }
 
