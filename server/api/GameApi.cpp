@@ -541,7 +541,7 @@ void GameApi::expireAnalytics(int64_t at) {
     if (at < due || !nextAnalyticsUpkeep.compare_exchange_strong(due, at + analyticsUpkeepSeconds)) return;
     int removed = store.removeAnalyticsBefore(at - options.analyticsRetentionDays * 86400, analyticsRemovalPass);
     // More may be waiting: the next upload removes the next piece.
-    if (removed == analyticsRemovalPass) nextAnalyticsUpkeep.store(at);
+    if (removed >= analyticsRemovalPass) nextAnalyticsUpkeep.store(at);
 }
 
 ApiResponse GameApi::health(Call&) { return success(); }

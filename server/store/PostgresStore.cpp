@@ -230,6 +230,10 @@ BEGIN
 END
 $$;
 )sql"},
+    // Expired analytics batches are removed oldest first, a bounded piece at a time.
+    {7, R"sql(
+CREATE INDEX analytics_batches_by_time ON analytics_batches(received_at);
+)sql"},
 };
 
 // Any constant of the application's own: servers starting together queue on it.
@@ -659,12 +663,17 @@ int64_t PostgresStore::analyticsEventsHeld() {
 
 int PostgresStore::removeAnalyticsBefore(int64_t receivedBefore, int limit) {
     auto c = pool.lease();
-    return c
-        ->run("DELETE FROM analytics_events WHERE id IN (SELECT e.id FROM (SELECT id, account_id, device, batch "
-              "FROM analytics_events ORDER BY id LIMIT $2) e JOIN analytics_batches b ON b.account_id = e.account_id "
-              "AND b.device = e.device AND b.batch = e.batch WHERE b.received_at < $1)",
-              {receivedBefore, static_cast<int64_t>(limit)})
-        .affected();
+    int removed =
+        c->run("DELETE FROM analytics_events WHERE id IN (SELECT e.id FROM (SELECT id, account_id, device, batch "
+               "FROM analytics_events ORDER BY id LIMIT $2) e JOIN analytics_batches b ON b.account_id = e.account_id "
+               "AND b.device = e.device AND b.batch = e.batch WHERE b.received_at < $1)",
+               {receivedBefore, static_cast<int64_t>(limit)})
+            .affected();
+    return removed +
+           c->run("DELETE FROM analytics_batches WHERE (account_id, device, batch) IN (SELECT account_id, "
+                  "device, batch FROM analytics_batches WHERE received_at < $1 ORDER BY received_at LIMIT $2)",
+                  {receivedBefore - analyticsBatchGraceSeconds, static_cast<int64_t>(limit)})
+               .affected();
 }
 
 bool PostgresStore::canWrite() {

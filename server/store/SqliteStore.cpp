@@ -97,6 +97,7 @@ CREATE TABLE IF NOT EXISTS analytics_events (
     line TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS analytics_events_by_name ON analytics_events(service, event, id);
+CREATE INDEX IF NOT EXISTS analytics_batches_by_time ON analytics_batches(received_at);
 CREATE TABLE IF NOT EXISTS score_pace (
     account_id INTEGER PRIMARY KEY REFERENCES accounts(id),
     ahead_ms INTEGER NOT NULL
@@ -997,7 +998,13 @@ int SqliteStore::removeAnalyticsBefore(int64_t receivedBefore, int limit) {
             ->bind(1, receivedBefore)
             .bind(2, static_cast<int64_t>(limit))
             .run();
-        return c.changes();
+        int removed = c.changes();
+        c.query("DELETE FROM analytics_batches WHERE (account_id, device, batch) IN (SELECT account_id, device, "
+                "batch FROM analytics_batches WHERE received_at < ?1 ORDER BY received_at LIMIT ?2)")
+            ->bind(1, receivedBefore - analyticsBatchGraceSeconds)
+            .bind(2, static_cast<int64_t>(limit))
+            .run();
+        return removed + c.changes();
     });
 }
 

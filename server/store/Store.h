@@ -159,6 +159,9 @@ struct AnalyticsBatch {
     int64_t eventCap = 0; // the events the store may hold with this batch's (0: no cap)
 };
 
+// How much longer a batch's number is kept than its events (see removeAnalyticsBefore).
+constexpr int64_t analyticsBatchGraceSeconds = 86400;
+
 enum class BatchWrite {
     Stored,
     AlreadyStored,
@@ -214,8 +217,10 @@ public:
     // writes make it a little high, never low.
     virtual int64_t analyticsEventsHeld() = 0;
     // Removes up to `limit` of the oldest events whose batch arrived before `receivedBefore`, and
-    // answers how many went. Only the `limit` oldest events are looked at, so a pass costs the
-    // same on any table and holds the writer briefly; call it again while it answers `limit`.
+    // up to `limit` of the batch numbers received a day before that (kept a day longer, so that
+    // no event outlives its batch's row and escapes removal); answers how many rows went. Only the
+    // `limit` oldest events are looked at, so a pass costs the same on any table and holds the
+    // writer briefly; call it again while it answers `limit` or more.
     virtual int removeAnalyticsBefore(int64_t receivedBefore, int limit) = 0;
 
     // True when a write reaches the database now (readiness).

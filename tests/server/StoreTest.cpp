@@ -301,7 +301,11 @@ TEST_P(StoreTest, analyticsPastTheCapAreRefusedAndExpiredOnesRemovedInPieces) {
     EXPECT_EQ(store->analyticsEventsHeld(), 2);
     EXPECT_EQ(store->addAnalyticsBatch(batchOf(4, 6, 110)), BatchWrite::Stored) << "the removed ones made room";
     EXPECT_EQ(store->addAnalyticsBatch(batchOf(1, 1, 120)), BatchWrite::AlreadyStored)
-        << "an expired batch's number is still known";
+        << "an expired batch's number is still known for a day";
+    EXPECT_EQ(store->removeAnalyticsBefore(200 + analyticsBatchGraceSeconds, 100), 8 + 4)
+        << "then the last events and the four batch numbers go";
+    EXPECT_EQ(store->analyticsEventsHeld(), 0);
+    EXPECT_EQ(store->addAnalyticsBatch(batchOf(1, 1, 120)), BatchWrite::Stored);
 }
 
 TEST_P(StoreTest, writesFromManyThreadsAtOnceAreAllKept) {
