@@ -37,6 +37,7 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
                          --store postgres for every request that reads it too (default 64)
   --header-timeout S     seconds a request may take to arrive once it starts (default 10)
   --idle-timeout S       seconds a kept-alive connection may wait for its next request (default 30)
+  --write-timeout S      seconds an answer may go without a byte taken by its client (default 10)
   --max-connections-per-address N
                          connections one address (an IPv6 /64) may hold open (default 256;
                          trusted proxies are exempt)
@@ -199,15 +200,17 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
                 return std::nullopt;
             }
             (flag == "--threads" ? line.http.threads : line.http.writeThreads) = static_cast<size_t>(*n);
-        } else if (flag == "--header-timeout" || flag == "--idle-timeout" || flag == "--drain-seconds") {
+        } else if (flag == "--header-timeout" || flag == "--idle-timeout" || flag == "--write-timeout" ||
+                   flag == "--drain-seconds") {
             auto n = number(3600);
             if (!n || *n == 0) {
                 error = flag + " needs a number of seconds from 1 to 3600";
                 return std::nullopt;
             }
-            (flag == "--header-timeout" ? line.http.headerTimeoutSeconds
-             : flag == "--idle-timeout" ? line.http.idleTimeoutSeconds
-                                        : line.http.drainSeconds) = static_cast<int>(*n);
+            (flag == "--header-timeout"  ? line.http.headerTimeoutSeconds
+             : flag == "--idle-timeout"  ? line.http.idleTimeoutSeconds
+             : flag == "--write-timeout" ? line.http.writeTimeoutSeconds
+                                         : line.http.drainSeconds) = static_cast<int>(*n);
         } else if (flag == "--max-connections-per-address" || flag == "--max-connections") {
             auto n = number(1000000);
             if (!n || *n == 0) {

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 
 namespace updraft::server {
 
@@ -142,6 +145,15 @@ bool matchesAnyTag(const std::string& header, const std::string& tag) {
     return false;
 }
 
+// Closes a descriptor unless it is handed on.
+struct OpenDescriptor {
+    int descriptor;
+    ~OpenDescriptor() {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+    int release() { return std::exchange(descriptor, -1); }
+};
+
 } // namespace
 
 fs::path canonicalFolder(const fs::path& folder, std::string_view what) {
@@ -195,9 +207,31 @@ std::string extensionOf(std::string_view name) {
     return out;
 }
 
+FileBody::FileBody(int d, uint64_t offset, uint64_t length) : descriptor(d), at(offset), left(length) {}
+
+FileBody::~FileBody() { ::close(descriptor); }
+
+long FileBody::readNext(char* into, size_t capacity) {
+    if (left == 0) return 0;
+    size_t wanted = static_cast<size_t>(std::min<uint64_t>(capacity, left));
+    ssize_t got;
+    do {
+        got = ::pread(descriptor, into, wanted, static_cast<off_t>(at));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return -1; // an error, or the file is shorter than it was
+    at += static_cast<uint64_t>(got);
+    left -= static_cast<uint64_t>(got);
+    return static_cast<long>(got);
+}
+
 FileAnswer sendFile(const fs::path& file, const FileRequest& request, const FileSending& how) {
+    // Opened first and described by its descriptor: the facts sent are those of the bytes sent,
+    // even if the file is replaced meanwhile.
+    int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return fileRefusal(errno == ENOENT ? 404 : 500, "no such file");
+    OpenDescriptor opened{descriptor};
     struct stat facts {};
-    if (::stat(file.c_str(), &facts) != 0) return fileRefusal(404, "no such file");
+    if (::fstat(descriptor, &facts) != 0) return fileRefusal(500, "the file cannot be read");
     auto size = static_cast<uint64_t>(facts.st_size);
     int64_t modifiedSeconds = facts.st_mtim.tv_sec;
     int64_t modifiedNanos = modifiedSeconds * 1000000000 + facts.st_mtim.tv_nsec;
@@ -247,11 +281,7 @@ FileAnswer sendFile(const fs::path& file, const FileRequest& request, const File
     }
     answer.length = count;
     if (request.method == "HEAD") return answer;
-    std::ifstream in(file, std::ios::binary);
-    answer.body.resize(count);
-    in.seekg(static_cast<std::streamoff>(first));
-    if (!in.read(answer.body.data(), static_cast<std::streamsize>(count)))
-        return fileRefusal(500, "the file cannot be read");
+    answer.file = std::make_shared<FileBody>(opened.release(), first, count);
     return answer;
 }
 

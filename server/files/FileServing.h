@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +23,33 @@ struct FileRequest {
     std::string acceptEncoding;
 };
 
+// The part of an open file an answer sends, read piece by piece as the client takes it, so a
+// large file never sits whole in memory.
+class FileBody {
+public:
+    FileBody(int descriptor, uint64_t offset, uint64_t length);
+    ~FileBody();
+    FileBody(const FileBody&) = delete;
+    FileBody& operator=(const FileBody&) = delete;
+
+    // Reads the next piece into `into` (at most `capacity` bytes): the count read, 0 once every
+    // byte is read, -1 when the file cannot be read (or shrank since it was opened).
+    long readNext(char* into, size_t capacity);
+    uint64_t remaining() const { return left; }
+
+private:
+    int descriptor;
+    uint64_t at;
+    uint64_t left;
+};
+
 // A file's answer, headers and all; HttpServer writes it as it stands.
 struct FileAnswer {
     int status = 200;
     std::string contentType;
     std::vector<std::pair<std::string, std::string>> headers; // besides Content-Type/Length
-    std::string body;                                         // empty for HEAD and 304
+    std::string body;                                         // a refusal's text; empty for HEAD, 304 and served files
+    std::shared_ptr<FileBody> file;                           // a served file's bytes for GET; null otherwise
     uint64_t length = 0; // Content-Length: the body's, or what a GET would send for HEAD
 };
 
@@ -59,7 +81,7 @@ std::optional<FoundFile> fileInside(const std::filesystem::path& root, std::stri
 
 // The answer for `file` (a FoundFile's): ETag and Last-Modified, If-None-Match and
 // If-Modified-Since (304), single byte ranges (206, 416; If-Range), Cache-Control and nosniff.
-// HEAD gets the headers and the length a GET would send.
+// HEAD gets the headers and the length a GET would send; a GET gets the open file in `file`.
 FileAnswer sendFile(const std::filesystem::path& file, const FileRequest& request, const FileSending& how);
 
 // A short plain-text answer for refused requests.

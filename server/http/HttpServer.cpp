@@ -75,7 +75,8 @@ std::string response(int status, std::string_view contentType, const std::string
     return out;
 }
 
-// A file's answer: its own status, type and headers; HEAD and 304 carry no body.
+// A file's answer: its own status, type and headers; HEAD and 304 carry no body, and a served
+// file's bytes follow from its FileBody.
 std::string fileResponse(const FileAnswer& file, bool keepAlive, std::time_t now, bool head) {
     std::string out = "HTTP/1.1 " + std::to_string(file.status) + " " + reasonPhrase(file.status) + "\r\n";
     out += "Content-Type: " + file.contentType + "\r\n";
@@ -83,9 +84,12 @@ std::string fileResponse(const FileAnswer& file, bool keepAlive, std::time_t now
     out += "Date: " + httpDate(now) + "\r\n";
     for (const auto& [name, value] : file.headers) out += name + ": " + value + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    if (!head && file.status != 304) out += file.body;
+    if (!head && file.status != 304 && !file.file) out += file.body;
     return out;
 }
+
+// How much of a file a connection reads ahead of what its client has taken.
+constexpr size_t filePieceBytes = 64 * 1024;
 
 std::string jsonRefusal(int status, const std::string& message, std::time_t now) {
     nlohmann::json body{{"result", "fail"}, {"message", message}};
@@ -163,8 +167,16 @@ public:
     bool admit(const std::string& peer);
     void release(const std::string& peer, ConnectionBase* connection);
     void track(ConnectionBase* connection, std::weak_ptr<ConnectionBase> handle);
-    // The whole answer to a complete request; `keepAlive` says whether the connection goes on.
-    std::string answer(const HttpRequest& request, const std::string& peer, bool& keepAlive);
+    // The answer to a complete request: its bytes, then those of the file it serves, if any.
+    struct Reply {
+        std::string bytes;
+        std::shared_ptr<FileBody> file;
+    };
+    // `keepAlive` says whether the connection goes on.
+    Reply answer(const HttpRequest& request, const std::string& peer, bool& keepAlive);
+    // A file folder's answer; a failure of any kind is a 500, never the end of the process.
+    template <class Files>
+    FileAnswer fileAnswer(const Files& files, const FileRequest& request, const std::string& path);
     std::string clientAddress(const HttpRequest& request, const std::string& peer) const;
     void beginDrain();
 
@@ -305,7 +317,7 @@ private:
             // once the answer is written. The answer has the write time to come back.
             armFor(server.options.writeTimeoutSeconds);
             asio::post(*server.writes, [self = this->shared_from_this(), keepAlive]() mutable {
-                std::string answer = self->server.answer(self->parser.request(), self->peer, keepAlive);
+                auto answer = self->server.answer(self->parser.request(), self->peer, keepAlive);
                 asio::post(self->timer.get_executor(), [self, answer = std::move(answer), keepAlive]() mutable {
                     self->send(std::move(answer), keepAlive);
                 });
@@ -315,27 +327,58 @@ private:
         send(server.answer(parser.request(), peer, keepAlive), keepAlive);
     }
 
-    void send(std::string answer, bool keepAlive) {
+    void send(HttpServer::Impl::Reply answer, bool keepAlive) {
         parser.next();
         requestStarted = false;
         continueSent = false;
-        write(std::move(answer), [keepAlive](auto self) {
+        body = std::move(answer.file);
+        write(std::move(answer.bytes), [keepAlive](auto self) {
             if (!keepAlive) return self->close();
             self->process(self->parser.resume());
         });
     }
 
+    // Writes `bytes`, then the file body if one is set, one piece at a time: the connection
+    // holds at most one piece unsent. The write timeout runs from the last progress, so a slow
+    // client that keeps taking bytes gets the whole answer and one that stops is cut off.
     template <class Then>
     void write(std::string bytes, Then then) {
         out = std::move(bytes);
+        written = 0;
         writing = true;
+        writeMore(std::move(then));
+    }
+    template <class Then>
+    void writeMore(Then then) {
+        if (closed) return;
+        if (written == out.size() && body && body->remaining() > 0) {
+            out.resize(filePieceBytes);
+            long got = body->readNext(out.data(), out.size());
+            if (got < 0) {
+                // The length is promised: a file that cannot be read to its end ends the connection.
+                server.report("a served file could not be read to its end");
+                return close();
+            }
+            out.resize(static_cast<size_t>(got));
+            written = 0;
+        }
+        if (written == out.size()) {
+            writing = false;
+            body.reset();
+            if (out.capacity() > filePieceBytes / 2) std::string().swap(out); // idle connections stay small
+            return then(this->shared_from_this());
+        }
         armFor(server.options.writeTimeoutSeconds);
-        asio::async_write(*stream, asio::buffer(out),
-                          [self = this->shared_from_this(), then](const boost::system::error_code& error, size_t) {
-                              self->writing = false;
-                              if (error) return self->close();
-                              then(self);
-                          });
+        stream->async_write_some(
+            asio::buffer(out.data() + written, out.size() - written),
+            [self = this->shared_from_this(), then](const boost::system::error_code& error, size_t n) mutable {
+                if (error) {
+                    self->writing = false;
+                    return self->close();
+                }
+                self->written += n;
+                self->writeMore(std::move(then));
+            });
     }
 
     // After a refusal the client may still be sending: closing with its bytes unread would reset
@@ -373,6 +416,8 @@ private:
     HttpRequestParser parser;
     std::array<char, 4 * 1024> buffer{}; // small: a server holds tens of thousands
     std::string out;
+    size_t written = 0;             // of `out`
+    std::shared_ptr<FileBody> body; // what follows `out`, piece by piece
     Clock::time_point requestDeadline;
     Clock::time_point deadline;
     bool waiting = false;
@@ -518,7 +563,17 @@ std::string HttpServer::Impl::clientAddress(const HttpRequest& request, const st
     return peer;
 }
 
-std::string HttpServer::Impl::answer(const HttpRequest& request, const std::string& peer, bool& keepAlive) {
+template <class Files>
+FileAnswer HttpServer::Impl::fileAnswer(const Files& files, const FileRequest& request, const std::string& path) {
+    try {
+        return files.answer(request);
+    } catch (const std::exception& e) {
+        report("request to " + path + " failed: " + e.what());
+        return fileRefusal(500, "internal error");
+    }
+}
+
+HttpServer::Impl::Reply HttpServer::Impl::answer(const HttpRequest& request, const std::string& peer, bool& keepAlive) {
     auto started = Clock::now();
     ApiRequest call;
     call.method = request.method;
@@ -532,6 +587,7 @@ std::string HttpServer::Impl::answer(const HttpRequest& request, const std::stri
 
     int status = 200;
     std::string bytes;
+    std::shared_ptr<FileBody> file;
     std::string route = call.path;
     auto fileRequest = [&] {
         return FileRequest{request.method,
@@ -543,16 +599,18 @@ std::string HttpServer::Impl::answer(const HttpRequest& request, const std::stri
                            request.header("accept-encoding")};
     };
     if (options.promoFiles && PromoFiles::isPromoPath(call.path)) {
-        FileAnswer served = options.promoFiles->answer(fileRequest());
+        FileAnswer served = fileAnswer(*options.promoFiles, fileRequest(), call.path);
         status = served.status;
         bytes = fileResponse(served, keepAlive, now(), head);
+        file = std::move(served.file);
         route = "/promo/"; // one metrics label for every file
     } else if (auto page = legalPage(call.path); page && (request.method == "GET" || head)) {
         bytes = response(200, "text/html; charset=utf-8", std::string(*page), keepAlive, now(), !head);
     } else if (options.webFiles && WebFiles::isWebPath(call.path)) {
-        FileAnswer served = options.webFiles->answer(fileRequest());
+        FileAnswer served = fileAnswer(*options.webFiles, fileRequest(), call.path);
         status = served.status;
         bytes = fileResponse(served, keepAlive, now(), head);
+        file = std::move(served.file);
         route = "/"; // the web build's files share one label
     } else if (call.path == "/metrics" && request.method == "GET" && metrics && isLoopback(call.remoteAddress)) {
         GameApi::LimiterRefusals refusals = api.limiterRefusals();
@@ -574,11 +632,12 @@ std::string HttpServer::Impl::answer(const HttpRequest& request, const std::stri
     if (metrics) metrics->countRequest(route, status, seconds);
     if (accessLog) {
         char tail[64];
-        std::snprintf(tail, sizeof tail, " %d %zu %.2fms", status, bytes.size(), seconds * 1000);
+        auto length = static_cast<unsigned long long>(bytes.size() + (file ? file->remaining() : 0));
+        std::snprintf(tail, sizeof tail, " %d %llu %.2fms", status, length, seconds * 1000);
         // The path only: queries, headers and bodies hold tokens and signatures.
         accessLog->write(utcStamp() + " " + call.remoteAddress + " " + request.method + " " + call.path + tail);
     }
-    return bytes;
+    return {std::move(bytes), std::move(file)};
 }
 
 void HttpServer::Impl::beginDrain() {

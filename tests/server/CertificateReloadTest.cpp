@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace updraft::server::test {
@@ -86,6 +87,38 @@ TEST(CertificateReload, sighupServesTheRenewedCertificateAndABrokenOneKeepsTheOl
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(server.running());
     EXPECT_EQ(servedName(server.port), "renewed") << "the pair that loaded last stays";
+}
+
+// Over TLS a file is streamed in pieces too, and arrives whole and exact.
+TEST(CertificateReload, aLargeFileArrivesWholeOverHttps) {
+    updraft::test::TempDir folder;
+    std::string certificate = (folder / "cert.pem").string(), key = (folder / "key.pem").string();
+    std::ofstream((folder / "signing.key").string()) << "a-deployment-signing-key-0042\n";
+    writeCertificate("files", certificate, key);
+    std::filesystem::create_directories(folder / "promo" / "comet" / "video");
+    std::string clip(5u << 20, '\0');
+    for (size_t i = 0; i < clip.size(); ++i) clip[i] = static_cast<char>((i * 13 + i / 997) & 0xff);
+    std::ofstream(folder / "promo" / "comet" / "video" / "clip.mp4", std::ios::binary) << clip;
+    ServerProcess server({"--database", (folder / "server.sqlite").string(), "--port", "0", "--cert", certificate,
+                          "--key", key, "--signing-key-file", (folder / "signing.key").string(), "--promo-dir",
+                          (folder / "promo").string()});
+    RawConnection connection(server.port);
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL* tls = SSL_new(context);
+    SSL_set_fd(tls, connection.fd());
+    ASSERT_EQ(SSL_connect(tls), 1);
+    std::string request = "GET /promo/comet/video/clip.mp4 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(SSL_write(tls, request.data(), static_cast<int>(request.size())), static_cast<int>(request.size()));
+    std::string answer;
+    char buffer[65536];
+    for (int n; (n = SSL_read(tls, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    SSL_free(tls);
+    SSL_CTX_free(context);
+    EXPECT_EQ(statusOf(answer), 200);
+    size_t head = answer.find("\r\n\r\n");
+    ASSERT_NE(head, std::string::npos);
+    EXPECT_EQ(answer.size() - head - 4, clip.size());
+    EXPECT_TRUE(answer.substr(head + 4) == clip) << "the bytes are the file's";
 }
 
 // An expired certificate is named at start (the server still starts: the operator must see why

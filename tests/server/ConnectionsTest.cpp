@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 namespace updraft::server::test {
@@ -218,6 +221,112 @@ TEST_F(Connections, sigtermGivesAStalledClientOnlyTheDrainTime) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
     ASSERT_NE(status, -1);
     EXPECT_LT(seconds, 3.0) << "the drain deadline, not the client, decides";
+}
+
+// Large files are read from disk as their clients take them: greedy clients that never read cost
+// the server no memory for what they asked, slow ones get every byte, and stalled ones are let go.
+class LargeFiles : public Connections {
+protected:
+    // A promotion clip of `bytes` bytes whose content tells each offset apart.
+    std::string makeClip(const std::string& name, size_t bytes) {
+        std::filesystem::create_directories(folder / "promo" / "comet" / "video");
+        std::string content(bytes, '\0');
+        for (size_t i = 0; i < bytes; ++i) content[i] = static_cast<char>((i * 7 + i / 4093) & 0xff);
+        std::ofstream(folder / "promo" / "comet" / "video" / name, std::ios::binary) << content;
+        return content;
+    }
+    std::vector<std::string> serving(std::vector<std::string> more) {
+        more.insert(more.begin(), {"--promo-dir", (folder / "promo").string()});
+        return flags(more);
+    }
+    static std::string getClip(const std::string& name) {
+        return "GET /promo/comet/video/" + name + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    }
+    // Everything the connection still delivers, as fast as it comes, until the server closes it
+    // (`ended`) or `limit` passes.
+    static std::string readToTheEnd(RawConnection& connection, std::chrono::milliseconds limit, bool& ended) {
+        std::string out;
+        ended = false;
+        auto until = std::chrono::steady_clock::now() + limit;
+        std::vector<char> buffer(1 << 20);
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd ready{connection.fd(), POLLIN, 0};
+            if (poll(&ready, 1, 50) <= 0) continue;
+            ssize_t n = recv(connection.fd(), buffer.data(), buffer.size(), 0);
+            if (n <= 0) {
+                ended = true;
+                break;
+            }
+            out.append(buffer.data(), static_cast<size_t>(n));
+        }
+        return out;
+    }
+    static std::string bodyOf(const std::string& answer) {
+        size_t end = answer.find("\r\n\r\n");
+        return end == std::string::npos ? std::string() : answer.substr(end + 4);
+    }
+};
+
+TEST_F(LargeFiles, clientsThatNeverReadCostNoMemoryForTheFileTheyAskedFor) {
+    makeClip("big.mp4", 40u << 20);
+    ServerProcess server(serving({}));
+    size_t before = server.residentBytes();
+    std::vector<std::unique_ptr<RawConnection>> greedy;
+    for (int i = 0; i < 30; ++i) {
+        greedy.push_back(std::make_unique<RawConnection>(server.port));
+        ASSERT_TRUE(greedy.back()->send(getClip("big.mp4")));
+    }
+    size_t most = 0;
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(100ms);
+        most = std::max(most, server.residentBytes());
+    }
+    std::printf("resident memory: %zu MB before, at most %zu MB with 30 unread 40 MB answers\n", before >> 20,
+                most >> 20);
+    EXPECT_LT(most, size_t{150} << 20) << "30 answers of 40 MB are not held in memory";
+    EXPECT_LT(freshRequestSeconds(server.port), 1.0) << "another client is served meanwhile";
+    EXPECT_TRUE(server.running());
+}
+
+TEST_F(LargeFiles, aSlowClientReceivesTheWholeFilePastTheWriteTimeout) {
+    std::string clip = makeClip("clip.mp4", 20u << 20);
+    ServerProcess server(serving({"--write-timeout", "2"}));
+    RawConnection slow(server.port);
+    ASSERT_TRUE(slow.send(getClip("clip.mp4")));
+    // 1 MB every quarter second: the answer takes about five seconds, over twice the timeout,
+    // yet bytes are taken all along.
+    std::string answer;
+    std::vector<char> buffer(1 << 20);
+    auto started = std::chrono::steady_clock::now();
+    while (answer.size() < clip.size() + 1024 && std::chrono::steady_clock::now() - started < 30s) {
+        pollfd ready{slow.fd(), POLLIN, 0};
+        if (poll(&ready, 1, 3000) <= 0) break;
+        ssize_t n = recv(slow.fd(), buffer.data(), buffer.size(), MSG_WAITALL);
+        if (n <= 0) break;
+        answer.append(buffer.data(), static_cast<size_t>(n));
+        if (bodyOf(answer).size() >= clip.size()) break;
+        std::this_thread::sleep_for(250ms);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(statusOf(answer), 200);
+    std::string body = bodyOf(answer);
+    EXPECT_EQ(body.size(), clip.size()) << "cut off after " << seconds << " s";
+    EXPECT_TRUE(body == clip) << "the bytes are the file's";
+    EXPECT_GT(seconds, 3.0) << "the client was slower than the write timeout";
+}
+
+TEST_F(LargeFiles, aClientThatStopsReadingIsCutOffAfterTheWriteTimeout) {
+    makeClip("big.mp4", 40u << 20);
+    ServerProcess server(serving({"--write-timeout", "2"}));
+    RawConnection stalled(server.port);
+    ASSERT_TRUE(stalled.send(getClip("big.mp4")));
+    std::this_thread::sleep_for(3500ms); // the timeout, and some
+    bool ended = false;
+    std::string taken = readToTheEnd(stalled, 5s, ended);
+    EXPECT_TRUE(ended) << "the connection is closed";
+    EXPECT_EQ(statusOf(taken), 200);
+    EXPECT_LT(taken.size(), size_t{40} << 20) << "not the whole file: what was queued before the cut";
+    EXPECT_LT(freshRequestSeconds(server.port), 1.0);
 }
 
 } // namespace

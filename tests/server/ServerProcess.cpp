@@ -97,6 +97,14 @@ double ServerProcess::cpuSeconds() const {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+size_t ServerProcess::residentBytes() const {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:")) return std::stoull(line.substr(6)) * 1024; // given in kB
+    return 0;
+}
+
 ServerProcess::~ServerProcess() {
     if (pid > 0) {
         kill(pid, SIGKILL);

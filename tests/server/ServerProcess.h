@@ -41,6 +41,8 @@ public:
     std::vector<std::string> outputLines();
     // CPU seconds the process has used so far (user and system).
     double cpuSeconds() const;
+    // Resident memory in bytes (VmRSS), 0 once it has ended.
+    size_t residentBytes() const;
 
     int port = 0;
 
