@@ -54,6 +54,11 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
                          and bad signatures per account, in a minute before 429 (default 30)
   --signup-limit N       anonymous accounts per address and hour (default 60)
   --score-limit N        scores per account and minute (default 12)
+  --signin-identity-limit N
+                         sign-ins (account retrievals with a valid proof) per identity and hour
+                         (default 20)
+  --signin-address-limit N
+                         sign-ins per address and hour (default 300)
   --accept-unproved-identities
                          let sign-ins without "identity_proof" through (old clients; anyone who
                          knows a player's platform id can then take an unpinned identity over)
@@ -222,6 +227,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             (flag == "--failed-auth-limit" ? line.failedAuthLimit
              : flag == "--signup-limit"    ? line.signupLimit
                                            : line.scoreLimit) = static_cast<int>(*n);
+        } else if (flag == "--signin-identity-limit" || flag == "--signin-address-limit") {
+            auto n = number(1000000);
+            if (!n) return std::nullopt;
+            (flag == "--signin-identity-limit" ? line.signinIdentityLimit : line.signinAddressLimit) =
+                static_cast<int>(*n);
         } else if (flag == "--store" || flag == "--database-url") {
             auto text = value();
             if (!text) return std::nullopt;

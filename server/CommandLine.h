@@ -25,6 +25,8 @@ struct CommandLine {
     int failedAuthLimit = 30;
     int signupLimit = 60;
     int scoreLimit = 12;
+    int signinIdentityLimit = 20;
+    int signinAddressLimit = 300;
     bool acceptUnprovedIdentities = false;
     bool accessLog = true;
     std::vector<std::string> desktopProofPlatforms; // empty: any platform

@@ -166,6 +166,8 @@ int main(int argc, char** argv) {
     apiOptions.failedAuthLimit = line->failedAuthLimit;
     apiOptions.signupLimit = line->signupLimit;
     apiOptions.scoreLimit = line->scoreLimit;
+    apiOptions.signinIdentityLimit = line->signinIdentityLimit;
+    apiOptions.signinAddressLimit = line->signinAddressLimit;
     apiOptions.acceptUnprovedIdentities = line->acceptUnprovedIdentities;
     apiOptions.publishSigningKey = !line->webRoot.empty();
     apiOptions.verifiers = std::make_shared<IdentityVerifiers>(IdentityVerifiers::standard(

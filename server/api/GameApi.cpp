@@ -90,6 +90,8 @@ GameApi::GameApi(Store& s, Options o)
     : store(s), options(std::move(o)), failedByAddress(options.failedAuthLimit, options.failedAuthWindowSeconds),
       badSignaturesByAccount(options.failedAuthLimit, options.failedAuthWindowSeconds),
       signupsByAddress(options.signupLimit, options.signupWindowSeconds),
+      signinsByIdentity(options.signinIdentityLimit, options.signinWindowSeconds),
+      signinsByAddress(options.signinAddressLimit, options.signinWindowSeconds),
       scoresByAccount(options.scoreLimit, options.scoreWindowSeconds),
       analyticsByAccount(options.analyticsLimit, options.analyticsWindowSeconds) {
     if (!options.verifiers)
@@ -100,6 +102,8 @@ GameApi::GameApi(Store& s, Options o)
         failedByAddress.share(*options.sharedCounters, "failed_auth");
         badSignaturesByAccount.share(*options.sharedCounters, "bad_signature");
         signupsByAddress.share(*options.sharedCounters, "signup");
+        signinsByIdentity.share(*options.sharedCounters, "signin_identity");
+        signinsByAddress.share(*options.sharedCounters, "signin_address");
         scoresByAccount.share(*options.sharedCounters, "score");
     }
 }
@@ -276,6 +280,14 @@ std::optional<IdentityKey> GameApi::proveIdentity(Call& call, std::optional<ApiR
     return std::nullopt;
 }
 
+bool GameApi::takeSignin(Call& call) {
+    // Counted once the proof is verified, so that bad proofs sent in a player's name cannot use
+    // up the player's own sign-ins (those are limited as failures of their address).
+    int64_t at = now();
+    return signinsByAddress.take(addressKey(call.request.remoteAddress), at) &&
+           signinsByIdentity.take(call.field("platform") + ":" + call.field("platform_id"), at);
+}
+
 std::optional<ApiResponse> GameApi::checkSignature(Call& call) {
     auto time = call.fields.find("time");
     auto hash = call.fields.find("hash");
@@ -313,6 +325,7 @@ ApiResponse GameApi::retrieveAccount(Call& call) {
     std::optional<ApiResponse> refusal;
     std::optional<IdentityKey> proof = proveIdentity(call, refusal);
     if (refusal) return *refusal;
+    if (!takeSignin(call)) return refuse(429, "too many sign-ins; try again later");
     std::string token = newToken();
     RetrieveResult result = store.retrieve(platform, platformId, proof, sha256(token), now());
     // A player's first sign-in finds nothing: that is not a failure.

@@ -48,6 +48,11 @@ public:
         int64_t failedAuthWindowSeconds = 60;
         int signupLimit = 60; // anonymous accounts made per address and window
         int64_t signupWindowSeconds = 3600;
+        // Sign-ins with a valid proof (each issues a token) per identity and per address and window:
+        // a proof that can be replayed must not give unlimited sign-ins.
+        int signinIdentityLimit = 20;
+        int signinAddressLimit = 300;
+        int64_t signinWindowSeconds = 3600;
         int scoreLimit = 12; // scores an account submits per window
         int64_t scoreWindowSeconds = 60;
         int analyticsLimit = 6; // analytics batches an account uploads per window (the game sends one a minute)
@@ -118,6 +123,8 @@ private:
     // The verified proof of the call's identity; nullopt with `refusal` set when refused, and
     // nullopt with no refusal for an unproved request that the options allow.
     std::optional<IdentityKey> proveIdentity(Call& call, std::optional<ApiResponse>& refusal);
+    // Counts one sign-in of the call's identity from its address; false when either is at its limit.
+    bool takeSignin(Call& call);
     int64_t now() const;
     void log(const std::string& line) const;
 
@@ -126,6 +133,8 @@ private:
     RateLimiter failedByAddress;
     RateLimiter badSignaturesByAccount;
     RateLimiter signupsByAddress;
+    RateLimiter signinsByIdentity;
+    RateLimiter signinsByAddress;
     RateLimiter scoresByAccount;
     RateLimiter analyticsByAccount;
 };
