@@ -242,8 +242,10 @@ std::optional<ApiResponse> GameApi::authenticate(Call& call) {
     constexpr std::string_view scheme = "Bearer ";
     std::string_view header = call.request.authorization;
     if (header.starts_with(scheme) && looksLikeToken(header.substr(scheme.size()))) {
-        if (auto account = store.accountForToken(sha256(header.substr(scheme.size())))) {
+        TokenHash token = sha256(header.substr(scheme.size()));
+        if (auto account = store.accountForToken(token)) {
             if (account->banned) return refuse(403, "this account is banned");
+            noteTokenUse(call, token, *account);
             call.account = *account;
             return std::nullopt;
         }
@@ -252,6 +254,15 @@ std::optional<ApiResponse> GameApi::authenticate(Call& call) {
     if (!failedByAddress.take(address, now())) return refuse(429, "too many failed attempts; try again later");
     // The game relies on this exact text to recognise a token that is no longer valid.
     return refuse(401, "401 Unauthorized");
+}
+
+void GameApi::noteTokenUse(const Call& call, const TokenHash& token, const Account& account) {
+    // Once a day at most, and only on a request that may wait for a write anyway (a score, a
+    // save, analytics: what a player who plays sends), so that reads never wait for one.
+    constexpr int64_t refreshSeconds = 24 * 3600;
+    if (!mayWaitForWrites(call.request.method, call.request.path)) return;
+    if (account.tokenUsedAt != 0 && now() - account.tokenUsedAt < refreshSeconds) return;
+    store.touchToken(token, now());
 }
 
 std::optional<IdentityKey> GameApi::proveIdentity(Call& call, std::optional<ApiResponse>& refusal) {

@@ -119,6 +119,8 @@ private:
     ApiResponse readiness(Call& call);
 
     std::optional<ApiResponse> authenticate(Call& call);
+    // Keeps the token's last use current enough for its lifetime and for the account's cap.
+    void noteTokenUse(const Call& call, const TokenHash& token, const Account& account);
     std::optional<ApiResponse> checkSignature(Call& call);
     // The verified proof of the call's identity; nullopt with `refusal` set when refused, and
     // nullopt with no refusal for an unproved request that the options allow.
