@@ -59,6 +59,9 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
                          (default 20)
   --signin-address-limit N
                          sign-ins per address and hour (default 300)
+  --token-lifetime-days N
+                         a token not used for N days is refused and its device signs in again
+                         (default 180)
   --accept-unproved-identities
                          let sign-ins without "identity_proof" through (old clients; anyone who
                          knows a player's platform id can then take an unpinned identity over)
@@ -227,6 +230,13 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             (flag == "--failed-auth-limit" ? line.failedAuthLimit
              : flag == "--signup-limit"    ? line.signupLimit
                                            : line.scoreLimit) = static_cast<int>(*n);
+        } else if (flag == "--token-lifetime-days") {
+            auto n = number(36500);
+            if (!n || *n == 0) {
+                error = flag + " needs a number of days from 1 to 36500";
+                return std::nullopt;
+            }
+            line.tokenLifetimeDays = static_cast<int>(*n);
         } else if (flag == "--signin-identity-limit" || flag == "--signin-address-limit") {
             auto n = number(1000000);
             if (!n) return std::nullopt;

@@ -27,6 +27,7 @@ struct CommandLine {
     int scoreLimit = 12;
     int signinIdentityLimit = 20;
     int signinAddressLimit = 300;
+    int tokenLifetimeDays = 180;
     bool acceptUnprovedIdentities = false;
     bool accessLog = true;
     std::vector<std::string> desktopProofPlatforms; // empty: any platform

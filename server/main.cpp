@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
     apiOptions.scoreLimit = line->scoreLimit;
     apiOptions.signinIdentityLimit = line->signinIdentityLimit;
     apiOptions.signinAddressLimit = line->signinAddressLimit;
+    apiOptions.tokenLifetimeSeconds = int64_t{line->tokenLifetimeDays} * 24 * 3600;
     apiOptions.acceptUnprovedIdentities = line->acceptUnprovedIdentities;
     apiOptions.publishSigningKey = !line->webRoot.empty();
     apiOptions.verifiers = std::make_shared<IdentityVerifiers>(IdentityVerifiers::standard(

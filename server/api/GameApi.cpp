@@ -244,6 +244,9 @@ std::optional<ApiResponse> GameApi::authenticate(Call& call) {
     if (header.starts_with(scheme) && looksLikeToken(header.substr(scheme.size()))) {
         TokenHash token = sha256(header.substr(scheme.size()));
         if (auto account = store.accountForToken(token)) {
+            // An expired token is not a guess: it is refused like an unknown one, without counting.
+            if (now() - std::max(account->tokenIssuedAt, account->tokenUsedAt) > options.tokenLifetimeSeconds)
+                return refuse(401, "401 Unauthorized");
             if (account->banned) return refuse(403, "this account is banned");
             noteTokenUse(call, token, *account);
             call.account = *account;

@@ -53,6 +53,9 @@ public:
         int signinIdentityLimit = 20;
         int signinAddressLimit = 300;
         int64_t signinWindowSeconds = 3600;
+        // A token not used for this long is refused as unknown (401): counted from its last use,
+        // so a player who keeps playing stays signed in, and a lost or stolen device's sign-in ends.
+        int64_t tokenLifetimeSeconds = 180 * 24 * 3600;
         int scoreLimit = 12; // scores an account submits per window
         int64_t scoreWindowSeconds = 60;
         int analyticsLimit = 6; // analytics batches an account uploads per window (the game sends one a minute)

@@ -224,5 +224,25 @@ TEST(Limits, aReplayedProofSignsInOnlyUpToItsLimitsWhileOthersStillSignIn) {
         << "the next hour signs in again";
 }
 
+// A token lasts 180 days from its last use: a player who keeps playing stays signed in however
+// old the sign-in, a device left unused for longer is refused with the text the game signs in
+// again on.
+TEST(Tokens, expireAfterTheirLifetimeWithoutUseAndStayWhileUsed) {
+    ServerFixture server;
+    constexpr int64_t day = 24 * 3600;
+    std::string played = server.login();
+    std::string leftAlone = server.login();
+    server.clock += 100 * day;
+    ASSERT_EQ(score(server, played, 1).status, 200) << "a run's score, 100 days in";
+    server.clock += 170 * day;
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, played).status, 200) << "270 days after its sign-in";
+    Answer expired = server.post("/api/v1/user/profile", {}, leftAlone);
+    EXPECT_EQ(expired.status, 401) << "270 days unused";
+    EXPECT_EQ(expired.body["message"], "401 Unauthorized");
+    server.clock += 11 * day;
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, played).status, 401) << "181 days after its last use";
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, server.login()).status, 200) << "a new sign-in";
+}
+
 } // namespace
 } // namespace updraft::server::test
