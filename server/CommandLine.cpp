@@ -65,6 +65,14 @@ Serves the game service API. Plain HTTP on loopback unless a certificate and key
                          remove analytics events received more than N days ago (default 90,
                          0: keep them)
   --progress-limit N     progress saves per account and minute (default 30)
+  --signin-identity-limit N
+                         sign-ins (account retrievals with a valid proof) per identity and hour
+                         (default 20)
+  --signin-address-limit N
+                         sign-ins per address and hour (default 300)
+  --token-lifetime-days N
+                         a token not used for N days is refused and its device signs in again
+                         (default 180)
   --accept-unproved-identities
                          let sign-ins without "identity_proof" through (old clients; anyone who
                          knows a player's platform id can then take an unpinned identity over)
@@ -247,6 +255,18 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             auto n = number(100000);
             if (!n) return std::nullopt;
             line.analyticsRetentionDays = *n;
+        } else if (flag == "--token-lifetime-days") {
+            auto n = number(36500);
+            if (!n || *n == 0) {
+                error = flag + " needs a number of days from 1 to 36500";
+                return std::nullopt;
+            }
+            line.tokenLifetimeDays = static_cast<int>(*n);
+        } else if (flag == "--signin-identity-limit" || flag == "--signin-address-limit") {
+            auto n = number(1000000);
+            if (!n) return std::nullopt;
+            (flag == "--signin-identity-limit" ? line.signinIdentityLimit : line.signinAddressLimit) =
+                static_cast<int>(*n);
         } else if (flag == "--store" || flag == "--database-url") {
             auto text = value();
             if (!text) return std::nullopt;

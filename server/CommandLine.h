@@ -29,6 +29,9 @@ struct CommandLine {
     int64_t analyticsEventCap = 5000000; // 0: no cap
     int64_t analyticsRetentionDays = 90; // 0: kept for ever
     int progressLimit = 30;
+    int signinIdentityLimit = 20;
+    int signinAddressLimit = 300;
+    int tokenLifetimeDays = 180;
     bool acceptUnprovedIdentities = false;
     bool accessLog = true;
     std::vector<std::string> desktopProofPlatforms; // empty: any platform

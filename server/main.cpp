@@ -170,6 +170,9 @@ int main(int argc, char** argv) {
     apiOptions.analyticsEventCap = line->analyticsEventCap;
     apiOptions.analyticsRetentionDays = line->analyticsRetentionDays;
     apiOptions.progressLimit = line->progressLimit;
+    apiOptions.signinIdentityLimit = line->signinIdentityLimit;
+    apiOptions.signinAddressLimit = line->signinAddressLimit;
+    apiOptions.tokenLifetimeSeconds = int64_t{line->tokenLifetimeDays} * 24 * 3600;
     apiOptions.acceptUnprovedIdentities = line->acceptUnprovedIdentities;
     apiOptions.publishSigningKey = !line->webRoot.empty();
     apiOptions.verifiers = std::make_shared<IdentityVerifiers>(IdentityVerifiers::standard(

@@ -90,6 +90,8 @@ GameApi::GameApi(Store& s, Options o)
     : store(s), options(std::move(o)), failedByAddress(options.failedAuthLimit, options.failedAuthWindowSeconds),
       badSignaturesByAccount(options.failedAuthLimit, options.failedAuthWindowSeconds),
       signupsByAddress(options.signupLimit, options.signupWindowSeconds),
+      signinsByIdentity(options.signinIdentityLimit, options.signinWindowSeconds),
+      signinsByAddress(options.signinAddressLimit, options.signinWindowSeconds),
       scoresByAccount(options.scoreLimit, options.scoreWindowSeconds),
       analyticsByAccount(options.analyticsLimit, options.analyticsWindowSeconds),
       analyticsByAddress(options.analyticsAddressLimit, options.analyticsWindowSeconds),
@@ -102,6 +104,8 @@ GameApi::GameApi(Store& s, Options o)
         failedByAddress.share(*options.sharedCounters, "failed_auth");
         badSignaturesByAccount.share(*options.sharedCounters, "bad_signature");
         signupsByAddress.share(*options.sharedCounters, "signup");
+        signinsByIdentity.share(*options.sharedCounters, "signin_identity");
+        signinsByAddress.share(*options.sharedCounters, "signin_address");
         scoresByAccount.share(*options.sharedCounters, "score");
         analyticsByAccount.share(*options.sharedCounters, "analytics");
         analyticsByAddress.share(*options.sharedCounters, "analytics_address");
@@ -247,8 +251,13 @@ std::optional<ApiResponse> GameApi::authenticate(Call& call) {
     constexpr std::string_view scheme = "Bearer ";
     std::string_view header = call.request.authorization;
     if (header.starts_with(scheme) && looksLikeToken(header.substr(scheme.size()))) {
-        if (auto account = store.accountForToken(sha256(header.substr(scheme.size())))) {
+        TokenHash token = sha256(header.substr(scheme.size()));
+        if (auto account = store.accountForToken(token)) {
+            // An expired token is not a guess: it is refused like an unknown one, without counting.
+            if (now() - std::max(account->tokenIssuedAt, account->tokenUsedAt) > options.tokenLifetimeSeconds)
+                return refuse(401, "401 Unauthorized");
             if (account->banned) return refuse(403, "this account is banned");
+            noteTokenUse(call, token, *account);
             call.account = *account;
             return std::nullopt;
         }
@@ -257,6 +266,15 @@ std::optional<ApiResponse> GameApi::authenticate(Call& call) {
     if (!failedByAddress.take(address, now())) return refuse(429, "too many failed attempts; try again later");
     // The game relies on this exact text to recognise a token that is no longer valid.
     return refuse(401, "401 Unauthorized");
+}
+
+void GameApi::noteTokenUse(const Call& call, const TokenHash& token, const Account& account) {
+    // Once a day at most, and only on a request that may wait for a write anyway (a score, a
+    // save, analytics: what a player who plays sends), so that reads never wait for one.
+    constexpr int64_t refreshSeconds = 24 * 3600;
+    if (!mayWaitForWrites(call.request.method, call.request.path)) return;
+    if (account.tokenUsedAt != 0 && now() - account.tokenUsedAt < refreshSeconds) return;
+    store.touchToken(token, now());
 }
 
 std::optional<IdentityKey> GameApi::proveIdentity(Call& call, std::optional<ApiResponse>& refusal) {
@@ -283,6 +301,14 @@ std::optional<IdentityKey> GameApi::proveIdentity(Call& call, std::optional<ApiR
     failedByAddress.record(address, now());
     refusal = refuse(403, error);
     return std::nullopt;
+}
+
+bool GameApi::takeSignin(Call& call) {
+    // Counted once the proof is verified, so that bad proofs sent in a player's name cannot use
+    // up the player's own sign-ins (those are limited as failures of their address).
+    int64_t at = now();
+    return signinsByAddress.take(addressKey(call.request.remoteAddress), at) &&
+           signinsByIdentity.take(call.field("platform") + ":" + call.field("platform_id"), at);
 }
 
 std::optional<ApiResponse> GameApi::checkSignature(Call& call) {
@@ -322,6 +348,7 @@ ApiResponse GameApi::retrieveAccount(Call& call) {
     std::optional<ApiResponse> refusal;
     std::optional<IdentityKey> proof = proveIdentity(call, refusal);
     if (refusal) return *refusal;
+    if (!takeSignin(call)) return refuse(429, "too many sign-ins; try again later");
     std::string token = newToken();
     RetrieveResult result = store.retrieve(platform, platformId, proof, sha256(token), now());
     // A player's first sign-in finds nothing: that is not a failure.

@@ -49,6 +49,14 @@ public:
         int64_t failedAuthWindowSeconds = 60;
         int signupLimit = 60; // anonymous accounts made per address and window
         int64_t signupWindowSeconds = 3600;
+        // Sign-ins with a valid proof (each issues a token) per identity and per address and window:
+        // a proof that can be replayed must not give unlimited sign-ins.
+        int signinIdentityLimit = 20;
+        int signinAddressLimit = 300;
+        int64_t signinWindowSeconds = 3600;
+        // A token not used for this long is refused as unknown (401): counted from its last use,
+        // so a player who keeps playing stays signed in, and a lost or stolen device's sign-in ends.
+        int64_t tokenLifetimeSeconds = 180 * 24 * 3600;
         int scoreLimit = 12; // scores an account submits per window
         int64_t scoreWindowSeconds = 60;
         int analyticsLimit = 6; // analytics batches an account uploads per window (the game sends one a minute)
@@ -132,10 +140,14 @@ private:
     ApiResponse readiness(Call& call);
 
     std::optional<ApiResponse> authenticate(Call& call);
+    // Keeps the token's last use current enough for its lifetime and for the account's cap.
+    void noteTokenUse(const Call& call, const TokenHash& token, const Account& account);
     std::optional<ApiResponse> checkSignature(Call& call);
     // The verified proof of the call's identity; nullopt with `refusal` set when refused, and
     // nullopt with no refusal for an unproved request that the options allow.
     std::optional<IdentityKey> proveIdentity(Call& call, std::optional<ApiResponse>& refusal);
+    // Counts one sign-in of the call's identity from its address; false when either is at its limit.
+    bool takeSignin(Call& call);
     int64_t now() const;
     void log(const std::string& line) const;
     // Removes one pass of expired analytics events when one is due.
@@ -146,6 +158,8 @@ private:
     RateLimiter failedByAddress;
     RateLimiter badSignaturesByAccount;
     RateLimiter signupsByAddress;
+    RateLimiter signinsByIdentity;
+    RateLimiter signinsByAddress;
     RateLimiter scoresByAccount;
     RateLimiter analyticsByAccount;
     RateLimiter analyticsByAddress;

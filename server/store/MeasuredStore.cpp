@@ -28,6 +28,9 @@ Account MeasuredStore::createAccount(const std::string& name, const TokenHash& t
 std::optional<Account> MeasuredStore::accountForToken(const TokenHash& token) {
     return timed([&] { return inner.accountForToken(token); });
 }
+bool MeasuredStore::touchToken(const TokenHash& token, int64_t now) {
+    return timed([&] { return inner.touchToken(token, now); });
+}
 RetrieveResult MeasuredStore::retrieve(const std::string& platform, const std::string& platformId,
                                        const std::optional<IdentityKey>& proof, const TokenHash& token, int64_t now) {
     return timed([&] { return inner.retrieve(platform, platformId, proof, token, now); });

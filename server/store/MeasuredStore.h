@@ -22,6 +22,7 @@ public:
 
     Account createAccount(const std::string& name, const TokenHash& token, int64_t now) override;
     std::optional<Account> accountForToken(const TokenHash& token) override;
+    bool touchToken(const TokenHash& token, int64_t now) override;
     RetrieveResult retrieve(const std::string& platform, const std::string& platformId,
                             const std::optional<IdentityKey>& proof, const TokenHash& token, int64_t now) override;
     AssociationResult associate(const AssociationRequest& request) override;

@@ -234,6 +234,11 @@ $$;
     {7, R"sql(
 CREATE INDEX analytics_batches_by_time ON analytics_batches(received_at);
 )sql"},
+    // Tokens note their last use: the lifetime runs from it, and an account's least recently
+    // used token is the one ended when it holds too many.
+    {8, R"sql(
+ALTER TABLE tokens ADD COLUMN used_at BIGINT;
+)sql"},
 };
 
 // Any constant of the application's own: servers starting together queue on it.
@@ -318,6 +323,9 @@ std::optional<Account> PostgresStore::loadAccount(PostgresConnection& c, int64_t
 
 void PostgresStore::addToken(PostgresConnection& c, int64_t accountId, const TokenHash& token, int64_t now) {
     c.run("INSERT INTO tokens(hash, account_id, created_at) VALUES ($1, $2, $3)", {bytes(token), accountId, now});
+    c.run("DELETE FROM tokens WHERE account_id = $1 AND id NOT IN (SELECT id FROM tokens WHERE account_id = $1 "
+          "ORDER BY used_at IS NOT NULL DESC, used_at DESC, id DESC LIMIT $2)",
+          {accountId, int64_t{maxLiveTokens}});
 }
 
 Account PostgresStore::createAccount(const std::string& name, const TokenHash& token, int64_t now) {
@@ -335,11 +343,20 @@ Account PostgresStore::createAccount(const std::string& name, const TokenHash& t
 
 std::optional<Account> PostgresStore::accountForToken(const TokenHash& token) {
     auto c = pool.lease();
-    static const std::string sql =
-        std::string(accountColumns) + "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = $1";
+    static const std::string sql = std::string(accountColumns) +
+                                   ", t.created_at, coalesce(t.used_at, 0) "
+                                   "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = $1";
     PostgresResult row = c->run(sql.c_str(), {bytes(token)});
     if (row.rows() == 0) return std::nullopt;
-    return accountFrom(row);
+    Account account = accountFrom(row);
+    account.tokenIssuedAt = row.integer(0, 7);
+    account.tokenUsedAt = row.integer(0, 8);
+    return account;
+}
+
+bool PostgresStore::touchToken(const TokenHash& token, int64_t now) {
+    auto c = pool.lease();
+    return c->run("UPDATE tokens SET used_at = $2 WHERE hash = $1", {bytes(token), now}).affected() > 0;
 }
 
 PostgresStore::KeyCheck PostgresStore::checkKey(PostgresConnection& c, const std::string& platform,

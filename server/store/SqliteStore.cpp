@@ -456,6 +456,13 @@ void SqliteStore::refuseForeignFile() {
 void SqliteStore::createSchema() {
     SqliteTransaction transaction(*writer);
     writer->exec(schema);
+    // Columns added after the first release: a store made before lacks them.
+    bool hasUsedAt = false;
+    {
+        auto column = writer->query("SELECT 1 FROM pragma_table_info('tokens') WHERE name = 'used_at'");
+        hasUsedAt = column->step();
+    }
+    if (!hasUsedAt) writer->exec("ALTER TABLE tokens ADD COLUMN used_at INTEGER");
     bool seeded = false;
     {
         auto row = writer->query("SELECT value FROM meta WHERE key = 'config_seeded'");
@@ -499,6 +506,11 @@ void SqliteStore::addToken(SqliteConnection& c, int64_t accountId, const TokenHa
         .bind(2, accountId)
         .bind(3, now)
         .run();
+    c.query("DELETE FROM tokens WHERE account_id = ?1 AND id NOT IN (SELECT id FROM tokens WHERE account_id = ?1 "
+            "ORDER BY used_at IS NOT NULL DESC, used_at DESC, id DESC LIMIT ?2)")
+        ->bind(1, accountId)
+        .bind(2, maxLiveTokens)
+        .run();
 }
 
 Account SqliteStore::createAccount(const std::string& name, const TokenHash& token, int64_t now) {
@@ -517,12 +529,26 @@ Account SqliteStore::createAccount(const std::string& name, const TokenHash& tok
 
 std::optional<Account> SqliteStore::accountForToken(const TokenHash& token) {
     ReadLease lease = reader();
-    static const std::string sql =
-        std::string(accountColumns) + "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1";
+    static const std::string sql = std::string(accountColumns) +
+                                   ", t.created_at, coalesce(t.used_at, 0) "
+                                   "FROM tokens t JOIN accounts a ON a.id = t.account_id WHERE t.hash = ?1";
     auto row = (*lease).query(sql.c_str());
     row->bindBlob(1, token);
     if (!row->step()) return std::nullopt;
-    return accountFrom(*row);
+    Account account = accountFrom(*row);
+    account.tokenIssuedAt = row->integer(7);
+    account.tokenUsedAt = row->integer(8);
+    return account;
+}
+
+bool SqliteStore::touchToken(const TokenHash& token, int64_t now) {
+    return write([&](SqliteConnection& c) {
+        SqliteSavepoint change(c);
+        c.query("UPDATE tokens SET used_at = ?2 WHERE hash = ?1")->bindBlob(1, token).bind(2, now).run();
+        bool touched = c.changes() > 0;
+        change.commit();
+        return touched;
+    });
 }
 
 SqliteStore::KeyCheck SqliteStore::checkKey(SqliteConnection& c, const std::string& platform,

@@ -18,6 +18,10 @@ struct Account {
     std::string pushId;
     bool hasProgress = false;
     bool banned = false;
+    // Set by accountForToken only: when that token was issued and when a request last refreshed
+    // its use (touchToken; 0 when never).
+    int64_t tokenIssuedAt = 0;
+    int64_t tokenUsedAt = 0;
 };
 
 // One row of a board, best first.
@@ -177,6 +181,11 @@ public:
     // A new anonymous account with its first token.
     virtual Account createAccount(const std::string& name, const TokenHash& token, int64_t now) = 0;
     virtual std::optional<Account> accountForToken(const TokenHash& token) = 0;
+    // Notes that `token` was used at `now` (false when it is not a live token).
+    virtual bool touchToken(const TokenHash& token, int64_t now) = 0;
+    // Live tokens an account keeps: issuing one more ends the one least recently used, those
+    // never used first (a sign-in nobody went on with), so the devices in use stay signed in.
+    static constexpr int maxLiveTokens = 20;
     // The account tied to an identity, which gets `token` as a new token; empty if none is tied.
     // With `proof` nullopt the request carried no proof; `token` is only stored when Found.
     virtual RetrieveResult retrieve(const std::string& platform, const std::string& platformId,

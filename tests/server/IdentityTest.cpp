@@ -128,7 +128,9 @@ TEST_F(Identity, theRealPlayerOnASecondDeviceStillChoosesAndKeepsTheFirstDevices
     Answer useServer = associate(secondDevice, proofOf(victimKey), "from_backend");
     ASSERT_EQ(useServer.body["result"], "success");
     EXPECT_EQ(useServer.body["data"]["user"]["name"], "Victim");
-    for (int i = 0; i < 25; ++i) ASSERT_EQ(retrieve(proofOf(victimKey)).body["result"], "success");
+    // As many sign-ins as an hour allows (the last one is expectVictimIntact's).
+    for (int i = 0; i < GameApi::Options{}.signinIdentityLimit - 1; ++i)
+        ASSERT_EQ(retrieve(proofOf(victimKey)).body["result"], "success");
     expectVictimIntact();
 }
 

@@ -182,5 +182,84 @@ TEST_F(PlausibleScores, aChainOfSubmissionsCannotSpendTheSlackAgain) {
     EXPECT_GE(best, 55 * 100) << "a player climbing at the pace is never held back";
 }
 
+// Sign-ins from behind a proxy that names the client's address, as a load balancer does.
+Answer signInFrom(ServerFixture& server, const std::string& address, const std::string& platformId,
+                  const std::string& proof) {
+    httplib::Client client("127.0.0.1", server.port());
+    auto result =
+        client.Post("/api/v1/retrieveAccount", {{"X-Forwarded-For", address}},
+                    httplib::Params{{"platform", "google"}, {"platform_id", platformId}, {"identity_proof", proof}});
+    if (!result) throw std::runtime_error("no answer");
+    return {result->status, nlohmann::json::parse(result->body, nullptr, false)};
+}
+
+// A sign-in issues a token, and a desktop proof can be sent again as it is: sign-ins are bounded
+// per identity and per address, and neither bound holds up another player elsewhere.
+TEST(Limits, aReplayedProofSignsInOnlyUpToItsLimitsWhileOthersStillSignIn) {
+    HttpServer::Options behindProxy;
+    behindProxy.trustedProxies = {"127.0.0.1"};
+    ServerFixture server(behindProxy, {.signinIdentityLimit = 3, .signinAddressLimit = 5});
+    std::map<std::string, std::unique_ptr<TestIdentityKey>> keys;
+    auto tie = [&](const std::string& id) {
+        keys[id] = std::make_unique<TestIdentityKey>();
+        Answer tied = server.post("/api/v1/user/associateAccount",
+                                  {{"platform", "google"},
+                                   {"platform_id", id},
+                                   {"name", ""},
+                                   {"replace", "from_local"},
+                                   {"identity_proof", keys[id]->proof("google", id, server.clock)}},
+                                  server.login());
+        ASSERT_EQ(tied.body["result"], "success") << id;
+    };
+    for (const char* id : {"g-victim", "g-other", "g-1", "g-2", "g-3", "g-4", "g-5"}) tie(id);
+
+    std::string replayed = keys["g-victim"]->proof("google", "g-victim", server.clock);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(signInFrom(server, "203.0.113.7", "g-victim", replayed).status, 200) << i;
+    Answer refused = signInFrom(server, "203.0.113.7", "g-victim", replayed);
+    EXPECT_EQ(refused.status, 429) << "past the identity's limit";
+    EXPECT_EQ(refused.body["message"], "too many sign-ins; try again later");
+    EXPECT_EQ(signInFrom(server, "203.0.113.8", "g-victim", replayed).status, 429) << "from any address";
+    Answer other =
+        signInFrom(server, "198.51.100.9", "g-other", keys["g-other"]->proof("google", "g-other", server.clock));
+    EXPECT_EQ(other.status, 200);
+    EXPECT_EQ(other.body["result"], "success") << "another identity from another address still signs in";
+
+    // One address signing in as many identities is bounded too, each identity under its own limit.
+    for (int i = 1; i <= 5; ++i) {
+        std::string id = "g-" + std::to_string(i);
+        EXPECT_EQ(signInFrom(server, "192.0.2.1", id, keys[id]->proof("google", id, server.clock)).status, 200) << id;
+    }
+    EXPECT_EQ(
+        signInFrom(server, "192.0.2.1", "g-other", keys["g-other"]->proof("google", "g-other", server.clock)).status,
+        429)
+        << "past the address's limit";
+
+    server.clock += 3600;
+    EXPECT_EQ(signInFrom(server, "203.0.113.7", "g-victim", keys["g-victim"]->proof("google", "g-victim", server.clock))
+                  .status,
+              200)
+        << "the next hour signs in again";
+}
+
+// A token lasts 180 days from its last use: a player who keeps playing stays signed in however
+// old the sign-in, a device left unused for longer is refused with the text the game signs in
+// again on.
+TEST(Tokens, expireAfterTheirLifetimeWithoutUseAndStayWhileUsed) {
+    ServerFixture server;
+    constexpr int64_t day = 24 * 3600;
+    std::string played = server.login();
+    std::string leftAlone = server.login();
+    server.clock += 100 * day;
+    ASSERT_EQ(score(server, played, 1).status, 200) << "a run's score, 100 days in";
+    server.clock += 170 * day;
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, played).status, 200) << "270 days after its sign-in";
+    Answer expired = server.post("/api/v1/user/profile", {}, leftAlone);
+    EXPECT_EQ(expired.status, 401) << "270 days unused";
+    EXPECT_EQ(expired.body["message"], "401 Unauthorized");
+    server.clock += 11 * day;
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, played).status, 401) << "181 days after its last use";
+    EXPECT_EQ(server.post("/api/v1/user/profile", {}, server.login()).status, 200) << "a new sign-in";
+}
+
 } // namespace
 } // namespace updraft::server::test

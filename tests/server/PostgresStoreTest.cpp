@@ -33,9 +33,9 @@ TEST(PostgresStore, serversStartingTogetherMigrateTheSchemaOnceAndANewerSchemaIs
         });
     for (auto& thread : starting) thread.join();
     ASSERT_EQ(failures.load(), 0);
-    EXPECT_EQ(stores[0]->schemaVersion(), 7);
+    EXPECT_EQ(stores[0]->schemaVersion(), 8);
     PostgresConnection direct(url);
-    EXPECT_EQ(direct.run("SELECT count(*) FROM schema_migrations").integer(0, 0), 7) << "each version once";
+    EXPECT_EQ(direct.run("SELECT count(*) FROM schema_migrations").integer(0, 0), 8) << "each version once";
     EXPECT_EQ(direct.run("SELECT relpersistence FROM pg_class WHERE relname = 'limiter_windows'").text(0, 0), "u")
         << "the limiters' counts write no WAL";
     EXPECT_EQ(direct.run("SELECT count(*) FROM config").integer(0, 0), 4) << "the defaults seeded once";

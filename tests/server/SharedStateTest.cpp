@@ -18,9 +18,17 @@ class TwoServers : public ::testing::Test {
 protected:
     void SetUp() override {
         UPDRAFT_NEED_POSTGRES(pg);
-        std::vector<std::string> flags = {"--store", "postgres", "--database-url",  pg->newDatabase(),
-                                          "--port",  "0",        "--no-access-log", "--failed-auth-limit",
-                                          "6"};
+        std::vector<std::string> flags = {"--store",
+                                          "postgres",
+                                          "--database-url",
+                                          pg->newDatabase(),
+                                          "--port",
+                                          "0",
+                                          "--no-access-log",
+                                          "--failed-auth-limit",
+                                          "6",
+                                          "--signin-identity-limit",
+                                          "4"};
         a = std::make_unique<ServerProcess>(flags);
         b = std::make_unique<ServerProcess>(flags);
     }
@@ -77,6 +85,21 @@ TEST_F(TwoServers, anAccountsAnalyticsBatchesOnEitherCountTogether) {
     }
     EXPECT_EQ(upload(*a, 7), 429) << "three batches here and three there make the limit of six";
     EXPECT_EQ(upload(*b, 8), 429);
+}
+
+TEST_F(TwoServers, signInsOnEitherCountTogether) {
+    ASSERT_EQ(associate(*a, login(*a), "from_local").body["result"], "success");
+    std::string proof = player.proof("google", "g-1", std::stoll(timeNow()));
+    auto signIn = [&](ServerProcess& server) {
+        return call(server.port, "/api/v1/retrieveAccount",
+                    {{"platform", "google"}, {"platform_id", "g-1"}, {"identity_proof", proof}});
+    };
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(signIn(*a).status, 200);
+        EXPECT_EQ(signIn(*b).status, 200);
+    }
+    EXPECT_EQ(signIn(*b).status, 429) << "two sign-ins here and two there make the limit of four";
+    EXPECT_EQ(signIn(*a).status, 429);
 }
 
 TEST_F(TwoServers, aSignedRequestTakenByOneIsAReplayOnTheOther) {

@@ -72,6 +72,25 @@ int64_t countRows(const std::filesystem::path& file, const char* sql) {
     return row->step() ? row->integer(0) : -1;
 }
 
+// A store made before tokens noted their last use gets the column on its next start and keeps
+// every token.
+TEST(SqliteStore, aStoreMadeBeforeTokensNotedTheirUseGainsTheColumnAndKeepsItsTokens) {
+    updraft::test::TempDir folder;
+    std::filesystem::path file = folder / "server.sqlite";
+    SqliteStore({.file = file}).createAccount("Old", sha256("old"), 1);
+    {
+        SqliteConnection connection(file, false);
+        connection.exec("ALTER TABLE tokens DROP COLUMN used_at");
+    }
+    EXPECT_EQ(countRows(file, "SELECT count(*) FROM pragma_table_info('tokens') WHERE name = 'used_at'"), 0);
+    SqliteStore store({.file = file});
+    auto account = store.accountForToken(sha256("old"));
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->tokenUsedAt, 0);
+    EXPECT_TRUE(store.touchToken(sha256("old"), 5));
+    EXPECT_EQ(store.accountForToken(sha256("old"))->tokenUsedAt, 5);
+}
+
 // A batch runs without a savepoint for each write; one write that fails after changing rows
 // (an account made, then its token refused as taken) sends the batch round again with them.
 TEST(SqliteStore, aWriteThatFailsAfterChangingRowsIsUndoneAloneAndTheRestOfItsBatchStands) {

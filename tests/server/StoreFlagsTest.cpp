@@ -50,5 +50,20 @@ TEST(StoreFlags, theirValuesReachTheStoresOptions) {
         EXPECT_NE(text.find(flag), std::string::npos) << flag;
 }
 
+TEST(SignInFlags, theirValuesReachTheLimitsAndABadLifetimeIsRefused) {
+    std::string error;
+    auto line = parseCommandLine(
+        {"--signin-identity-limit", "4", "--signin-address-limit", "40", "--token-lifetime-days", "30"}, error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->signinIdentityLimit, 4);
+    EXPECT_EQ(line->signinAddressLimit, 40);
+    EXPECT_EQ(line->tokenLifetimeDays, 30);
+    EXPECT_FALSE(parseCommandLine({"--token-lifetime-days", "0"}, error));
+    EXPECT_EQ(error, "--token-lifetime-days needs a number of days from 1 to 36500") << "no token that dies at once";
+    std::string text = usage();
+    for (const char* flag : {"--signin-identity-limit", "--signin-address-limit", "--token-lifetime-days"})
+        EXPECT_NE(text.find(flag), std::string::npos) << flag;
+}
+
 } // namespace
 } // namespace updraft::server

@@ -81,12 +81,44 @@ TEST_P(StoreTest, signInsNeverEndOtherDevicesTokensButRevocationEndsThemAll) {
     int64_t id = newAccount("t0");
     AssociationRequest request{.accountId = id, .platform = "google", .platformId = "g", .now = 2};
     store->associate(request);
+    ASSERT_TRUE(store->touchToken(sha256("t0"), 2)); // the first device is in use
     for (int i = 1; i <= 30; ++i)
         ASSERT_EQ(store->retrieve("google", "g", std::nullopt, sha256("t" + std::to_string(i)), 3).outcome,
                   RetrieveOutcome::Found);
     EXPECT_TRUE(store->accountForToken(sha256("t0"))) << "the first device still signed in after 30 others";
-    EXPECT_EQ(store->revokeTokens(id), 32) << "the first, the association's and 30 sign-ins";
+    EXPECT_EQ(store->revokeTokens(id), Store::maxLiveTokens) << "the first and the newest sign-ins, up to the cap";
     for (int i = 0; i <= 30; ++i) EXPECT_FALSE(store->accountForToken(sha256("t" + std::to_string(i)))) << i;
+}
+
+// Sign-ins nobody goes on with (a proof sent again and again) cannot pile up tokens, nor sign out
+// the devices in use: past the cap the never-used tokens go first, oldest first.
+TEST_P(StoreTest, anAccountKeepsAtMostItsCapOfTokensEndingThoseNotInUseFirst) {
+    int64_t id = newAccount("t0", 1);
+    EXPECT_EQ(store->accountForToken(sha256("t0"))->tokenUsedAt, 0) << "never used yet";
+    ASSERT_TRUE(store->touchToken(sha256("t0"), 2));
+    EXPECT_FALSE(store->touchToken(sha256("unknown"), 2));
+    store->associate({.accountId = id, .platform = "google", .platformId = "g", .newToken = sha256("a"), .now = 2});
+    for (int i = 1; i <= 30; ++i) {
+        ASSERT_EQ(store->retrieve("google", "g", std::nullopt, sha256("t" + std::to_string(i)), 2 + i).outcome,
+                  RetrieveOutcome::Found);
+        if (i == 5) {
+            ASSERT_TRUE(store->touchToken(sha256("t5"), 100)); // a second device, in use
+        }
+    }
+    store.reset();
+    store = open();
+    auto first = store->accountForToken(sha256("t0"));
+    ASSERT_TRUE(first) << "the first device, in use";
+    EXPECT_EQ(first->tokenIssuedAt, 1);
+    EXPECT_EQ(first->tokenUsedAt, 2);
+    EXPECT_EQ(store->accountForToken(sha256("t5"))->tokenUsedAt, 100) << "the second device, in use";
+    EXPECT_FALSE(store->accountForToken(sha256("a"))) << "the oldest never used";
+    for (int i = 1; i <= 12; ++i) {
+        if (i == 5) continue;
+        EXPECT_FALSE(store->accountForToken(sha256("t" + std::to_string(i)))) << i;
+    }
+    for (int i = 13; i <= 30; ++i) EXPECT_TRUE(store->accountForToken(sha256("t" + std::to_string(i)))) << i;
+    EXPECT_EQ(store->revokeTokens(id), Store::maxLiveTokens);
 }
 
 TEST_P(StoreTest, theFirstProofPinsTheIdentitysKey) {
