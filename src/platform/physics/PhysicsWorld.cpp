@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace updraft {
 namespace {
@@ -82,21 +81,24 @@ bool overlaps(const b2Fixture& a, const b2Fixture& b) {
 }
 
 // The trigger pairs that Box2D leaves out: a sensor and another fixture, both on non-dynamic
-// bodies, one of them a kinematic RigidBody2D. Queried from sensors only (every such pair has
-// one), each pair once: two sensors meet in the query of the lower one. The overlap is tested
-// from the kinematic body's side, and from both sides when both are kinematic.
+// bodies, one of them a kinematic RigidBody2D. The overlap is tested from the kinematic body's
+// side, and from both sides when both are kinematic.
+bool meetAsNonDynamicTriggers(b2Fixture& a, b2Fixture& b) {
+    b2Body& bodyA = *a.GetBody();
+    b2Body& bodyB = *b.GetBody();
+    if (&bodyA == &bodyB || bodyA.GetType() == b2_dynamicBody || bodyB.GetType() == b2_dynamicBody) return false;
+    if (!a.IsSensor() && !b.IsSensor()) return false;
+    return (isKinematicRigidBody(bodyA) && overlaps(a, b)) || (isKinematicRigidBody(bodyB) && overlaps(b, a));
+}
+
+// Every such pair has a sensor and a kinematic RigidBody2D's fixture, so the pass queries from
+// whichever of the two sets is smaller. A pair met from both of its sides is found twice.
 class NonDynamicTriggerQuery : public b2QueryCallback {
 public:
-    b2Fixture* sensor = nullptr;
+    b2Fixture* from = nullptr;
     std::vector<b2Fixture*>* found = nullptr;
     bool ReportFixture(b2Fixture* other) override {
-        b2Body& otherBody = *other->GetBody();
-        b2Body& sensorBody = *sensor->GetBody();
-        if (&otherBody == &sensorBody || otherBody.GetType() == b2_dynamicBody) return true;
-        if (other->IsSensor() && std::less<b2Fixture*>{}(other, sensor)) return true;
-        if ((isKinematicRigidBody(sensorBody) && overlaps(*sensor, *other)) ||
-            (isKinematicRigidBody(otherBody) && overlaps(*other, *sensor)))
-            found->push_back(other);
+        if (meetAsNonDynamicTriggers(*from, *other)) found->push_back(other);
         return true;
     }
 };
@@ -354,21 +356,33 @@ void PhysicsWorld::collectTouching(std::vector<Pair>& out) {
 }
 
 void PhysicsWorld::collectNonDynamicTriggers(std::vector<Pair>& out) {
-    NonDynamicTriggerQuery query;
-    query.found = &foundFixtures;
+    queryFrom.clear();
+    for (RigidBody2D* rb : bodies)
+        if (rb->type == BodyType::Kinematic)
+            for (b2Fixture* f = rb->body->GetFixtureList(); f; f = f->GetNext()) queryFrom.push_back(f);
+    size_t kinematicFixtures = queryFrom.size();
     for (Collider2D* collider : colliders) {
         if (!collider->trigger) continue;
-        for (b2Fixture* f : collider->fixtures) {
-            if (f->GetBody()->GetType() == b2_dynamicBody) continue;
-            query.sensor = f;
-            foundFixtures.clear();
-            world->QueryAABB(&query, f->GetAABB(0));
-            for (b2Fixture* other : foundFixtures) {
-                Collider2D* a = collider;
-                Collider2D* b = colliderOf(other);
-                if (a->serial() > b->serial()) std::swap(a, b);
-                out.push_back({a->serial(), b->serial(), a, b, true});
-            }
+        for (b2Fixture* f : collider->fixtures)
+            if (f->GetBody()->GetType() != b2_dynamicBody) queryFrom.push_back(f);
+    }
+    size_t sensorFixtures = queryFrom.size() - kinematicFixtures;
+    if (kinematicFixtures <= sensorFixtures)
+        queryFrom.resize(kinematicFixtures);
+    else
+        queryFrom.erase(queryFrom.begin(), queryFrom.begin() + static_cast<std::ptrdiff_t>(kinematicFixtures));
+
+    NonDynamicTriggerQuery query;
+    query.found = &foundFixtures;
+    for (b2Fixture* f : queryFrom) {
+        query.from = f;
+        foundFixtures.clear();
+        world->QueryAABB(&query, f->GetAABB(0));
+        for (b2Fixture* other : foundFixtures) {
+            Collider2D* a = colliderOf(f);
+            Collider2D* b = colliderOf(other);
+            if (a->serial() > b->serial()) std::swap(a, b);
+            out.push_back({a->serial(), b->serial(), a, b, true});
         }
     }
 }
