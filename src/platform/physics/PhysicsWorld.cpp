@@ -32,8 +32,10 @@ Collider2D* colliderOf(b2Fixture* fixture) { return reinterpret_cast<Collider2D*
 // followed by the inverse of the body's pose (position and angle, no scale).
 std::array<float, 6> localToBody(const Transform& transform, const b2Body& body) {
     const Affine2& m = transform.localToWorld();
-    b2Rot q(-body.GetAngle());
     b2Vec2 p = body.GetPosition();
+    // Most bodies never turn: no sine and cosine for them (the turn by 0 changes nothing).
+    if (body.GetAngle() == 0) return {m.a, m.b, m.c, m.d, m.tx - p.x, m.ty - p.y};
+    b2Rot q(-body.GetAngle());
     auto turn = [&](float x, float y) { return b2Mul(q, b2Vec2(x, y)); };
     b2Vec2 ax = turn(m.a, m.b), ay = turn(m.c, m.d), t = turn(m.tx - p.x, m.ty - p.y);
     return {ax.x, ax.y, ay.x, ay.y, t.x, t.y};
@@ -361,6 +363,7 @@ void PhysicsWorld::collectNonDynamicTriggers(std::vector<Pair>& out) {
         if (rb->type == BodyType::Kinematic)
             for (b2Fixture* f = rb->body->GetFixtureList(); f; f = f->GetNext()) queryFrom.push_back(f);
     size_t kinematicFixtures = queryFrom.size();
+    if (kinematicFixtures == 0) return;
     for (Collider2D* collider : colliders) {
         if (!collider->trigger) continue;
         for (b2Fixture* f : collider->fixtures)
