@@ -25,7 +25,8 @@
 
 // The `course` workload: a fixed scene shaped like a run of the game, so that its figures can
 // be set beside other engines running the same scene; the same course written straight on
-// Box2D runs beside it, and the engine's update+physics may take at most 1.15 times as long.
+// Box2D runs beside it (three rounds in turns), and the engine's update+physics may take at
+// most 1.15 times as long.
 //   500 hexagon trigger obstacles in rows of 5 (x -6, -3, 0, 3, 6; rows 2.5 apart from y 2),
 //   moved by their transform at 3 u/s (right in even rows, left in odd), back to x 0 past 12.5;
 //   a balloon body (circle r 0.5, gravity -9.81) whose velocity is set to (0, v) every physics
@@ -42,6 +43,7 @@ constexpr int rowTriggers = 24;
 constexpr double frameSeconds = 1.0 / 60.0;
 constexpr double stepSeconds = 0.02;
 constexpr double allowedRatio = 1.15;
+constexpr int rounds = 3;
 
 struct CourseObstacle : Component {
     float speed = 3;
@@ -136,11 +138,12 @@ Figures runCourse(bool draw) {
     Input::setScreenSize({540, 960});
     engine.loadFirstScene("Course");
     float top = 0;
+    const Transform& balloon = engine.find("Balloon")->transform(); // kept for the whole run
     auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
-        engine.frame(1.0 / 60.0);
+        engine.frame(frameSeconds);
         if (display) display->present();
-        if (GameObject* b = engine.find("Balloon")) top = std::max(top, b->transform().position().y);
+        top = std::max(top, balloon.position().y);
     }
     std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - begin;
     return {spent.count() / frames, contacts, top};
@@ -234,8 +237,13 @@ int runWorkload() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-    Figures raw = runRawCourse();
-    Figures logic = runCourse(false);
+    // The two runs taken in turns, the quickest of each kept: a moment of load on the machine
+    // then weighs on neither side alone.
+    Figures raw{1e9, 0, 0}, logic{1e9, 0, 0};
+    for (int round = 0; round < rounds; ++round) {
+        if (Figures f = runRawCourse(); f.msPerFrame < raw.msPerFrame) raw = f;
+        if (Figures f = runCourse(false); f.msPerFrame < logic.msPerFrame) logic = f;
+    }
     Figures whole = runCourse(true);
     double ratio = logic.msPerFrame / raw.msPerFrame;
     std::printf("course: update+physics %.4f ms/frame (goal < 0.25)\n", logic.msPerFrame);
