@@ -15,13 +15,18 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SpriteRenderer.h"
 
+#include <box2d/box2d.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 // The `course` workload: a fixed scene shaped like a run of the game, so that its figures can
-// be set beside other engines running the same scene.
+// be set beside other engines running the same scene; the same course written straight on
+// Box2D runs beside it (three rounds in turns), and the engine's update+physics may take at
+// most 1.15 times as long.
 //   500 hexagon trigger obstacles in rows of 5 (x -6, -3, 0, 3, 6; rows 2.5 apart from y 2),
 //   moved by their transform at 3 u/s (right in even rows, left in odd), back to x 0 past 12.5;
 //   a balloon body (circle r 0.5, gravity -9.81) whose velocity is set to (0, v) every physics
@@ -35,6 +40,10 @@ constexpr int frames = 6000;
 constexpr int rows = 100;
 constexpr float slots[] = {-6, -3, 0, 3, 6};
 constexpr int rowTriggers = 24;
+constexpr double frameSeconds = 1.0 / 60.0;
+constexpr double stepSeconds = 0.02;
+constexpr double allowedRatio = 1.15;
+constexpr int rounds = 3;
 
 struct CourseObstacle : Component {
     float speed = 3;
@@ -129,14 +138,98 @@ Figures runCourse(bool draw) {
     Input::setScreenSize({540, 960});
     engine.loadFirstScene("Course");
     float top = 0;
+    const Transform& balloon = engine.find("Balloon")->transform(); // kept for the whole run
     auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
-        engine.frame(1.0 / 60.0);
+        engine.frame(frameSeconds);
         if (display) display->present();
-        if (GameObject* b = engine.find("Balloon")) top = std::max(top, b->transform().position().y);
+        top = std::max(top, balloon.position().y);
     }
     std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - begin;
     return {spent.count() / frames, contacts, top};
+}
+
+// The course on Box2D alone: obstacles are kinematic bodies carried by their velocity and put
+// back at x 0 past the edge, the balloon's velocity is set every step, the balloon's trigger
+// entries are counted from Box2D's contact list.
+struct RawBalloonContacts : b2ContactListener {
+    b2Body* balloon = nullptr;
+    long long count = 0;
+    void BeginContact(b2Contact* contact) override {
+        b2Fixture* a = contact->GetFixtureA();
+        b2Fixture* b = contact->GetFixtureB();
+        if ((a->GetBody() == balloon) != (b->GetBody() == balloon) && (a->IsSensor() || b->IsSensor())) ++count;
+    }
+};
+
+Figures runRawCourse() {
+    b2World world({0, -9.81f});
+    b2PolygonShape hexagon;
+    const b2Vec2 outline[] = {{-0.6f, 0}, {-0.3f, -0.3f}, {0.3f, -0.3f}, {0.6f, 0}, {0.3f, 0.3f}, {-0.3f, 0.3f}};
+    hexagon.Set(outline, 6);
+    std::vector<b2Body*> obstacles;
+    for (int row = 0; row < rows; ++row)
+        for (float x : slots) {
+            b2BodyDef def;
+            def.type = b2_kinematicBody;
+            def.position = {x, 2 + 2.5f * static_cast<float>(row)};
+            b2Body* body = world.CreateBody(&def);
+            b2FixtureDef fixture;
+            fixture.shape = &hexagon;
+            fixture.isSensor = true;
+            body->CreateFixture(&fixture);
+            obstacles.push_back(body);
+        }
+    b2PolygonShape rowBox;
+    rowBox.SetAsBox(9, 0.1f);
+    for (int i = 0; i < rowTriggers; ++i) {
+        b2BodyDef def;
+        def.position = {0, 3 + 10.0f * static_cast<float>(i)};
+        b2FixtureDef fixture;
+        fixture.shape = &rowBox;
+        fixture.isSensor = true;
+        world.CreateBody(&def)->CreateFixture(&fixture);
+    }
+    b2BodyDef balloonDef;
+    balloonDef.type = b2_dynamicBody;
+    balloonDef.allowSleep = false;
+    b2Body* balloon = world.CreateBody(&balloonDef);
+    b2CircleShape body;
+    body.m_radius = 0.5f;
+    b2FixtureDef bodyFixture;
+    bodyFixture.shape = &body;
+    bodyFixture.density = 1;
+    balloon->CreateFixture(&bodyFixture);
+    b2CircleShape nearMiss;
+    nearMiss.m_radius = 1.2f;
+    b2FixtureDef nearMissFixture;
+    nearMissFixture.shape = &nearMiss;
+    nearMissFixture.isSensor = true;
+    balloon->CreateFixture(&nearMissFixture);
+    RawBalloonContacts contacts;
+    contacts.balloon = balloon;
+    world.SetContactListener(&contacts);
+
+    float v = 0, top = 0;
+    double due = 0;
+    auto begin = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < frames; ++frame) {
+        for (due += frameSeconds; due >= stepSeconds; due -= stepSeconds) {
+            balloon->SetLinearVelocity({0, v});
+            world.Step(static_cast<float>(stepSeconds), 8, 3);
+        }
+        for (size_t i = 0; i < obstacles.size(); ++i) {
+            b2Body* o = obstacles[i];
+            b2Vec2 p = o->GetPosition();
+            p.x += ((i / 5) % 2 == 0 ? 3.0f : -3.0f) * static_cast<float>(frameSeconds);
+            if (std::abs(p.x) > 12.5f) p.x = 0;
+            o->SetTransform(p, 0);
+        }
+        v = frame % 120 < 70 ? std::min(6.0f, v + 0.1f) : std::max(0.0f, v - 0.1f);
+        top = std::max(top, balloon->GetPosition().y);
+    }
+    std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - begin;
+    return {spent.count() / frames, contacts.count, top};
 }
 
 int runWorkload() {
@@ -144,12 +237,27 @@ int runWorkload() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-    Figures logic = runCourse(false);
+    // The two runs taken in turns, the quickest of each kept: a moment of load on the machine
+    // then weighs on neither side alone.
+    Figures raw{1e9, 0, 0}, logic{1e9, 0, 0};
+    for (int round = 0; round < rounds; ++round) {
+        if (Figures f = runRawCourse(); f.msPerFrame < raw.msPerFrame) raw = f;
+        if (Figures f = runCourse(false); f.msPerFrame < logic.msPerFrame) logic = f;
+    }
     Figures whole = runCourse(true);
+    double ratio = logic.msPerFrame / raw.msPerFrame;
     std::printf("course: update+physics %.4f ms/frame (goal < 0.25)\n", logic.msPerFrame);
+    std::printf("course: Box2D alone %.4f ms/frame, %lld trigger entries on the balloon, highest y %.1f\n",
+                raw.msPerFrame, raw.contacts, raw.balloonTop);
+    std::printf("course: update+physics / Box2D alone %.2f (goal <= %.2f)\n", ratio, allowedRatio);
     std::printf("course: whole frame with drawing at 540x960 %.4f ms/frame (goal < 1.5)\n", whole.msPerFrame);
     std::printf("course: %lld trigger entries on the balloon, highest y %.1f, %d frames\n", logic.contacts,
                 logic.balloonTop, frames);
+    if (ratio > allowedRatio) {
+        std::fprintf(stderr, "course: FAILED: update+physics takes %.2f times as long as Box2D alone (at most %.2f)\n",
+                     ratio, allowedRatio);
+        return 1;
+    }
     return 0;
 }
 

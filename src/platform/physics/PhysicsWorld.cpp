@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace updraft {
 namespace {
@@ -33,8 +32,10 @@ Collider2D* colliderOf(b2Fixture* fixture) { return reinterpret_cast<Collider2D*
 // followed by the inverse of the body's pose (position and angle, no scale).
 std::array<float, 6> localToBody(const Transform& transform, const b2Body& body) {
     const Affine2& m = transform.localToWorld();
-    b2Rot q(-body.GetAngle());
     b2Vec2 p = body.GetPosition();
+    // Most bodies never turn: no sine and cosine for them (the turn by 0 changes nothing).
+    if (body.GetAngle() == 0) return {m.a, m.b, m.c, m.d, m.tx - p.x, m.ty - p.y};
+    b2Rot q(-body.GetAngle());
     auto turn = [&](float x, float y) { return b2Mul(q, b2Vec2(x, y)); };
     b2Vec2 ax = turn(m.a, m.b), ay = turn(m.c, m.d), t = turn(m.tx - p.x, m.ty - p.y);
     return {ax.x, ax.y, ay.x, ay.y, t.x, t.y};
@@ -82,21 +83,24 @@ bool overlaps(const b2Fixture& a, const b2Fixture& b) {
 }
 
 // The trigger pairs that Box2D leaves out: a sensor and another fixture, both on non-dynamic
-// bodies, one of them a kinematic RigidBody2D. Queried from sensors only (every such pair has
-// one), each pair once: two sensors meet in the query of the lower one. The overlap is tested
-// from the kinematic body's side, and from both sides when both are kinematic.
+// bodies, one of them a kinematic RigidBody2D. The overlap is tested from the kinematic body's
+// side, and from both sides when both are kinematic.
+bool meetAsNonDynamicTriggers(b2Fixture& a, b2Fixture& b) {
+    b2Body& bodyA = *a.GetBody();
+    b2Body& bodyB = *b.GetBody();
+    if (&bodyA == &bodyB || bodyA.GetType() == b2_dynamicBody || bodyB.GetType() == b2_dynamicBody) return false;
+    if (!a.IsSensor() && !b.IsSensor()) return false;
+    return (isKinematicRigidBody(bodyA) && overlaps(a, b)) || (isKinematicRigidBody(bodyB) && overlaps(b, a));
+}
+
+// Every such pair has a sensor and a kinematic RigidBody2D's fixture, so the pass queries from
+// whichever of the two sets is smaller. A pair met from both of its sides is found twice.
 class NonDynamicTriggerQuery : public b2QueryCallback {
 public:
-    b2Fixture* sensor = nullptr;
+    b2Fixture* from = nullptr;
     std::vector<b2Fixture*>* found = nullptr;
     bool ReportFixture(b2Fixture* other) override {
-        b2Body& otherBody = *other->GetBody();
-        b2Body& sensorBody = *sensor->GetBody();
-        if (&otherBody == &sensorBody || otherBody.GetType() == b2_dynamicBody) return true;
-        if (other->IsSensor() && std::less<b2Fixture*>{}(other, sensor)) return true;
-        if ((isKinematicRigidBody(sensorBody) && overlaps(*sensor, *other)) ||
-            (isKinematicRigidBody(otherBody) && overlaps(*other, *sensor)))
-            found->push_back(other);
+        if (meetAsNonDynamicTriggers(*from, *other)) found->push_back(other);
         return true;
     }
 };
@@ -354,21 +358,34 @@ void PhysicsWorld::collectTouching(std::vector<Pair>& out) {
 }
 
 void PhysicsWorld::collectNonDynamicTriggers(std::vector<Pair>& out) {
-    NonDynamicTriggerQuery query;
-    query.found = &foundFixtures;
+    queryFrom.clear();
+    for (RigidBody2D* rb : bodies)
+        if (rb->type == BodyType::Kinematic)
+            for (b2Fixture* f = rb->body->GetFixtureList(); f; f = f->GetNext()) queryFrom.push_back(f);
+    size_t kinematicFixtures = queryFrom.size();
+    if (kinematicFixtures == 0) return;
     for (Collider2D* collider : colliders) {
         if (!collider->trigger) continue;
-        for (b2Fixture* f : collider->fixtures) {
-            if (f->GetBody()->GetType() == b2_dynamicBody) continue;
-            query.sensor = f;
-            foundFixtures.clear();
-            world->QueryAABB(&query, f->GetAABB(0));
-            for (b2Fixture* other : foundFixtures) {
-                Collider2D* a = collider;
-                Collider2D* b = colliderOf(other);
-                if (a->serial() > b->serial()) std::swap(a, b);
-                out.push_back({a->serial(), b->serial(), a, b, true});
-            }
+        for (b2Fixture* f : collider->fixtures)
+            if (f->GetBody()->GetType() != b2_dynamicBody) queryFrom.push_back(f);
+    }
+    size_t sensorFixtures = queryFrom.size() - kinematicFixtures;
+    if (kinematicFixtures <= sensorFixtures)
+        queryFrom.resize(kinematicFixtures);
+    else
+        queryFrom.erase(queryFrom.begin(), queryFrom.begin() + static_cast<std::ptrdiff_t>(kinematicFixtures));
+
+    NonDynamicTriggerQuery query;
+    query.found = &foundFixtures;
+    for (b2Fixture* f : queryFrom) {
+        query.from = f;
+        foundFixtures.clear();
+        world->QueryAABB(&query, f->GetAABB(0));
+        for (b2Fixture* other : foundFixtures) {
+            Collider2D* a = colliderOf(f);
+            Collider2D* b = colliderOf(other);
+            if (a->serial() > b->serial()) std::swap(a, b);
+            out.push_back({a->serial(), b->serial(), a, b, true});
         }
     }
 }

@@ -82,9 +82,9 @@ private:
     std::vector<RigidBody2D*> bodies;
     std::vector<Pair> touching; // sorted
     std::vector<Pair> scratch;
-    std::vector<b2Fixture*> foundFixtures;       // reused by the trigger pass
-    std::vector<Pair> exits, entries;            // reused by dispatch
-    std::vector<Collider2D::Shape> shapeScratch; // reused by buildFixtures
+    std::vector<b2Fixture*> queryFrom, foundFixtures; // reused by the trigger pass
+    std::vector<Pair> exits, entries;                 // reused by dispatch
+    std::vector<Collider2D::Shape> shapeScratch;      // reused by buildFixtures
     bool reattach = false;
 };
 
