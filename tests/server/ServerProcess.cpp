@@ -66,7 +66,14 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments, Output how, int
         text = line;
         if (text.find("listening on") != std::string::npos) break;
         // With its standard error, what the server says before it listens is kept too.
-        if (how == Output::Read) throw std::runtime_error("unexpected first line: " + text);
+        if (how == Output::Read) {
+            // No destructor runs for a constructor that throws: the server must not outlive it.
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+            fclose(output);
+            throw std::runtime_error("unexpected first line: " + text);
+        }
         lines.push_back(text);
     }
     port = std::stoi(text.substr(text.rfind(':') + 1));
