@@ -141,9 +141,15 @@ TEST(CertificateReload, anExpiredCertificateIsNamedAtStartAndRefusedOnReload) {
     writeCertificate("stale", certificate, key, true);
     {
         ServerProcess stale(flags, ServerProcess::Output::WithErrors);
+        // The warning goes through the server's log queue: it may come just after "listening".
+        const std::string warning = "warning: the certificate " + certificate + " expired on";
         std::string said;
-        for (const auto& line : stale.outputLines()) said += line;
-        EXPECT_NE(said.find("warning: the certificate " + certificate + " expired on"), std::string::npos) << said;
+        for (int i = 0; i < 40 && said.find(warning) == std::string::npos; ++i) {
+            said.clear();
+            for (const auto& line : stale.outputLines()) said += line;
+            if (said.find(warning) == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_NE(said.find(warning), std::string::npos) << said;
     }
     writeCertificate("current", certificate, key);
     ServerProcess server(flags, ServerProcess::Output::WithErrors);
